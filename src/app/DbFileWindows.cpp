@@ -1,0 +1,126 @@
+#include "app/DbFileWindows.h"
+
+#include "core/DbFiles.h"
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "platform/FileDialog.h"
+#include "platform/FormFont.h"
+#include "platform/MsgBox.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+const char* const kDbFilter = "Database (*.db)";
+}
+
+DbFileWindow::DbFileWindow(const char* name, int captionMsg, int labelMsg, int saveMsg, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(name);
+    setWindowTitle(GetMessage(captionMsg));
+    auto* label = new QLabel(GetMessage(labelMsg), this);
+    label->setObjectName("Label1");
+    txtFileName = new QLineEdit(this);
+    txtFileName->setObjectName("txtFileName");
+    txtFileName->setReadOnly(true);
+    txtFileName->setMinimumWidth(320);
+    auto* browse = new QPushButton("...", this);
+    browse->setObjectName("Command1");
+    auto* save = new QPushButton(GetMessage(saveMsg), this);
+    save->setObjectName("cmdSave");
+    save->setDefault(true);
+    auto* cancel = new QPushButton(GetMessage(MSG_CANCEL), this);
+    cancel->setObjectName("cmdCancel");
+    connect(browse, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(save, &QPushButton::clicked, this, [this] { cmdSave_Click(); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(label, 0, 0, 1, 3);
+    grid->addWidget(txtFileName, 1, 0, 1, 2);
+    grid->addWidget(browse, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 2, 0, 1, 3);
+    SetFormFont(this);
+}
+
+bool DbFileWindow::haveFileName()
+{
+    if (!txtFileName->text().isEmpty())
+        return true;
+    MsgBox::Info(this, GetMessage(111267), GetMessage(MSG_BOX_TITLE));
+    return false;
+}
+
+frmSelectDb::frmSelectDb(QWidget* parent)
+    : DbFileWindow("frmSelectDb", 111303, 111305, 111304, parent)
+{
+}
+
+void frmSelectDb::Command1_Click()
+{
+    const QString path = FileDialog::GetOpenFileName(this, GetMessage(111303), kDbFilter);
+    if (path.isEmpty())
+        return;
+    txtFileName->setText(path);
+    if (!QFileInfo(path).isFile())
+        MsgBox::Critical(this, GetMessage(MSG_FILE_NOT_FOUND), GetMessage(MSG_BOX_TITLE));
+}
+
+void frmSelectDb::cmdSave_Click()
+{
+    if (!haveFileName())
+        return;
+    try {
+        SwitchDatabase(txtFileName->text());
+    } catch (const QevError& e) {
+        LogError("frmSelectDb_cmdSave_Click", e);
+        MsgBox::Critical(this, GetMessage(111464), "Error");
+        return;
+    }
+    accept();
+}
+
+frmBackupDb::frmBackupDb(QWidget* parent)
+    : DbFileWindow("frmBackupDb", 110052, 111269, MSG_SAVE, parent)
+{
+}
+
+void frmBackupDb::Command1_Click()
+{
+    const QString path = FileDialog::GetSaveFileName(this, GetMessage(110052), kDbFilter);
+    if (path.isEmpty())
+        return;
+    if (IsOpenDatabase(path)) {
+        if (gLang == LANG_SIMPLIFIED)
+            MsgBox::Warning(this, QStringLiteral("数据库备份失败 ! 文件正在使用中! 请选择其他文件名!"), QStringLiteral("错误"));
+        else
+            MsgBox::Warning(this, "Database File Backup Failed ! File Are Use! Please Try Again!", "Error");
+        return;
+    }
+    txtFileName->setText(path);
+}
+
+void frmBackupDb::cmdSave_Click()
+{
+    if (!haveFileName())
+        return;
+    try {
+        BackupDatabase(txtFileName->text());
+    } catch (const QevError& e) {
+        LogError("frmBackupDb_cmdSave_Click", e);
+        MsgBox::Critical(this, GetMessage(111463), "Error");
+        return;
+    }
+    MsgBox::Info(this, GetMessage(111268), GetMessage(MSG_BOX_TITLE));
+    accept();
+}

@@ -1,0 +1,11 @@
+#pragma once
+#include <functional>
+
+class frmLogin;
+class frmMain;
+
+// Start-up: opens qev.db beside the program, reads the settings, logs the
+// user in (or takes the OEM start) and shows the main window. Returns the
+// main window, or nullptr when the program should end. `runLogin` shows the
+// login modally; tests pass their own.
+frmMain* Main(const std::function<void(frmLogin&)>& runLogin = {});

@@ -1,0 +1,28 @@
+#include "platform/WindowRegistry.h"
+
+#include "app/DbFileWindows.h"
+#include "app/frmAbout.h"
+#include "app/frmCommSet.h"
+#include "app/frmModifyLoginPasswd.h"
+
+#include <QWidget>
+
+namespace {
+template <class Window>
+void registerDialog(const char* name)
+{
+    WindowRegistry::Register(name, [](QWidget* parent) {
+        Window w(parent);
+        w.exec();
+    });
+}
+} // namespace
+
+void RegisterAllWindows()
+{
+    registerDialog<frmSelectDb>("frmSelectDb");
+    registerDialog<frmBackupDb>("frmBackupDb");
+    registerDialog<frmCommSet>("frmCommSet");
+    registerDialog<frmAbout>("frmAbout");
+    registerDialog<frmModifyLoginPasswd>("frmModifyLoginPasswd");
+}

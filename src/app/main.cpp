@@ -1,0 +1,20 @@
+#include "app/Startup.h"
+#include "app/frmMain.h"
+#include "platform/FormFont.h"
+#include "platform/WindowRegistry.h"
+
+#include <QApplication>
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setApplicationName("qev");
+    RegisterFontSubstitutions();
+    ApplyDesignFont(app);
+    RegisterAllWindows();
+    std::unique_ptr<frmMain> window(Main());
+    if (!window)
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,64 @@
+#include "core/Messages.h"
+
+#include "core/Database.h"
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+
+QString MessageColumn(int lang)
+{
+    static const char* const columns[] = {"Simplified", "Traditional", "English", "Vietnam", "Farsi", "French", "Thailand"};
+    if (lang < 1 || lang > 7)
+        return {};
+    return columns[lang - 1];
+}
+
+QString LegendColumn(int lang)
+{
+    switch (lang) {
+    case 1:
+        return "chn_content";
+    case 4:
+        return "vietnam_content";
+    case 5:
+        return "farsi_content";
+    case 6:
+        return "french_content";
+    case 7:
+        return "thailand_content";
+    default:
+        return "eng_content";
+    }
+}
+
+QString GetMessage(int number)
+{
+    QString text;
+    try {
+        // Read on every call: the flag belongs to the open database file.
+        if (db::Scalar("SELECT oem FROM info LIMIT 1").toInt() == 1) {
+            if (number == MSG_MAIN_TITLE)
+                number = MSG_OEM_TITLE;
+            else if (number == MSG_MAIN_STATUS)
+                number = MSG_OEM_STATUS;
+        }
+        QSqlQuery q = db::Query("SELECT Simplified, English, " +
+                                    (MessageColumn(gLang).isEmpty() ? QString("NULL") : MessageColumn(gLang)) +
+                                    " FROM msglist WHERE msgid = ?",
+                                {number});
+        if (!q.next())
+            return text;
+        auto take = [&](int col) {
+            const QVariant v = q.value(col);
+            text = v.isNull() ? QString(" ") : v.toString();
+        };
+        if (!MessageColumn(gLang).isEmpty())
+            take(2);
+        if (text.trimmed().isEmpty())
+            take(1);
+        if (text.trimmed().isEmpty())
+            take(0);
+    } catch (const QevError& e) {
+        LogError("GlobalFunc_GetMessage", e);
+    }
+    return text;
+}

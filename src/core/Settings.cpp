@@ -1,0 +1,185 @@
+#include "core/Settings.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/Password.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+bool infoHasRow()
+{
+    return db::Scalar("SELECT count(*) FROM info").toInt() > 0;
+}
+
+// A whole number that must be present; an empty value fails like a type error.
+int requiredInt(const QVariant& v, const char* column)
+{
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    if (v.isNull() || !ok)
+        throw db::DbError(94, QString("Invalid use of Null (info.%1)").arg(column));
+    return n;
+}
+
+} // namespace
+
+const QVector<RegisterModel>& RegisterModels()
+{
+    static const QVector<RegisterModel> models{
+        {"QEV1200", "1200", 0}, {"QEV2000", "2000", 1}, {"QEV1000", "1000", 2},
+        {"QEV3000", "3000", 3}, {"QEV4000", "4000", 3}};
+    return models;
+}
+
+int ModelPositionOfCode(const QString& code)
+{
+    const auto& models = RegisterModels();
+    for (int i = 0; i < models.size(); ++i) {
+        if (models[i].code == code.trimmed())
+            return i + 1;
+    }
+    return 0;
+}
+
+const QStringList& LanguageNames()
+{
+    static const QStringList names{QStringLiteral("简体中文"), QStringLiteral("繁體中文"), "English", "Vietnamese", "Farsi", "French", "Thailand"};
+    return names;
+}
+
+int GetKeyboardType()
+{
+    QSqlQuery q = db::Query("SELECT keyboard FROM info LIMIT 1");
+    if (!q.next())
+        return 2;
+    return requiredInt(q.value(0), "keyboard");
+}
+
+int GetVer()
+{
+    QSqlQuery q = db::Query("SELECT ver FROM info LIMIT 1");
+    if (!q.next())
+        return 320;
+    return requiredInt(q.value(0), "ver");
+}
+
+int RegisterVersionOf(int ver)
+{
+    return ("100" + QString::number(ver)).toInt();
+}
+
+bool RefreshRegisterVersion()
+{
+    QSqlQuery q = db::Query("SELECT keyboard FROM info LIMIT 1");
+    if (q.next() && !q.value(0).isNull()) {
+        const int kind = q.value(0).toInt();
+        if (kind >= 0 && kind <= 4)
+            gRegisterVersion = RegisterVersionOf(GetVer());
+    }
+    return true;
+}
+
+void SaveLanguage(int lang)
+{
+    if (infoHasRow())
+        db::Exec("UPDATE info SET lang = ?", {lang});
+    else
+        db::Exec("INSERT INTO info (lang) VALUES (?)", {lang});
+    gLang = lang;
+}
+
+void SaveCommSetting(int port, int rate)
+{
+    if (infoHasRow())
+        db::Exec("UPDATE info SET port = ?, rate = ?", {port, rate});
+    else
+        db::Exec("INSERT INTO info (port, rate) VALUES (?, ?)", {port, rate});
+    gPort = port;
+    gBaud = rate;
+    emit SettingsEvents::instance()->commSettingsChanged(CommStatusText());
+}
+
+QString CommStatusText()
+{
+    return QString("COM%1:%2").arg(gPort).arg(gBaud);
+}
+
+void LoadStartupSettings()
+{
+    gBuildDate = "091017";
+    gVer = GetVer();
+    gRegisterVersion = RegisterVersionOf(gVer);
+    gLoginMode = 0;
+    QSqlQuery q = db::Query("SELECT lang, port, rate, oem FROM info LIMIT 1");
+    if (q.next()) {
+        gLang = requiredInt(q.value(0), "lang");
+        gPort = requiredInt(q.value(1), "port");
+        gBaud = requiredInt(q.value(2), "rate");
+        if (!q.value(3).isNull() && q.value(3).toInt() == 1)
+            gLoginMode = 2;
+    } else {
+        gLang = 1;
+        gPort = 1;
+        gBaud = 115200;
+    }
+    QSqlQuery p = db::Query("SELECT TaxDefaultValue FROM params LIMIT 1");
+    if (p.next()) {
+        if (p.value(0).isNull())
+            throw db::DbError(94, "Invalid use of Null (params.TaxDefaultValue)");
+        gTaxDefault = p.value(0).toDouble();
+    } else {
+        gTaxDefault = 0;
+    }
+}
+
+void ApplyOemSettings()
+{
+    db::Exec("UPDATE info SET lang = 2");
+    db::Exec("UPDATE info SET keyboard = 1");
+    db::Exec("UPDATE info SET qevtype = '2000'");
+    gQevType = "QEV2000";
+}
+
+bool LoginPasswordMatches(const QString& typed)
+{
+    // A row without a stored value refuses every password.
+    QSqlQuery q = db::Query("SELECT passwd FROM info");
+    while (q.next()) {
+        if (!q.value(0).isNull() && PasswordMatches(q.value(0).toString(), typed))
+            return true;
+    }
+    return false;
+}
+
+void ApplyLogin(int lang, int modelPosition, const QString& typedPassword)
+{
+    const RegisterModel& model = RegisterModels().at(modelPosition - 1);
+    db::Transaction t;
+    QSqlQuery q = db::Query("SELECT passwd FROM info");
+    bool clearText = false;
+    while (q.next()) {
+        const QString stored = q.value(0).toString();
+        clearText = clearText || (!stored.isEmpty() && !IsPasswordHash(stored) && stored == typedPassword);
+    }
+    if (clearText)
+        db::Exec("UPDATE info SET passwd = ?", {HashPassword(typedPassword)});
+    db::Exec("UPDATE info SET lang = ?", {lang});
+    db::Exec("UPDATE info SET keyboard = ?", {model.keyboard});
+    db::Exec("UPDATE info SET qevtype = ?", {model.code});
+    t.commit();
+    gLang = lang;
+    gQevType = model.name;
+}
+
+void SetLoginPassword(const QString& password)
+{
+    db::Exec("UPDATE info SET passwd = ?", {HashPassword(password)});
+}
+
+SettingsEvents* SettingsEvents::instance()
+{
+    static SettingsEvents events;
+    return &events;
+}

@@ -1,0 +1,50 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+// Readers and writers of the settings row (table info) and the start-up
+// values derived from it. They trap nothing: failures throw to the caller.
+
+struct RegisterModel {
+    QString name;   // "QEV1200"
+    QString code;   // stored in info.qevtype
+    int keyboard;   // keyboard kind stored in info.keyboard
+};
+// The login's model list, in list order (list position = index + 1).
+const QVector<RegisterModel>& RegisterModels();
+// List position 1..5 of a stored model code, 0 when it is none of them.
+int ModelPositionOfCode(const QString& code);
+
+// Names of the login's language list, positions 1..7.
+const QStringList& LanguageNames();
+
+int GetKeyboardType();
+int GetVer();
+int RegisterVersionOf(int ver);
+bool RefreshRegisterVersion();
+void SaveLanguage(int lang);
+void SaveCommSetting(int port, int rate);
+QString CommStatusText();  // "COM1:115200"
+
+// Start-up steps that read the database: version, language, port, rate,
+// OEM flag and default tax rate into the program-wide settings.
+void LoadStartupSettings();
+// The OEM start's forced settings (language 2, keyboard 1, model '2000').
+void ApplyOemSettings();
+
+// The login's password check and what a successful login stores.
+bool LoginPasswordMatches(const QString& typed);
+// Also re-stores a password kept in the clear by an older file as a hash.
+void ApplyLogin(int lang, int modelPosition, const QString& typedPassword);
+void SetLoginPassword(const QString& password);
+
+// Notifications for the main window, which core cannot reach itself.
+class SettingsEvents : public QObject {
+    Q_OBJECT
+public:
+    static SettingsEvents* instance();
+signals:
+    void commSettingsChanged(const QString& statusText);
+    void databaseChanged(const QString& fileName);
+};

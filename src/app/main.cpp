@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "app/frmMain.h"
 #include "platform/FormFont.h"
+#include "platform/MsgBox.h"
 #include "platform/WindowRegistry.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
     app.setApplicationName("qev");
     RegisterFontSubstitutions();
     ApplyDesignFont(app);
+    InstallNotifyHandler();
     RegisterAllWindows();
     std::unique_ptr<frmMain> window(Main());
     if (!window)

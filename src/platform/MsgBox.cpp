@@ -46,3 +46,19 @@ void SetResponder(Responder r)
 }
 
 } // namespace MsgBox
+
+#include "core/Notify.h"
+
+void InstallNotifyHandler()
+{
+    Notify::SetHandler([](Notify::Icon icon, const QString& text, const QString& title) {
+        QMessageBox::Icon i = QMessageBox::NoIcon;
+        switch (icon) {
+        case Notify::Icon::Information: i = QMessageBox::Information; break;
+        case Notify::Icon::Warning: i = QMessageBox::Warning; break;
+        case Notify::Icon::Critical: i = QMessageBox::Critical; break;
+        case Notify::Icon::None: break;
+        }
+        MsgBox::Show(nullptr, {text, title, i, QMessageBox::Ok, QMessageBox::Ok});
+    });
+}

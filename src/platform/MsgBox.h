@@ -32,3 +32,6 @@ using Responder = std::function<QMessageBox::StandardButton(const MsgBoxRequest&
 void SetResponder(Responder responder);
 
 } // namespace MsgBox
+
+// Routes notices of the logic layer to message boxes.
+void InstallNotifyHandler();

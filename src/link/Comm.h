@@ -1,0 +1,51 @@
+#pragma once
+#include "link/TransferState.h"
+
+#include <QObject>
+
+class QSerialPort;
+
+// The serial transport. The port is open only for one transfer run; every
+// request is answered by at most one reply, handled by ReceiveData when
+// bytes arrive while the wait processes events.
+
+// The one port of the program (the main window's serial control).
+QSerialPort& MSComm1();
+// Device of port n (1..8): the target of the link `comN` in the program's
+// folder when there is one, else /dev/ttyS<n-1>.
+QString PortDevice(int port);
+
+// Opens gPort at gBaud, 8N1. False after a failure, already logged
+// ("Comm_InitComm") and shown to the user.
+bool InitComm(QSerialPort& port);
+void CloseComm(QSerialPort& port);
+// Writes the read request of the current block code.
+void SendRequest(QSerialPort& port);
+// Builds the data frame of the current block code from the database and
+// writes it. Throws QevError when the block cannot be built.
+void SendData(QSerialPort& port);
+// Writes the clock frame with the PC's current date and time.
+void SetRegisterTime(QSerialPort& port);
+// Handles bytes that arrived (connected to the port's readyRead).
+void ReceiveData(QSerialPort& port);
+// Ends the handling of one reply: gDone up, gErr = text.
+void EndReceive(QSerialPort& port, const QString& text);
+
+// Waits for the reply to the request just written: true means time-out,
+// false that the reply was handled or Stop was asked.
+bool WaitReply();
+// Processes events for at most `seconds`; returns early once gDone is set.
+void Delay(int seconds);
+// The reply deadline, 5000 ms; tests shorten it.
+void SetReplyTimeoutMs(int ms);
+int ReplyTimeoutMs();
+
+// Events of the port for the main window's status bar (codes as the
+// serial control numbered them: 2 data received, 1001.. errors).
+class CommEvents : public QObject {
+    Q_OBJECT
+public:
+    static CommEvents* instance();
+signals:
+    void commEvent(int code);
+};

@@ -1,0 +1,17 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+// The contents of register blocks, by data kind (`cmd` is the base block
+// code, `page` the block's page from 0; for the page table the page is the
+// half, 0 or 1).
+
+// The 4096 data bytes of a block to send, built from the database; bytes
+// no record writes stay 0xFF. Throws QevError naming the record when a
+// value does not fit its field.
+QByteArray BuildBlock(int cmd, int page);
+
+// Stores a received block: `received` holds the 4096 data bytes followed by
+// the checksum byte. Returns the error text of the reply: empty on success,
+// else what the window shows (e.g. how many records failed).
+QString StoreBlock(int cmd, int page, const QByteArray& received);

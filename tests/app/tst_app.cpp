@@ -1,0 +1,536 @@
+#include "app/DbFileWindows.h"
+#include "app/Startup.h"
+#include "app/frmCommSet.h"
+#include "app/frmLogin.h"
+#include "app/frmMain.h"
+#include "app/frmModifyLoginPasswd.h"
+#include "core/Database.h"
+#include "core/DbFiles.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/Password.h"
+#include "core/Settings.h"
+#include "platform/FormFont.h"
+#include "platform/WindowRegistry.h"
+#include "support/MsgRecorder.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+void login(frmLogin& w, int lang, int model, const QString& password)
+{
+    w.findChild<QComboBox*>("cboLanguage")->setCurrentIndex(lang);
+    w.findChild<QComboBox*>("cboModel")->setCurrentIndex(model);
+    w.findChild<QLineEdit*>("txtPassword")->setText(password);
+    w.findChild<QPushButton*>("cmdOK")->click();
+}
+
+QAction* action(QWidget* w, const char* name)
+{
+    auto* a = w->findChild<QAction*>(name);
+    if (!a)
+        qFatal("no action %s", name);
+    return a;
+}
+
+// Sets a distinct English text for every main-window message, so captions
+// can be told apart whatever the catalogue says.
+void markEnglish(int number, const QString& text)
+{
+    db::Exec("DELETE FROM msglist WHERE msgid = ?", {number});
+    db::Exec("INSERT INTO msglist (msgid, Simplified, English) VALUES (?, ?, ?)", {number, "zh-" + text, text});
+}
+
+} // namespace
+
+class TstApp : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { RegisterAllWindows(); }
+    void normalStart();
+    void loginRefusals_data();
+    void loginRefusals();
+    void loginCancelEndsWithoutWriting();
+    void loginListsFromInfo();
+    void oemStart();
+    void startupFailure();
+    void menusAndCaptions();
+    void languageSwitching();
+    void initData();
+    void exitQuestion();
+    void commEvents();
+    void selectDatabase();
+    void backupWindow();
+    void commSettings();
+    void passwordChange();
+    void formFonts();
+};
+
+void TstApp::normalStart()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    SetLoginPassword("pw");
+    bool asked = false;
+    std::unique_ptr<frmMain> w(Main([&](frmLogin& l) {
+        asked = true;
+        login(l, 3, 2, "pw");
+    }));
+    QVERIFY(asked);
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QVERIFY(w->windowState() & Qt::WindowMaximized);
+    QCOMPARE(gLang, 3);
+    QCOMPARE(gQevType, QString("QEV2000"));
+    QCOMPARE(w->PanelText(2), QString("COM1:115200"));
+    QCOMPARE(w->PanelText(3), QString("qev.db"));
+    QVERIFY(!action(w.get(), "mnuAbout")->isVisible());
+    QVERIFY(rec.asked.isEmpty());
+    w->hide();
+}
+
+void TstApp::loginRefusals_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<int>("model");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("message");
+    QTest::newRow("no language") << 0 << 2 << "pw" << 111639;
+    QTest::newRow("no model") << 3 << 0 << "pw" << 111615;
+    QTest::newRow("wrong password") << 3 << 2 << "PW" << 111579;
+    QTest::newRow("empty password") << 3 << 2 << "" << 111579;
+}
+
+void TstApp::loginRefusals()
+{
+    QFETCH(int, lang);
+    QFETCH(int, model);
+    QFETCH(QString, password);
+    QFETCH(int, message);
+    TestEnv env;
+    MsgRecorder rec;
+    SetLoginPassword("pw");
+    const QString before = Sql("SELECT lang || qevtype || keyboard FROM info").toString();
+    frmLogin w;
+    w.show();
+    login(w, lang, model, password);
+    QVERIFY(!w.LoginSucceeded);
+    QVERIFY(w.isVisible());
+    QCOMPARE(rec.asked.size(), 1);
+    QCOMPARE(rec.asked[0].text, GetMessage(message));
+    QCOMPARE(rec.asked[0].title, GetMessage(111578));
+    QCOMPARE(Sql("SELECT lang || qevtype || keyboard FROM info").toString(), before);
+}
+
+void TstApp::loginCancelEndsWithoutWriting()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    const QString before = Sql("SELECT lang || qevtype || keyboard FROM info").toString();
+    std::unique_ptr<frmMain> w(Main([](frmLogin& l) {
+        l.findChild<QComboBox*>("cboLanguage")->setCurrentIndex(4);
+        l.findChild<QPushButton*>("cmdCancel")->click();
+    }));
+    QVERIFY(!w);
+    QCOMPARE(Sql("SELECT lang || qevtype || keyboard FROM info").toString(), before);
+    // Esc and the frame close cancel as well.
+    frmLogin l;
+    l.show();
+    QTest::keyClick(&l, Qt::Key_Escape);
+    QVERIFY(!l.isVisible());
+    QVERIFY(!l.LoginSucceeded);
+}
+
+void TstApp::loginListsFromInfo()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    db::Exec("UPDATE info SET qevtype = '3000', lang = 4");
+    {
+        frmLogin w;
+        QCOMPARE(w.findChild<QComboBox*>("cboModel")->currentIndex(), 4);
+        QCOMPARE(w.findChild<QComboBox*>("cboLanguage")->currentIndex(), 4);
+        QCOMPARE(w.findChild<QComboBox*>("cboLanguage")->count(), 8);
+        QCOMPARE(w.findChild<QComboBox*>("cboLanguage")->itemText(1), QStringLiteral("简体中文"));
+        QCOMPARE(w.findChild<QLineEdit*>("txtPassword")->maxLength(), 10);
+    }
+    db::Exec("UPDATE info SET qevtype = '5000', lang = 9");
+    {
+        frmLogin w;
+        QCOMPARE(w.findChild<QComboBox*>("cboModel")->currentIndex(), 0);
+        QCOMPARE(w.findChild<QComboBox*>("cboLanguage")->currentIndex(), 0);
+    }
+    db::Exec("DELETE FROM info");
+    {
+        frmLogin w;
+        w.show();
+        QCOMPARE(w.findChild<QComboBox*>("cboModel")->currentIndex(), 0);
+        login(w, 1, 1, "");
+        QVERIFY(!w.LoginSucceeded);  // no row: every login fails
+        QCOMPARE(rec.lastText(), GetMessage(111579));
+    }
+}
+
+void TstApp::oemStart()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    db::Exec("UPDATE info SET oem = 1, lang = 3, keyboard = 0, qevtype = '1200'");
+    bool asked = false;
+    std::unique_ptr<frmMain> w(Main([&](frmLogin&) { asked = true; }));
+    QVERIFY(w);
+    QVERIFY(!asked);
+    QCOMPARE(gLang, 3);  // this run keeps the language read at the start
+    QCOMPARE(gQevType, QString("QEV2000"));
+    QCOMPARE(Sql("SELECT lang || ',' || keyboard || ',' || qevtype FROM info").toString(), QString("2,1,2000"));
+    QVERIFY(action(w.get(), "mnuAbout")->isVisible());
+    w->hide();
+}
+
+void TstApp::startupFailure()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    db::Close();
+    QFile::remove(env.file("qev.db"));
+    std::unique_ptr<frmMain> w(Main([](frmLogin&) { QFAIL("no login without a database"); }));
+    QVERIFY(!w);
+    QCOMPARE(rec.asked.size(), 1);
+    QCOMPARE(rec.asked[0].text, QString("Data file path is failed, please check file install path!"));
+    QCOMPARE(rec.asked[0].title, QString("Error Message"));
+    QCOMPARE(rec.asked[0].icon, QMessageBox::Critical);
+    QVERIFY(env.log().startsWith("Location:      Main\r\n"));
+
+    // An empty setting fails the same way.
+    {
+        QFile::copy(QEV_BUILT_DB, env.file("qev.db"));
+        QFile(env.file("qev.db")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        db::Open(env.file("qev.db"));
+        db::Exec("UPDATE info SET rate = NULL");
+    }
+    std::unique_ptr<frmMain> w2(Main([](frmLogin&) { QFAIL("no login with a broken settings row"); }));
+    QVERIFY(!w2);
+    QCOMPARE(rec.asked.size(), 2);
+}
+
+void TstApp::menusAndCaptions()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    gLang = 3;
+    gVer = 320;
+    gBuildDate = "091017";
+    markEnglish(100000, "Back office");
+    markEnglish(100001, "Ready");
+    markEnglish(110045, "Records of department %1");
+    markEnglish(110011, "System parameters");
+    frmMain w;
+    QCOMPARE(w.windowTitle(), QString("Back office    Version 320 - 091017"));
+    QCOMPARE(w.PanelText(4), QString("Ready"));
+    QCOMPARE(action(&w, "mnuRpt11")->text(), QString("Records of department "));
+    QCOMPARE(action(&w, "mnuSysPara")->text(), QString("System parameters"));
+    QCOMPARE(action(&w, "sys")->text(), QString("System parameters"));
+    QCOMPARE(action(&w, "mnuSimplified")->text(), QString("Simplified Chinese"));
+    QCOMPARE(action(&w, "mnuTraditional")->text(), QString("Traditional Chinese"));
+    QVERIFY(action(&w, "mnuEnglish")->isChecked());
+    QVERIFY(!action(&w, "mnuFrench")->isEnabled());
+    // Every entry of the tree is there, with the window entries enabled only
+    // when their window exists.
+    for (const char* name : {"mnuM1", "mnuKey", "mnuSeller", "mnuDept", "mnuBmpDownload", "mnuM2", "mnuSetPLU",
+                             "mnuImport", "mnuSaleDataView", "mnuCash", "mnuRpt10", "mnuRpt101", "mnuRpt102",
+                             "mnuRpt12", "mnuRpt17", "mnuRpt13", "mnuRpt14", "mnuRpt16", "mnuRpt3", "mnuRpt4",
+                             "mnuBundleInfo", "mnuMemberInfo", "mnuMemberRpt", "mnuFiscalData", "mnuPromotion",
+                             "mnuKeyboard", "mnuDbBackup", "mnuSelectDb", "mnuInitData", "mnuComm",
+                             "mnuChangePassword", "mnuAbout"})
+        QVERIFY2(action(&w, name), name);
+    QVERIFY(action(&w, "mnuSelectDb")->isEnabled());
+    QVERIFY(action(&w, "mnuInitData")->isEnabled());
+    QVERIFY(action(&w, "mnuChangePassword")->isEnabled());
+    const QStringList keys{"sys", "cashier", "depa", "hotkey", "plu", "download", "saledata", "member", "exit"};
+    QStringList toolbar;
+    for (QAction* a : w.findChild<QToolBar*>("Toolbar1")->actions())
+        toolbar << a->data().toString();
+    QCOMPARE(toolbar, keys);
+
+    // A registered window is opened by its entry.
+    int opened = 0;
+    WindowRegistry::Register("frmPara", [&](QWidget*) { ++opened; });
+    w.UpdateEntries();
+    action(&w, "mnuSysPara")->trigger();
+    action(&w, "sys")->trigger();
+    QCOMPARE(opened, 2);
+    WindowRegistry::Register("frmPara", {});
+}
+
+void TstApp::languageSwitching()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    gLang = 9;  // out of range at start: no entry checked
+    frmMain w;
+    for (const char* name : {"mnuSimplified", "mnuTraditional", "mnuEnglish", "mnuVietnam", "mnuFarsi", "mnuFrench", "mnuThailand"})
+        QVERIFY(!action(&w, name)->isChecked());
+
+    action(&w, "mnuVietnam")->trigger();
+    QCOMPARE(gLang, 4);
+    QCOMPARE(Sql("SELECT lang FROM info").toInt(), 4);
+    QVERIFY(action(&w, "mnuVietnam")->isChecked());
+    QCOMPARE(action(&w, "mnuM1")->text(), GetMessage(110010));
+    QCOMPARE(action(&w, "mnuSimplified")->text(), QString("Simplified Chinese"));
+
+    action(&w, "mnuTraditional")->trigger();
+    QCOMPARE(gLang, 2);
+    QVERIFY(action(&w, "mnuTraditional")->isChecked());
+    QVERIFY(!action(&w, "mnuVietnam")->isChecked());
+    QCOMPARE(action(&w, "mnuSimplified")->text(), QStringLiteral("中文"));
+    QCOMPARE(action(&w, "mnuTraditional")->text(), QStringLiteral("繁體"));
+    QCOMPARE(action(&w, "mnuDbBackup")->text(), GetMessage(110052));
+
+    // Choosing the checked language again keeps its mark and stores it again.
+    db::Exec("UPDATE info SET lang = 7");
+    action(&w, "mnuTraditional")->trigger();
+    QVERIFY(action(&w, "mnuTraditional")->isChecked());
+    QCOMPARE(Sql("SELECT lang FROM info").toInt(), 2);
+
+    // A value outside the list stores nothing and checks nothing.
+    w.SetLanguage(0);
+    QCOMPARE(Sql("SELECT lang FROM info").toInt(), 2);
+    QVERIFY(!action(&w, "mnuTraditional")->isChecked());
+}
+
+void TstApp::initData()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    frmMain w;
+    db::Exec("INSERT INTO plu (id) VALUES ('1')");
+    rec.answers << QMessageBox::No;
+    action(&w, "mnuInitData")->trigger();
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 1);
+    QCOMPARE(rec.asked.size(), 1);
+    QCOMPARE(rec.asked[0].text, GetMessage(111596));
+    QCOMPARE(rec.asked[0].defaultButton, QMessageBox::No);
+
+    rec.answers << QMessageBox::Yes;
+    action(&w, "mnuInitData")->trigger();
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
+    QCOMPARE(rec.lastText(), GetMessage(111597));
+
+    // A failing statement rolls everything back and is reported.
+    db::Exec("INSERT INTO plu (id) VALUES ('2')");
+    db::Exec("CREATE TRIGGER no_member_delete BEFORE DELETE ON member BEGIN SELECT RAISE(ABORT, 'locked'); END");
+    db::Exec("INSERT INTO member (userid) VALUES ('9')");
+    rec.answers << QMessageBox::Yes;
+    action(&w, "mnuInitData")->trigger();
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 1);
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    QVERIFY(env.log().contains("Location:      frmMain_mnuInitData_Click"));
+}
+
+void TstApp::exitQuestion()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    frmMain w;
+    w.show();
+    rec.answers << QMessageBox::No;
+    w.close();
+    QVERIFY(w.isVisible());
+    QCOMPARE(rec.asked[0].text, GetMessage(100003));
+    QCOMPARE(rec.asked[0].title, GetMessage(100002));
+    QCOMPARE(rec.asked[0].defaultButton, QMessageBox::Yes);
+    rec.answers << QMessageBox::No;
+    action(&w, "exit")->trigger();
+    QVERIFY(w.isVisible());
+    QCOMPARE(rec.asked.size(), 2);
+    rec.answers << QMessageBox::Yes;
+    action(&w, "exit")->trigger();
+    QVERIFY(!w.isVisible());
+}
+
+void TstApp::commEvents()
+{
+    QCOMPARE(frmMain::CommEventName(2), QString("EvReceive"));
+    QCOMPARE(frmMain::CommEventName(1004), QString("Frame Error"));
+    QCOMPARE(frmMain::CommEventName(1011), QString("DCB Error"));
+    QCOMPARE(frmMain::CommEventName(1005), QString("Other Error"));
+    QCOMPARE(frmMain::CommEventName(0), QString("Other Error"));
+}
+
+void TstApp::selectDatabase()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    frmMain main;
+    const QString other = env.copyDatabase("shop2.db");
+    const QString bad = env.copyDatabase("bad.db");
+    db::Open(bad);
+    db::Exec("DROP TABLE plurecord");
+    OpenProgramDatabase("qev.db");
+
+    frmSelectDb w;
+    w.findChild<QPushButton*>("cmdSave")->click();  // nothing chosen
+    QCOMPARE(rec.lastText(), GetMessage(111267));
+
+    rec.files << env.file("missing.db");
+    w.findChild<QPushButton*>("Command1")->click();
+    QCOMPARE(rec.lastText(), GetMessage(MSG_FILE_NOT_FOUND));
+
+    rec.files << bad;
+    w.findChild<QPushButton*>("Command1")->click();
+    QCOMPARE(w.txtFileName->text(), bad);
+    w.findChild<QPushButton*>("cmdSave")->click();
+    QCOMPARE(rec.lastText(), GetMessage(111464));
+    QCOMPARE(rec.asked.last().title, QString("Error"));
+    QCOMPARE(gDbFileName, QString("qev.db"));
+    QVERIFY(env.log().contains("frmSelectDb_cmdSave_Click"));
+
+    rec.files << other;
+    w.findChild<QPushButton*>("Command1")->click();
+    const int boxes = rec.asked.size();
+    w.show();
+    w.findChild<QPushButton*>("cmdSave")->click();
+    QCOMPARE(rec.asked.size(), boxes);  // no message on success
+    QVERIFY(!w.isVisible());
+    QCOMPARE(gDbFileName, QString("shop2.db"));
+    QCOMPARE(main.PanelText(3), QString("shop2.db"));
+}
+
+void TstApp::backupWindow()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    for (int lang : {1, 3}) {
+        gLang = lang;
+        frmBackupDb w;
+        w.txtFileName->setText("before");
+        rec.files << env.file("qev.db");
+        w.findChild<QPushButton*>("Command1")->click();
+        QCOMPARE(w.txtFileName->text(), QString("before"));
+        QCOMPARE(rec.asked.last().icon, QMessageBox::Warning);
+        if (lang == 1) {
+            QCOMPARE(rec.lastText(), QStringLiteral("数据库备份失败 ! 文件正在使用中! 请选择其他文件名!"));
+            QCOMPARE(rec.asked.last().title, QStringLiteral("错误"));
+        } else {
+            QCOMPARE(rec.lastText(), QString("Database File Backup Failed ! File Are Use! Please Try Again!"));
+            QCOMPARE(rec.asked.last().title, QString("Error"));
+        }
+    }
+    frmBackupDb w;
+    w.show();
+    rec.files << env.file("backup.db");
+    w.findChild<QPushButton*>("Command1")->click();
+    QCOMPARE(w.txtFileName->text(), env.file("backup.db"));
+    w.findChild<QPushButton*>("cmdSave")->click();
+    QCOMPARE(rec.lastText(), GetMessage(111268));
+    QVERIFY(!w.isVisible());
+    QVERIFY(HasRequiredTables(env.file("backup.db")));
+    QVERIFY(db::IsOpen());
+
+    frmBackupDb failing;
+    failing.show();
+    failing.txtFileName->setText(env.file("no/such/folder.db"));
+    failing.findChild<QPushButton*>("cmdSave")->click();
+    QCOMPARE(rec.lastText(), GetMessage(111463));
+    QVERIFY(failing.isVisible());
+    QVERIFY(db::IsOpen());
+    QVERIFY(env.log().contains("frmBackupDb_cmdSave_Click"));
+}
+
+void TstApp::commSettings()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    frmMain main;
+    gPort = 3;
+    gBaud = 19200;
+    {
+        frmCommSet w;
+        QCOMPARE(w.findChild<QComboBox*>("cboComm")->currentIndex(), 2);
+        QCOMPARE(w.findChild<QComboBox*>("cboRate")->currentIndex(), 2);
+        w.findChild<QComboBox*>("cboComm")->setCurrentIndex(7);
+        w.findChild<QComboBox*>("cboRate")->setCurrentIndex(3);
+        w.findChild<QPushButton*>("cmdSave")->click();
+    }
+    QCOMPARE(gPort, 8);
+    QCOMPARE(gBaud, 9600);
+    QCOMPARE(Sql("SELECT port || ':' || rate FROM info").toString(), QString("8:9600"));
+    QCOMPARE(main.PanelText(2), QString("COM8:9600"));
+
+    gPort = 12;  // values the lists cannot show select the defaults
+    gBaud = 38400;
+    frmCommSet w;
+    QCOMPARE(w.findChild<QComboBox*>("cboComm")->currentIndex(), 0);
+    QCOMPARE(w.findChild<QComboBox*>("cboRate")->currentIndex(), 0);
+    w.findChild<QPushButton*>("cmdCancel")->click();
+    QCOMPARE(Sql("SELECT port FROM info").toInt(), 8);
+}
+
+void TstApp::passwordChange()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    auto run = [&](const QString& old, const QString& a, const QString& b) {
+        auto* w = new frmModifyLoginPasswd;
+        w->show();
+        w->findChild<QLineEdit*>("txtOldPasswd")->setText(old);
+        w->findChild<QLineEdit*>("txtNewPasswd")->setText(a);
+        w->findChild<QLineEdit*>("txtNewPasswd2")->setText(b);
+        w->findChild<QPushButton*>("cmdOK")->click();
+        const bool open = w->isVisible();
+        delete w;
+        return open;
+    };
+    // The seed sets no password: the empty old password matches.
+    QVERIFY(run("", "abc", "abd"));
+    QCOMPARE(rec.lastText(), GetMessage(111587));
+    QCOMPARE(Sql("SELECT passwd FROM info").toString(), QString());
+    QVERIFY(run("", "", ""));
+    QCOMPARE(rec.lastText(), GetMessage(111588));
+    QVERIFY(run("x", "abc", "abc"));
+    QCOMPARE(rec.lastText(), GetMessage(111586));
+    const int boxes = rec.asked.size();
+    QVERIFY(!run("", "abc", "abc"));
+    QCOMPARE(rec.asked.size(), boxes);
+    const QString stored = Sql("SELECT passwd FROM info").toString();
+    QVERIFY(IsPasswordHash(stored));
+    QVERIFY(PasswordMatches(stored, "abc"));
+}
+
+void TstApp::formFonts()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    QFont designed = QApplication::font();
+    gLang = 1;
+    {
+        frmCommSet w;
+        QCOMPARE(w.findChild<QPushButton*>("cmdSave")->font().family(), designed.family());
+    }
+    gLang = 2;
+    {
+        frmCommSet w;
+        QCOMPARE(w.font().family(), QStringLiteral("新細明體"));
+        QCOMPARE(w.findChild<QPushButton*>("cmdSave")->font().pointSize(), 10);
+        QCOMPARE(w.findChild<QComboBox*>("cboRate")->font().family(), QStringLiteral("新細明體"));
+    }
+    gLang = 5;
+    {
+        frmCommSet w;
+        QCOMPARE(w.findChild<QPushButton*>("cmdCancel")->font().family(), QString("MS Sans Serif"));
+        QCOMPARE(w.findChild<QComboBox*>("cboComm")->font().pointSize(), designed.pointSize());
+    }
+}
+
+QTEST_MAIN(TstApp)
+#include "tst_app.moc"

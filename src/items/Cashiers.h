@@ -1,0 +1,36 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <array>
+
+// Table cashier as the cashier windows handle it.
+
+constexpr int CASHIER_MAX_ID = 99;
+
+// The fourteen rights: column number N of aN, in list and check box order,
+// with the message that labels each.
+struct CashierRight {
+    int column;   // N of aN
+    int message;  // caption and list header
+};
+const std::array<CashierRight, 14>& CashierRights();
+
+struct CashierInput {
+    int id = 0;
+    QString name;
+    QString password;
+    std::array<bool, 14> rights{};  // in CashierRights() order
+};
+
+// Seventeen texts per list row, ordered by number; the password masked.
+QVector<QStringList> CashierListRows();
+QString MaskPassword(const QString& password);
+// The stored password and rights of one cashier (for the editor).
+bool LoadCashier(int id, CashierInput* out);
+// Highest number plus 1; 0 for an empty table.
+int NextCashierId();
+
+void InsertCashier(const CashierInput& c);
+int UpdateCashier(const CashierInput& c);
+void DeleteCashier(int id);

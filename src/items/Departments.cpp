@@ -1,0 +1,84 @@
+#include "items/Departments.h"
+
+#include "core/Database.h"
+#include "core/Messages.h"
+#include "items/ItemCommon.h"
+
+QString KitchenValue(int code)
+{
+    if (code < 0 || code > 3)
+        return {};
+    return GetMessage(111487 + code);
+}
+
+int GetKitchenEn(int id)
+{
+    QSqlQuery q = db::Query("SELECT KitchenEn FROM depart WHERE id = ?", {id});
+    if (!q.next())
+        return 1;
+    if (q.value(0).isNull())
+        return 0;
+    const int code = q.value(0).toInt();
+    return code >= 0 && code <= 3 ? code : 1;
+}
+
+QVector<QStringList> DepartListRows()
+{
+    QVector<QStringList> rows;
+    QSqlQuery q = db::Query("SELECT id, name, price, discounten, tax, KitchenEn FROM depart ORDER BY id");
+    while (q.next()) {
+        QStringList r;
+        r << q.value(0).toString() << q.value(1).toString() << FixedNumber(q.value(2), 2)
+          << (q.value(3).toInt() != 0 ? GetMessage(MSG_YES) : QString())
+          << (q.value(4).isNull() ? QString() : PlainNumber(q.value(4).toDouble()))
+          << KitchenValue(q.value(5).toInt());
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+int NextDepartId()
+{
+    const QVariant max = db::Scalar("SELECT max(id) FROM depart");
+    return max.isNull() ? 1 : max.toInt() + 1;
+}
+
+QString CheckDepartNumber(const QString& text, const QString& label, double* value)
+{
+    double v = 0;
+    if (!text.isEmpty() && text != "." && !ParseDecimal(text, &v))
+        v = -1;
+    if (v < 0 || !FitsField(v, 2, 4))
+        return ItemMessage(MSG_VALUE_OUT_OF_RANGE).arg(label, "0", PlainNumber(FieldMax(2, 4)));
+    *value = v;
+    return {};
+}
+
+namespace {
+QVariantList values(const DepartInput& d)
+{
+    double price = 0, tax = 0;
+    ParseDecimal(d.price, &price);
+    ParseDecimal(d.tax, &tax);
+    return {d.name, price, d.discount ? 1 : 0, tax, d.kitchen};
+}
+} // namespace
+
+void InsertDepart(const DepartInput& d)
+{
+    QVariantList v = values(d);
+    db::Exec("INSERT INTO depart (name, price, discounten, tax, KitchenEn, id, addr) VALUES (?, ?, ?, ?, ?, ?, ?)",
+             v << d.id << d.id);
+}
+
+int UpdateDepart(const DepartInput& d)
+{
+    QVariantList v = values(d);
+    return db::Exec("UPDATE depart SET name = ?, price = ?, discounten = ?, tax = ?, KitchenEn = ? WHERE id = ?",
+                    v << d.id);
+}
+
+void DeleteDepart(int id)
+{
+    db::Exec("DELETE FROM depart WHERE id = ?", {id});
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Table depart as the department windows handle it.
+
+constexpr int DEPART_MAX_ID = 99;  // the PC numbers departments 1..99
+
+struct DepartInput {
+    int id = 0;
+    QString name;      // as typed, not trimmed
+    QString price;     // box texts
+    QString tax;
+    bool discount = false;
+    int kitchen = 1;   // KitchenEn, 0..3
+};
+
+// Name of a kitchen-print code; empty for a code outside 0..3.
+QString KitchenValue(int code);
+// KitchenEn of a department for the editor's list: 1 when there is no such
+// department or the stored code is not one the list holds; 0 when empty.
+int GetKitchenEn(int id);
+
+// The six texts of every list row, ordered by number.
+QVector<QStringList> DepartListRows();
+// Highest number plus 1; 1 for an empty table.
+int NextDepartId();
+
+// Checks a price or tax text for the register's 2-decimal 4-byte field.
+// Returns the message to show (empty when the value is good) and the value
+// (empty text or a lone point gives 0).
+QString CheckDepartNumber(const QString& text, const QString& label, double* value);
+
+void InsertDepart(const DepartInput& d);
+// Returns the number of rows changed (0 when the department is gone).
+int UpdateDepart(const DepartInput& d);
+void DeleteDepart(int id);

@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+// Texts and number handling shared by the item windows (departments,
+// cashiers, PLU items).
+
+// Texts of the item windows that older message tables may lack; each
+// falls back to an English text when the table has none.
+constexpr int MSG_VALUE_OUT_OF_RANGE = 111701;  // "%1: ... %2 ... %3"
+constexpr int MSG_ITEM_NO_LONGER_EXISTS = 111702;
+constexpr int MSG_PAGE_NOT_ON_REGISTER = 111703;  // "%1" pages, "%2" page
+QString ItemMessage(int number);
+
+// A stored number as plain text, exact and without exponent: 12.5 -> "12.5".
+QString PlainNumber(double value);
+// Fixed decimals, as the lists show them ("0.00", "0.000").
+QString FixedNumber(const QVariant& value, int decimals);
+
+// The number at the start of a text (blanks skipped, an optional sign,
+// digits, at most one point); 0 when the text does not start with one.
+double LeadingNumber(const QString& text);
+// The whole text as a number of digits with at most one point ("12.",
+// ".5"); false for anything else, a lone point included.
+bool ParseDecimal(const QString& text, double* value);
+// The whole text as a whole number of digits; false otherwise.
+bool ParseWhole(const QString& text, qint64* value);
+
+// True when `value` times 10^decimals, rounded, fits a signed field of
+// `bytes` bytes (two's complement).
+bool FitsField(double value, int decimals, int bytes);
+// The largest value such a field carries with those decimals.
+double FieldMax(int decimals, int bytes);
+
+// Key filter of the decimal boxes: digits and Backspace pass; a point only
+// while the whole text holds none (whatever part of it is selected).
+bool CheckDecimalKey(const QString& text, QChar key);

@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
+#include "link/Comm.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
 #include "platform/WindowRegistry.h"
@@ -169,6 +170,7 @@ frmMain::frmMain(QWidget* parent)
             [this](const QString& text) { SetPanelText(2, text); });
     connect(SettingsEvents::instance(), &SettingsEvents::databaseChanged, this,
             [this](const QString& name) { SetPanelText(3, name); });
+    connect(CommEvents::instance(), &CommEvents::commEvent, this, &frmMain::ShowCommEvent);
 
     SetFormFont(this);
     if (gLang >= 1 && gLang <= 7)

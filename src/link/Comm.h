@@ -1,9 +1,22 @@
 #pragma once
 #include "link/TransferState.h"
 
+#include <QByteArray>
 #include <QObject>
 
+class QDateTime;
 class QSerialPort;
+
+constexpr int BLOCK_SIZE = 4096;       // data bytes of one block
+constexpr int FRAME_DATA_SIZE = 4102;  // AA BB type, code lo hi, block, checksum
+
+// 255 - (sum of frame bytes [from, to)) % 256.
+quint8 FrameChecksum(const QByteArray& frame, int from, int to);
+// A whole data frame of `type` for block `code`: `block` (at most 4096
+// bytes) with the rest of the data part set to `fill`.
+QByteArray DataFrame(int type, int code, const QByteArray& block, char fill);
+// The clock frame for a date and time (seconds are not sent).
+QByteArray ClockFrame(const QDateTime& when);
 
 // The serial transport. The port is open only for one transfer run; every
 // request is answered by at most one reply, handled by ReceiveData when

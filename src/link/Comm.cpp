@@ -1,0 +1,362 @@
+#include "link/Comm.h"
+
+#include "core/AppPaths.h"
+#include "core/ErrorLog.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/Notify.h"
+#include "link/Records.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSerialPort>
+#include <QTimer>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+constexpr int kInBufferSize = FRAME_DATA_SIZE;  // one data frame, as the register's line was sized
+constexpr int kRestOfDataFrame = FRAME_DATA_SIZE - 3;  // code, block and checksum after the header
+constexpr int kCommEventReceive = 2;
+constexpr int kCommEventOtherError = 1000;  // no serial-control code matches
+
+// Handling of one reply: armed waits for its first byte; receiving reads
+// it (further bytes raise no event); deaf ignores the line until the port
+// is opened again.
+enum class RxState { Closed, Armed, Receiving, Deaf };
+
+RxState sState = RxState::Closed;
+int sTimeoutMs = 5000;
+QDeadlineTimer sDeadline;  // of the reply WaitReply is waiting for
+bool sInWait = false;
+
+// Runs events until `done()` or the deadline; a timer wakes the loop at the
+// deadline, so nothing spins while the line is quiet.
+template <class Done>
+bool processEventsUntil(const QDeadlineTimer& deadline, Done done)
+{
+    QEventLoop loop;
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    for (;;) {
+        if (done())
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        wake.start(int(std::clamp<qint64>(deadline.remainingTime(), 1, 3600 * 1000)));
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+// Waits until `count` bytes are buffered; false after a stop or at the
+// deadline.
+bool waitForBytes(QSerialPort& port, int count, const QDeadlineTimer& deadline)
+{
+    QEventLoop loop;
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (port.bytesAvailable() < count) {
+        if (deadline.hasExpired())
+            return false;
+        wake.start(int(std::clamp<qint64>(deadline.remainingTime(), 1, 3600 * 1000)));
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+        if (gStop)
+            return false;
+    }
+    return true;
+}
+
+// One write of a whole frame. A port that takes no bytes ends the wait
+// at once with its own error text instead of a time-out.
+void writeFrame(QSerialPort& port, const QByteArray& frame, const char* location)
+{
+    if (port.isOpen() && port.write(frame) == frame.size())
+        return;
+    const QString text = port.isOpen() ? port.errorString() : QStringLiteral("Port not open");
+    LogError(QString("Comm_") + location, QevError(int(port.error()), text));
+    gErr = text;
+    gDone = true;
+}
+
+void onReadyRead()
+{
+    if (sState != RxState::Armed)
+        return;
+    ReceiveData(MSComm1());
+    emit CommEvents::instance()->commEvent(kCommEventReceive);
+}
+
+void onError(QSerialPort::SerialPortError error)
+{
+    if (error != QSerialPort::NoError)
+        emit CommEvents::instance()->commEvent(kCommEventOtherError);
+}
+
+} // namespace
+
+CommEvents* CommEvents::instance()
+{
+    static CommEvents* events = new CommEvents;
+    return events;
+}
+
+QSerialPort& MSComm1()
+{
+    static QSerialPort* port = [] {
+        auto* p = new QSerialPort;
+        QObject::connect(p, &QSerialPort::readyRead, p, onReadyRead);
+        QObject::connect(p, &QSerialPort::errorOccurred, p, onError);
+        return p;
+    }();
+    return *port;
+}
+
+QString PortDevice(int port)
+{
+    const QFileInfo link(ProgramFile(QString("com%1").arg(port)));
+    if (link.isSymLink())
+        return link.symLinkTarget();
+    return QString("/dev/ttyS%1").arg(port - 1);
+}
+
+quint8 FrameChecksum(const QByteArray& frame, int from, int to)
+{
+    unsigned sum = 0;
+    for (int i = std::max(0, from); i < std::min(to, int(frame.size())); ++i)
+        sum += quint8(frame[i]);
+    return quint8(255 - sum % 256);
+}
+
+QByteArray DataFrame(int type, int code, const QByteArray& block, char fill)
+{
+    QByteArray frame(FRAME_DATA_SIZE, fill);
+    frame[0] = char(0xAA);
+    frame[1] = char(0xBB);
+    frame[2] = char(type);
+    frame[3] = char(code & 0xFF);
+    frame[4] = char((code >> 8) & 0xFF);
+    std::copy_n(block.constData(), std::min<int>(block.size(), BLOCK_SIZE), frame.begin() + 5);
+    frame[FRAME_DATA_SIZE - 1] = char(FrameChecksum(frame, 3, FRAME_DATA_SIZE - 1));
+    return frame;
+}
+
+QByteArray ClockFrame(const QDateTime& now)
+{
+    const QDate d = now.date();
+    const QTime t = now.time();
+    QByteArray frame(10, '\0');
+    frame[0] = char(0xAA);
+    frame[1] = char(0xBB);
+    frame[2] = char(0x0B);
+    frame[3] = char(d.year() & 0xFF);
+    frame[4] = char((d.year() >> 8) & 0xFF);
+    frame[5] = char(d.month());
+    frame[6] = char(d.day());
+    frame[7] = char(t.hour());
+    frame[8] = char(t.minute());
+    frame[9] = char(FrameChecksum(frame, 3, 9));
+    return frame;
+}
+
+bool InitComm(QSerialPort& port)
+{
+    try {
+        // Settings of an open port apply at once: a second run must not
+        // change the line under the first.
+        if (port.isOpen())
+            throw QevError(int(QSerialPort::OpenError), "Port already open");
+        port.setPortName(PortDevice(gPort));
+        port.setBaudRate(gBaud);
+        port.setDataBits(QSerialPort::Data8);
+        port.setParity(QSerialPort::NoParity);
+        port.setStopBits(QSerialPort::OneStop);
+        port.setFlowControl(QSerialPort::NoFlowControl);
+        port.setReadBufferSize(kInBufferSize);
+        if (!port.open(QIODevice::ReadWrite))
+            throw QevError(int(port.error()), port.errorString() + " (" + port.portName() + ")");
+        port.clear(QSerialPort::AllDirections);
+    } catch (const QevError& e) {
+        LogError("Comm_InitComm", e);
+        Notify::Show(Notify::Icon::Critical, e.description(), "Error");
+        return false;
+    }
+    sState = RxState::Armed;
+    return true;
+}
+
+void CloseComm(QSerialPort& port)
+{
+    if (port.isOpen())
+        port.close();
+    sState = RxState::Closed;
+}
+
+void SendRequest(QSerialPort& port)
+{
+    if (gCmd == 0) {
+        gErr = GetMessage(111210);
+        gDone = true;
+        return;
+    }
+    const char frame[5] = {char(0xAA), char(0xBB), char(0x08), char(gCmdLo), char(gCmdHi)};
+    gDone = false;
+    writeFrame(port, QByteArray(frame, 5), "SendRequest");
+}
+
+void SendData(QSerialPort& port)
+{
+    const int code = gCmdHi * 256 + gCmdLo;
+    const QByteArray block = BuildBlock(gCmd, code - gCmd);
+    writeFrame(port, DataFrame(0x09, code, block, char(0xFF)), "SendData");
+}
+
+void SetRegisterTime(QSerialPort& port)
+{
+    // One reading of the clock, so a minute turning over cannot mix fields.
+    writeFrame(port, ClockFrame(QDateTime::currentDateTime()), "SetRegisterTime");
+}
+
+void ReceiveData(QSerialPort& port)
+{
+    if (sState != RxState::Armed)
+        return;
+    // The reply must echo the code asked for when it started to arrive.
+    const int cmd = gCmd;
+    const int lo = gCmdLo;
+    const int hi = gCmdHi;
+    sState = RxState::Receiving;
+    // The rest of a frame is awaited only as long as its request is.
+    const QDeadlineTimer deadline = sInWait ? sDeadline : QDeadlineTimer(sTimeoutMs, Qt::PreciseTimer);
+
+    if (!waitForBytes(port, 3, deadline)) {
+        sState = RxState::Deaf;
+        return;
+    }
+    const QByteArray head = port.read(3);
+    if (head.size() != 3 || quint8(head[0]) != 0xAA || quint8(head[1]) != 0xBB) {
+        sState = RxState::Deaf;
+        return;
+    }
+    switch (quint8(head[2])) {
+    case 0x02:
+    case 0x0B:
+        EndReceive(port, QString());
+        return;
+    case 0x0A:
+        EndReceive(port, QStringLiteral("result = &HA"));
+        return;
+    case 0x03:
+        EndReceive(port, GetMessage(111213));
+        return;
+    case 0x01:
+        EndReceive(port, GetMessage(111214));
+        return;
+    case 0x08:
+        break;
+    default:
+        sState = RxState::Deaf;
+        return;
+    }
+
+    if (!waitForBytes(port, kRestOfDataFrame, deadline)) {
+        sState = RxState::Deaf;
+        return;
+    }
+    const QByteArray echo = port.read(2);
+    if (echo.size() != 2 || quint8(echo[0]) != lo || quint8(echo[1]) != hi) {
+        EndReceive(port, GetMessage(111211));
+        return;
+    }
+    // Everything buffered; the last byte is taken as the checksum.
+    const QByteArray rest = port.readAll();
+    port.clear(QSerialPort::Input);
+    unsigned sum = quint8(echo[0]) + quint8(echo[1]);
+    for (int i = 0; i + 1 < rest.size(); ++i)
+        sum += quint8(rest[i]);
+    if (quint8(255 - sum % 256) != quint8(rest.back())) {
+        EndReceive(port, GetMessage(111212));
+        return;
+    }
+
+    // The decoders get the 4096 data bytes and the checksum, never more.
+    QByteArray received = rest.left(BLOCK_SIZE);
+    received.append(rest.back());
+    QString text;
+    try {
+        text = StoreBlock(cmd, (hi * 256 + lo) - cmd, received);
+    } catch (const QevError& e) {
+        LogError("Comm_ReceiveData", e);
+        text = e.description();
+    } catch (const std::exception& e) {
+        const QevError err(0, QString::fromLocal8Bit(e.what()));
+        LogError("Comm_ReceiveData", err);
+        text = err.description();
+    }
+    EndReceive(port, text);
+}
+
+void EndReceive(QSerialPort& port, const QString& text)
+{
+    if (port.isOpen()) {
+        port.clear(QSerialPort::Input);
+        sState = RxState::Armed;
+    }
+    gDone = true;
+    gErr = text;
+}
+
+bool WaitReply()
+{
+    gStop = false;
+    if (gDone)
+        return false;
+    const QDeadlineTimer previous = sDeadline;
+    const bool wasInWait = sInWait;
+    sDeadline = QDeadlineTimer(sTimeoutMs, Qt::PreciseTimer);
+    sInWait = true;
+
+    bool timedOut = false;
+    QEventLoop loop;
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    for (;;) {
+        wake.start(int(std::clamp<qint64>(sDeadline.remainingTime(), 1, 3600 * 1000)));
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+        if (gStop)
+            break;
+        // A reply handled at the last moment is a reply, not a time-out.
+        if (gDone)
+            break;
+        if (sDeadline.hasExpired()) {
+            gStop = true;
+            timedOut = true;
+            break;
+        }
+    }
+    sDeadline = previous;
+    sInWait = wasInWait;
+    return timedOut;
+}
+
+void Delay(int seconds)
+{
+    const QDeadlineTimer deadline(qint64(std::max(0, seconds)) * 1000, Qt::PreciseTimer);
+    processEventsUntil(deadline, [] { return gDone; });
+}
+
+void SetReplyTimeoutMs(int ms)
+{
+    sTimeoutMs = std::max(1, ms);
+}
+
+int ReplyTimeoutMs()
+{
+    return sTimeoutMs;
+}

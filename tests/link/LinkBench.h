@@ -1,0 +1,71 @@
+#pragma once
+#include "SimRegister.h"
+#include "core/AppPaths.h"
+#include "core/Globals.h"
+#include "core/Notify.h"
+#include "link/Comm.h"
+#include "support/TestEnv.h"
+
+#include <QList>
+#include <QSerialPort>
+#include <QtGlobal>
+
+// A program folder whose com1 leads through a pseudo-terminal to a
+// simulated register; the port itself is the program's own.
+class LinkBench {
+public:
+    struct Notice {
+        Notify::Icon icon;
+        QString text;
+        QString title;
+    };
+
+    explicit LinkBench(int timeoutMs)
+    {
+        if (!sim.start())
+            qFatal("%s", qPrintable(sim.error()));
+        if (!sim.linkAs(ProgramFile("com1")))
+            qFatal("cannot link com1");
+        gPort = 1;
+        gBaud = 115200;
+        ResetTransferState();
+        SetReplyTimeoutMs(timeoutMs);
+        Notify::SetHandler([this](Notify::Icon icon, const QString& text, const QString& title) {
+            notices.append({icon, text, title});
+        });
+    }
+    ~LinkBench()
+    {
+        CloseComm(MSComm1());
+        Notify::SetHandler({});
+        SetReplyTimeoutMs(5000);
+        ResetTransferState();
+    }
+
+    // One read transaction on the open port; true on a time-out.
+    bool read(int base, int page)
+    {
+        SetTransferState(1, base, page, false);
+        SendRequest(MSComm1());
+        return WaitReply();
+    }
+    // One send transaction on the open port; true on a time-out.
+    bool send(int base, int page)
+    {
+        SetTransferState(2, base, page, false);
+        SendData(MSComm1());
+        return WaitReply();
+    }
+
+    TestEnv env;
+    SimRegister sim;
+    QList<Notice> notices;
+};
+
+inline QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray b;
+    for (int v : values)
+        b.append(char(v));
+    return b;
+}

@@ -1,0 +1,444 @@
+#include "link/LinkBench.h"
+
+#include "core/Messages.h"
+#include "link/Records.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+using Fault = SimRegister::Fault;
+
+class TstTransport : public QObject {
+    Q_OBJECT
+private slots:
+    void frameChecksums_data();
+    void frameChecksums();
+    void clockFrame_data();
+    void clockFrame();
+    void requestFrames_data();
+    void requestFrames();
+    void requestWithoutKind();
+    void dataFrames_data();
+    void dataFrames();
+    void clockOverTheLine();
+    void statusReplies_data();
+    void statusReplies();
+    void badBlocks_data();
+    void badBlocks();
+    void droppedReplies_data();
+    void droppedReplies();
+    void slowAndLateReplies_data();
+    void slowAndLateReplies();
+    void stopWhileWaiting();
+    void stopWhileReceiving();
+    void waitsWithReplyAlreadyHandled();
+    void delayEndsOnReply();
+    void portDevice();
+    void initCommFailures_data();
+    void initCommFailures();
+    void portEvents();
+};
+
+void TstTransport::frameChecksums_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<int>("fill");
+    QTest::addColumn<int>("checksum");
+    // 0x11 + 0x10 + 4096 * 0xFF = 0xFF021; 255 - 0x21 = 0xDE.
+    QTest::newRow("cashiers, all 0xFF") << 0x1011 << QByteArray() << 0xFF << 0xDE;
+    // Only the code bytes count when the block is all zero.
+    QTest::newRow("logo page 0, all 0x00") << 0x1020 << QByteArray() << 0x00 << 255 - 0x30;
+    // A short block is filled up: 0x01 + 0x20 + 1 + 2 + 3 = 0x27.
+    QTest::newRow("short block, zero fill") << 0x2001 << Bytes({1, 2, 3}) << 0x00 << 255 - 0x27;
+    // 4096 * 0x80 = 0x80000, so only the code counts again.
+    QTest::newRow("PLU page 5, all 0x80") << 0x1065 << QByteArray(4096, char(0x80)) << 0xFF << 255 - 0x75;
+}
+
+void TstTransport::frameChecksums()
+{
+    QFETCH(int, code);
+    QFETCH(QByteArray, block);
+    QFETCH(int, fill);
+    QFETCH(int, checksum);
+    const QByteArray frame = DataFrame(0x09, code, block, char(fill));
+    QCOMPARE(frame.size(), 4102);
+    QCOMPARE(frame.left(5), Bytes({0xAA, 0xBB, 0x09, code & 0xFF, code >> 8}));
+    QCOMPARE(frame.mid(5, block.size()), block);
+    QCOMPARE(frame.mid(5 + block.size(), 4096 - block.size()), QByteArray(4096 - block.size(), char(fill)));
+    QCOMPARE(int(quint8(frame[4101])), checksum);
+}
+
+void TstTransport::clockFrame_data()
+{
+    QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("2009-10-17 12:05, seconds dropped")
+        << QDateTime(QDate(2009, 10, 17), QTime(12, 5, 59))
+        << Bytes({0xAA, 0xBB, 0x0B, 0xD9, 0x07, 0x0A, 0x11, 0x0C, 0x05, 0xF3});
+    // 0xE8 + 0x07 + 1 + 1 + 0 + 0 = 0xF1 -> 0x0E.
+    QTest::newRow("new year's midnight") << QDateTime(QDate(2024, 1, 1), QTime(0, 0))
+                                          << Bytes({0xAA, 0xBB, 0x0B, 0xE8, 0x07, 1, 1, 0, 0, 0x0E});
+    // 0xE7 + 0x07 + 12 + 31 + 23 + 59 = 0x16B -> 255 - 0x6B = 0x94.
+    QTest::newRow("last minute of a year") << QDateTime(QDate(2023, 12, 31), QTime(23, 59, 30))
+                                            << Bytes({0xAA, 0xBB, 0x0B, 0xE7, 0x07, 12, 31, 23, 59, 0x94});
+}
+
+void TstTransport::clockFrame()
+{
+    QFETCH(QDateTime, when);
+    QFETCH(QByteArray, frame);
+    QCOMPARE(ClockFrame(when), frame);
+}
+
+void TstTransport::requestFrames_data()
+{
+    QTest::addColumn<int>("base");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QByteArray>("request");
+    QTest::newRow("PLU page 5 (shown as 6)") << CMD_PLU << 5 << Bytes({0xAA, 0xBB, 0x08, 0x65, 0x10});
+    QTest::newRow("fiscal page 0") << CMD_FISCAL << 0 << Bytes({0xAA, 0xBB, 0x08, 0x00, 0x10});
+    QTest::newRow("page table, second half") << CMD_PAGETABLE << 1 << Bytes({0xAA, 0xBB, 0x08, 0x27, 0x10});
+    QTest::newRow("journal, last page") << CMD_JOURNAL << 767 << Bytes({0xAA, 0xBB, 0x08, 0xFF, 0x13});
+    QTest::newRow("cash in/out") << CMD_FLASHCASH << 0 << Bytes({0xAA, 0xBB, 0x08, 0x15, 0x10});
+}
+
+void TstTransport::requestFrames()
+{
+    QFETCH(int, base);
+    QFETCH(int, page);
+    QFETCH(QByteArray, request);
+    LinkBench bench(3000);
+    QVERIFY(InitComm(MSComm1()));
+    QCOMPARE(bench.read(base, page), false);
+    QVERIFY(gDone);
+    QVERIFY(!gStop);
+    QCOMPARE(gErr, QString());
+    // Exactly the five bytes, nothing before or after them.
+    QCOMPARE(bench.sim.input(), request);
+    // The link is armed again: the same port serves the next request.
+    QCOMPARE(bench.read(base, page), false);
+    QCOMPARE(bench.sim.input(), request + request);
+    QVERIFY(bench.notices.isEmpty());
+}
+
+void TstTransport::requestWithoutKind()
+{
+    LinkBench bench(3000);
+    QVERIFY(InitComm(MSComm1()));
+    bool eventRan = false;
+    QTimer::singleShot(0, [&] { eventRan = true; });
+    gCmd = gCmdHi = gCmdLo = 0;
+    gErr = "stale";
+    gDone = false;
+    SendRequest(MSComm1());
+    QVERIFY(gDone);
+    QCOMPARE(gErr, GetMessage(111210));
+    QCOMPARE(WaitReply(), false);
+    QVERIFY(!eventRan);  // returned before processing any event
+    QCOMPARE(gErr, GetMessage(111210));
+    // Nothing was written: the next request is the first thing on the line.
+    QCOMPARE(bench.read(CMD_CASHIER, 0), false);
+    QCOMPARE(bench.sim.input(), Bytes({0xAA, 0xBB, 0x08, 0x11, 0x10}));
+}
+
+void TstTransport::dataFrames_data()
+{
+    QTest::addColumn<int>("base");
+    QTest::addColumn<int>("page");
+    QTest::newRow("cashiers") << CMD_CASHIER << 0;
+    QTest::newRow("departments") << CMD_DEPART << 0;
+    QTest::newRow("cash in/out: nothing to write") << CMD_FLASHCASH << 0;
+    QTest::newRow("page table, second half") << CMD_PAGETABLE << 1;
+    QTest::newRow("PLU page 3") << CMD_PLU << 3;
+    QTest::newRow("unknown kind") << 0x2000 << 0;
+}
+
+void TstTransport::dataFrames()
+{
+    QFETCH(int, base);
+    QFETCH(int, page);
+    LinkBench bench(3000);
+    QVERIFY(InitComm(MSComm1()));
+    const QByteArray block = BuildBlock(base, page);
+    QCOMPARE(block.size(), 4096);
+    QCOMPARE(bench.send(base, page), false);
+    QCOMPARE(gErr, QString());
+
+    const int code = base + page;
+    unsigned sum = (code & 0xFF) + (code >> 8);
+    for (char c : block)
+        sum += quint8(c);
+    const QByteArray frame = Bytes({0xAA, 0xBB, 0x09, code & 0xFF, code >> 8}) + block + char(255 - sum % 256);
+    QCOMPARE(bench.sim.input(), frame);
+    QCOMPARE(bench.sim.received(code), QList<QByteArray>{block});
+}
+
+void TstTransport::clockOverTheLine()
+{
+    LinkBench bench(3000);
+    QVERIFY(InitComm(MSComm1()));
+    SetTransferState(2, 0, 0, false);
+    const QDateTime before = QDateTime::currentDateTime();
+    SetRegisterTime(MSComm1());
+    const QDateTime after = QDateTime::currentDateTime();
+    QCOMPARE(WaitReply(), false);
+    QCOMPARE(gErr, QString());
+    const QByteArray sent = bench.sim.input();
+    QVERIFY2(sent == ClockFrame(before) || sent == ClockFrame(after), sent.toHex(' ').constData());
+    QCOMPARE(bench.sim.clockFrames().size(), 1);
+}
+
+void TstTransport::statusReplies_data()
+{
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("message");  // 0: no error text
+    QTest::addColumn<QString>("literal");
+    for (bool read : {true, false}) {
+        const char* dir = read ? "read" : "send";
+        QTest::addRow("%s: acknowledged 0x02", dir) << read << 0x02 << 0 << QString();
+        QTest::addRow("%s: acknowledged 0x0B", dir) << read << 0x0B << 0 << QString();
+        QTest::addRow("%s: refused 0x0A", dir) << read << 0x0A << 0 << QString("result = &HA");
+        QTest::addRow("%s: refused 0x03", dir) << read << 0x03 << 111213 << QString();
+        QTest::addRow("%s: refused 0x01", dir) << read << 0x01 << 111214 << QString();
+    }
+}
+
+void TstTransport::statusReplies()
+{
+    QFETCH(bool, read);
+    QFETCH(int, type);
+    QFETCH(int, message);
+    QFETCH(QString, literal);
+    LinkBench bench(3000);
+    const QString error = message ? GetMessage(message) : literal;
+    QVERIFY(!message || !error.isEmpty());
+    QVERIFY(InitComm(MSComm1()));
+    bench.sim.setFault(Fault::Refuse, type);
+    QCOMPARE(read ? bench.read(CMD_DEPART, 0) : bench.send(CMD_DEPART, 0), false);
+    QVERIFY(gDone);
+    QVERIFY(!gStop);
+    QCOMPARE(gErr, error);
+    // One reply, one answer: the link listens again on the same port.
+    bench.sim.setFault(Fault::None);
+    QCOMPARE(bench.read(CMD_DEPART, 0), false);
+    QCOMPARE(gErr, QString());
+}
+
+void TstTransport::badBlocks_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("message");
+    QTest::newRow("echo of another block") << int(Fault::WrongEcho) << 111211;
+    QTest::newRow("checksum off by one") << int(Fault::WrongChecksum) << 111212;
+}
+
+void TstTransport::badBlocks()
+{
+    QFETCH(int, fault);
+    QFETCH(int, message);
+    LinkBench bench(3000);
+    QVERIFY(InitComm(MSComm1()));
+    bench.sim.setFault(Fault(fault));
+    QCOMPARE(bench.read(CMD_PLU, 0), false);
+    QVERIFY(gDone);
+    QCOMPARE(gErr, GetMessage(message));
+    QCOMPARE(bench.sim.frames(), QList<QByteArray>{Bytes({0xAA, 0xBB, 0x08, 0x60, 0x10})});
+    // The rest of the bad frame was dropped; the next reply is read whole.
+    bench.sim.setFault(Fault::None);
+    QCOMPARE(bench.read(CMD_PLU, 0), false);
+    QCOMPARE(gErr, QString());
+}
+
+void TstTransport::droppedReplies_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("arg");
+    QTest::addColumn<bool>("deaf");
+    QTest::newRow("unknown type 0x05") << int(Fault::UnknownType) << 0x05 << true;
+    QTest::newRow("type 0x09 of the PC's data frame") << int(Fault::UnknownType) << 0x09 << true;
+    QTest::newRow("header AB BB") << int(Fault::BadHeader) << 0 << true;
+    QTest::newRow("only AA BB") << int(Fault::Truncated) << 2 << true;
+    QTest::newRow("header and part of the block") << int(Fault::Truncated) << 1000 << true;
+    QTest::newRow("everything but the checksum") << int(Fault::Truncated) << 4101 << true;
+    QTest::newRow("no answer") << int(Fault::Silent) << 0 << false;
+}
+
+void TstTransport::droppedReplies()
+{
+    QFETCH(int, fault);
+    QFETCH(int, arg);
+    QFETCH(bool, deaf);
+    LinkBench bench(300);
+    QVERIFY(InitComm(MSComm1()));
+    bench.sim.setFault(Fault(fault), arg);
+    QCOMPARE(bench.read(CMD_MEMBER, 2), true);
+    QVERIFY(gStop);
+    QVERIFY(!gDone);
+    QCOMPARE(gErr, QString());
+
+    // A good reply on the same port: heard only if the link is not deaf.
+    bench.sim.setFault(Fault::None);
+    QCOMPARE(bench.read(CMD_MEMBER, 2), deaf);
+    QCOMPARE(bench.sim.frames().size(), 2);
+    QCOMPARE(bench.sim.repliesSent(), 2);
+
+    // Opening the port again always brings it back.
+    CloseComm(MSComm1());
+    QVERIFY(InitComm(MSComm1()));
+    QCOMPARE(bench.read(CMD_MEMBER, 2), false);
+    QVERIFY(gDone);
+    QCOMPARE(gErr, QString());
+}
+
+void TstTransport::slowAndLateReplies_data()
+{
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("arg");
+    QTest::newRow("data block in pieces of 256") << true << int(Fault::Slow) << 256;
+    QTest::newRow("data block in pieces of 1000") << true << int(Fault::Slow) << 1000;
+    QTest::newRow("status reply byte by byte") << false << int(Fault::Slow) << 1;
+    QTest::newRow("data block late") << true << int(Fault::Late) << 100;
+    QTest::newRow("acknowledgement late") << false << int(Fault::Late) << 100;
+}
+
+void TstTransport::slowAndLateReplies()
+{
+    QFETCH(bool, read);
+    QFETCH(int, fault);
+    QFETCH(int, arg);
+    LinkBench bench(5000);
+    QVERIFY(InitComm(MSComm1()));
+    bench.sim.setFault(Fault(fault), arg);
+    QCOMPARE(read ? bench.read(CMD_BUNDLE, 1) : bench.send(CMD_BUNDLE, 1), false);
+    QVERIFY(gDone);
+    QCOMPARE(gErr, QString());
+    bench.sim.setFault(Fault::None);
+    QCOMPARE(bench.read(CMD_BUNDLE, 1), false);
+}
+
+void TstTransport::stopWhileWaiting()
+{
+    LinkBench bench(60000);
+    QVERIFY(InitComm(MSComm1()));
+    bench.sim.setFault(Fault::Silent);
+    QTimer::singleShot(20, [] { gStop = true; });
+    QCOMPARE(bench.read(CMD_PROMOTION, 0), false);
+    QVERIFY(gStop);
+    QVERIFY(!gDone);
+    QCOMPARE(gErr, QString());
+}
+
+void TstTransport::stopWhileReceiving()
+{
+    LinkBench bench(60000);
+    QVERIFY(InitComm(MSComm1()));
+    bench.sim.setFault(Fault::Truncated, 1000);
+    // Bytes in the port's buffer mean the receive routine is reading them.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (MSComm1().bytesAvailable() > 0)
+            gStop = true;
+    });
+    poll.start(1);
+    QCOMPARE(bench.read(CMD_PROMOTION, 0), false);
+    poll.stop();
+    QVERIFY(gStop);
+    QVERIFY(!gDone);
+
+    // The rest of the frame now arrives to a deaf link.
+    SetReplyTimeoutMs(300);
+    bench.sim.setFault(Fault::None);
+    QCOMPARE(bench.read(CMD_PROMOTION, 0), true);
+    CloseComm(MSComm1());
+    QVERIFY(InitComm(MSComm1()));
+    QCOMPARE(bench.read(CMD_PROMOTION, 0), false);
+}
+
+void TstTransport::waitsWithReplyAlreadyHandled()
+{
+    LinkBench bench(60000);
+    bool eventRan = false;
+    QTimer::singleShot(0, [&] { eventRan = true; });
+    gDone = true;
+    gStop = true;
+    QCOMPARE(WaitReply(), false);
+    QVERIFY(!gStop);
+    Delay(60);
+    QVERIFY(!eventRan);
+}
+
+void TstTransport::delayEndsOnReply()
+{
+    LinkBench bench(60000);
+    gDone = false;
+    QTimer::singleShot(10, [] { gDone = true; });
+    QElapsedTimer t;
+    t.start();
+    Delay(60);
+    QVERIFY(gDone);
+    QVERIFY(t.elapsed() < 30000);
+}
+
+void TstTransport::portDevice()
+{
+    LinkBench bench(1000);
+    QCOMPARE(PortDevice(1), bench.sim.slaveName());
+    QCOMPARE(PortDevice(2), QString("/dev/ttyS1"));
+    QVERIFY(QFile::link("/dev/ttyUSB3", ProgramFile("com8")));
+    QCOMPARE(PortDevice(8), QString("/dev/ttyUSB3"));
+}
+
+void TstTransport::initCommFailures_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("alreadyOpen");
+    QTest::newRow("no such device") << "/nonexistent/ttyQEV" << false;
+    QTest::newRow("not a serial line") << "/dev/null" << false;
+    QTest::newRow("port already open") << QString() << true;
+}
+
+void TstTransport::initCommFailures()
+{
+    QFETCH(QString, device);
+    QFETCH(bool, alreadyOpen);
+    LinkBench bench(3000);
+    if (alreadyOpen) {
+        QVERIFY(InitComm(MSComm1()));
+    } else {
+        QVERIFY(QFile::link(device, ProgramFile("com2")));
+        gPort = 2;
+    }
+    QCOMPARE(InitComm(MSComm1()), false);
+    QCOMPARE(bench.notices.size(), 1);
+    QCOMPARE(int(bench.notices[0].icon), int(Notify::Icon::Critical));
+    QCOMPARE(bench.notices[0].title, QString("Error"));
+    QVERIFY(!bench.notices[0].text.isEmpty());
+    const QString log = bench.env.log();
+    QVERIFY(log.contains("Comm_InitComm"));
+    QVERIFY(log.contains(bench.notices[0].text));
+    QCOMPARE(MSComm1().isOpen(), alreadyOpen);
+    if (alreadyOpen) {
+        // The run that holds the port goes on undisturbed.
+        QCOMPARE(bench.read(CMD_KEYS, 0), false);
+        QCOMPARE(gErr, QString());
+    }
+}
+
+void TstTransport::portEvents()
+{
+    LinkBench bench(3000);
+    QSignalSpy spy(CommEvents::instance(), &CommEvents::commEvent);
+    QVERIFY(InitComm(MSComm1()));
+    QCOMPARE(bench.read(CMD_KEYS, 0), false);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy[0][0].toInt(), 2);
+}
+
+QTEST_GUILESS_MAIN(TstTransport)
+#include "tst_transport.moc"

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "app/frmMain.h"
+#include "platform/DesktopOpener.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
 #include "platform/WindowRegistry.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     RegisterFontSubstitutions();
     ApplyDesignFont(app);
     InstallNotifyHandler();
+    InstallDesktopOpener();
     RegisterAllWindows();
     std::unique_ptr<frmMain> window(Main());
     if (!window)

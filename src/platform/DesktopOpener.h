@@ -1,0 +1,4 @@
+#pragma once
+
+// Makes OpenDocument hand files to the desktop's default application.
+void InstallDesktopOpener();

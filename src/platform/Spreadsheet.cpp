@@ -1,0 +1,739 @@
+#include "platform/Spreadsheet.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QUrl>
+#include <QXmlStreamReader>
+#include <cmath>
+#include <freexl.h>
+#include <memory>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+// ---------------------------------------------------------------- names
+
+QString ValidSheetName(const QString& wanted, const QStringList& taken)
+{
+    constexpr int kMax = 31;
+    QString name;
+    for (const QChar c : wanted) {
+        if (QStringLiteral("[]:*?/\\").contains(c) || c.category() == QChar::Other_Control)
+            name += '_';
+        else
+            name += c;
+    }
+    auto cut = [](QString s, int max) {
+        if (s.size() > max) {
+            s.truncate(max);
+            if (s.back().isHighSurrogate())
+                s.chop(1);
+        }
+        return s;
+    };
+    name = cut(name, kMax);
+    while (name.startsWith('\''))
+        name.remove(0, 1);
+    while (name.endsWith('\''))
+        name.chop(1);
+    if (name.trimmed().isEmpty())
+        name = "Sheet";
+    // "History" is reserved by spreadsheet programs.
+    if (name.compare("History", Qt::CaseInsensitive) == 0)
+        name += "_";
+
+    auto isTaken = [&](const QString& n) {
+        for (const QString& t : taken) {
+            if (t.compare(n, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    if (!isTaken(name))
+        return name;
+    for (int i = 2;; ++i) {
+        const QString suffix = QString(" (%1)").arg(i);
+        QString candidate = cut(name, kMax - suffix.size());
+        while (candidate.endsWith('\''))
+            candidate.chop(1);
+        candidate += suffix;
+        if (!isTaken(candidate))
+            return candidate;
+    }
+}
+
+// ---------------------------------------------------------------- writer
+
+namespace {
+
+// A text that already looks like the file format's escape for a character
+// (_x0041_) would be read back as that character: escape its underscore.
+QString protectEscapes(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive))
+        return text;
+    static const QRegularExpression escape("_(x[0-9A-Fa-f]{4}_)");
+    QString out = text;
+    out.replace(escape, "_x005F_\\1");
+    return out;
+}
+
+} // namespace
+
+XlsxWriter::XlsxWriter(const QString& path)
+    : mPath(path)
+{
+    mBook = workbook_new(QFile::encodeName(path).constData());
+    if (!mBook)
+        throw SheetError("Cannot create the workbook " + path);
+}
+
+XlsxWriter::~XlsxWriter()
+{
+    // Not closed: nothing was written, only the memory is freed.
+    if (mBook)
+        lxw_workbook_free(mBook);
+}
+
+void XlsxWriter::check(int error, const char* what) const
+{
+    if (error != LXW_NO_ERROR)
+        throw SheetError(QString("%1: %2").arg(what, lxw_strerror(static_cast<lxw_error>(error))));
+}
+
+lxw_worksheet* XlsxWriter::sheet(const char* what) const
+{
+    if (!mBook || !mSheet)
+        throw SheetError(QString("%1: no worksheet to write to").arg(what));
+    return mSheet;
+}
+
+QString XlsxWriter::addSheet(const QString& name)
+{
+    if (!mBook)
+        throw SheetError("The workbook is already closed");
+    const QString valid = ValidSheetName(name, mSheetNames);
+    lxw_worksheet* ws = workbook_add_worksheet(mBook, valid.toUtf8().constData());
+    if (!ws)
+        throw SheetError("Cannot add the worksheet " + valid);
+    mSheet = ws;
+    mSheetNames << valid;
+    return valid;
+}
+
+void XlsxWriter::writeText(int row, int column, const QString& text)
+{
+    lxw_worksheet* ws = sheet("Cannot write a text");
+    const QByteArray utf8 = protectEscapes(text).toUtf8();
+    check(worksheet_write_string(ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
+                                 utf8.constData(), nullptr),
+          "Cannot write a text");
+}
+
+void XlsxWriter::writeNumber(int row, int column, double value)
+{
+    if (!std::isfinite(value)) {
+        writeText(row, column, QString::number(value));
+        return;
+    }
+    lxw_worksheet* ws = sheet("Cannot write a number");
+    check(worksheet_write_number(ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value,
+                                 nullptr),
+          "Cannot write a number");
+}
+
+void XlsxWriter::setColumnWidth(int firstColumn, int lastColumn, double width)
+{
+    lxw_worksheet* ws = sheet("Cannot set a column width");
+    check(worksheet_set_column(ws, static_cast<lxw_col_t>(firstColumn), static_cast<lxw_col_t>(lastColumn),
+                               width, nullptr),
+          "Cannot set a column width");
+}
+
+void XlsxWriter::close()
+{
+    if (!mBook)
+        return;
+    lxw_workbook* book = mBook;
+    mBook = nullptr;
+    mSheet = nullptr;
+    const lxw_error e = workbook_close(book);
+    if (e != LXW_NO_ERROR) {
+        // Leave no half-written file behind.
+        QFile::remove(mPath);
+        throw SheetError(QString("Cannot write %1: %2").arg(mPath, lxw_strerror(e)));
+    }
+}
+
+// ---------------------------------------------------------------- cells
+
+QString SheetCell::toText() const
+{
+    switch (kind) {
+    case Empty:
+        return {};
+    case Text:
+    case Error:
+        return text;
+    case Boolean:
+        return number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case Number:
+        break;
+    }
+    if (!std::isfinite(number))
+        return QString::number(number);
+    if (number == std::floor(number) && std::fabs(number) < 1e15)
+        return QString::number(static_cast<qint64>(number));
+    return QString::number(number, 'g', 15);
+}
+
+const SheetCell& SheetData::cell(int row, int column) const
+{
+    static const SheetCell empty;
+    if (row < 0 || row >= mRows.size())
+        return empty;
+    const QVector<SheetCell>& r = mRows[row];
+    if (column < 0 || column >= r.size())
+        return empty;
+    return r[column];
+}
+
+void SheetData::setCell(int row, int column, const SheetCell& cell)
+{
+    if (row < 0 || column < 0)
+        return;
+    if (row >= mRows.size())
+        mRows.resize(row + 1);
+    QVector<SheetCell>& r = mRows[row];
+    if (column >= r.size()) {
+        mStoredCells += column + 1 - r.size();
+        r.resize(column + 1);
+    }
+    r[column] = cell;
+}
+
+// ---------------------------------------------------------------- .xlsx
+
+namespace {
+
+constexpr int kMaxSheetRows = 1048576;
+constexpr int kMaxSheetColumns = 16384;
+
+SheetError damaged(const QString& what)
+{
+    return SheetError("The workbook is damaged or not a spreadsheet file: " + what);
+}
+
+// Characters that the format writes as _xHHHH_ (control characters, and
+// the underscore of a literal "_x....._").
+QString unescapeText(const QString& s)
+{
+    if (!s.contains(QLatin1String("_x"), Qt::CaseInsensitive))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] == '_' && i + 6 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X') && s[i + 6] == '_') {
+            bool ok = false;
+            const uint code = QStringView(s).mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(static_cast<char16_t>(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+class ZipArchive {
+public:
+    ZipArchive(const QString& path, qint64 maxPartBytes)
+        : mMaxPartBytes(maxPartBytes)
+    {
+        int code = 0;
+        mZip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+        if (!mZip) {
+            zip_error_t err;
+            zip_error_init_with_code(&err, code);
+            const QString text = QString::fromUtf8(zip_error_strerror(&err));
+            zip_error_fini(&err);
+            throw damaged(text);
+        }
+    }
+    ~ZipArchive() { zip_discard(mZip); }
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    bool has(const QString& name) const
+    {
+        return zip_name_locate(mZip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+    }
+
+    // A part's bytes, read no further than the size limit whatever the
+    // archive's directory claims.
+    QByteArray read(const QString& name) const
+    {
+        const zip_int64_t index = zip_name_locate(mZip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+        if (index < 0)
+            throw damaged("part " + name + " is missing");
+        zip_file_t* f = zip_fopen_index(mZip, static_cast<zip_uint64_t>(index), 0);
+        if (!f)
+            throw damaged("part " + name + ": " + QString::fromUtf8(zip_strerror(mZip)));
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(f, zip_fclose);
+        QByteArray data;
+        char buffer[65536];
+        for (;;) {
+            const zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
+            if (n < 0)
+                throw damaged("part " + name + ": " + QString::fromUtf8(zip_file_strerror(f)));
+            if (n == 0)
+                break;
+            if (data.size() + n > mMaxPartBytes)
+                throw SheetError(QString("The workbook part %1 is larger than %2 MiB unpacked")
+                                     .arg(name)
+                                     .arg(mMaxPartBytes / (1024 * 1024)));
+            data.append(buffer, static_cast<int>(n));
+        }
+        return data;
+    }
+
+private:
+    zip_t* mZip = nullptr;
+    qint64 mMaxPartBytes;
+};
+
+// Every XML part is read through this: no document type declarations (so
+// no entities of the file's own), and a parse error is a damaged file.
+class PartReader : public QXmlStreamReader {
+public:
+    PartReader(const QByteArray& data, const QString& name)
+        : QXmlStreamReader(data), mName(name)
+    {
+    }
+    TokenType next()
+    {
+        const TokenType t = readNext();
+        if (t == DTD)
+            throw SheetError("The workbook part " + mName + " declares a document type; it is not read");
+        if (t == Invalid)
+            throw damaged(mName + ": " + errorString());
+        return t;
+    }
+    bool isStart(const char* localName) const { return isStartElement() && name() == QLatin1String(localName); }
+    bool isEnd(const char* localName) const { return isEndElement() && name() == QLatin1String(localName); }
+    QString attr(const char* localName) const
+    {
+        for (const QXmlStreamAttribute& a : attributes()) {
+            if (a.name() == QLatin1String(localName) && a.namespaceUri().isEmpty())
+                return a.value().toString();
+        }
+        return {};
+    }
+    // The relationship id attribute (r:id), whatever its prefix.
+    QString relId() const
+    {
+        for (const QXmlStreamAttribute& a : attributes()) {
+            if (a.name() == QLatin1String("id") && a.namespaceUri().endsWith(QLatin1String("relationships")))
+                return a.value().toString();
+        }
+        return {};
+    }
+    // The text of the current element and all its children.
+    QString elementText()
+    {
+        QString text;
+        int depth = 1;
+        while (depth > 0) {
+            const TokenType t = next();
+            if (t == StartElement)
+                ++depth;
+            else if (t == EndElement)
+                --depth;
+            else if (t == Characters)
+                text += this->text();
+            else if (t == EndDocument)
+                throw damaged(mName + ": unexpected end");
+        }
+        return text;
+    }
+    // Rich text (a shared string or an inline string): the runs' texts in
+    // order, without the phonetic guides.
+    QString richText()
+    {
+        QString text;
+        int depth = 1;
+        int phonetic = 0;
+        while (depth > 0) {
+            const TokenType t = next();
+            if (t == StartElement) {
+                if (name() == QLatin1String("rPh")) {
+                    ++phonetic;
+                    ++depth;
+                } else if (name() == QLatin1String("t")) {
+                    const QString part = elementText();
+                    if (phonetic == 0)
+                        text += part;
+                } else {
+                    ++depth;
+                }
+            } else if (t == EndElement) {
+                if (name() == QLatin1String("rPh"))
+                    --phonetic;
+                --depth;
+            } else if (t == EndDocument) {
+                throw damaged(mName + ": unexpected end");
+            }
+        }
+        return unescapeText(text);
+    }
+    void finish()
+    {
+        if (hasError())
+            throw damaged(mName + ": " + errorString());
+    }
+
+private:
+    QString mName;
+};
+
+struct Relationship {
+    QString type;
+    QString target;  // resolved part name
+};
+
+QString folderOf(const QString& partName)
+{
+    const int slash = partName.lastIndexOf('/');
+    return slash < 0 ? QString() : partName.left(slash + 1);
+}
+
+// A relationship target as a part name inside the archive. Targets that
+// leave the archive are refused.
+QString resolvePart(const QString& folder, const QString& target)
+{
+    const QString decoded = QUrl::fromPercentEncoding(target.toUtf8());
+    QString path = decoded.startsWith('/') ? decoded.mid(1) : folder + decoded;
+    QStringList parts;
+    for (const QString& seg : path.split('/')) {
+        if (seg.isEmpty() || seg == ".")
+            continue;
+        if (seg == "..") {
+            if (parts.isEmpty())
+                throw damaged("a relationship points outside the workbook: " + target);
+            parts.removeLast();
+            continue;
+        }
+        parts << seg;
+    }
+    if (parts.isEmpty())
+        throw damaged("an empty relationship target");
+    return parts.join('/');
+}
+
+// The relationships of a part, by id.
+QHash<QString, Relationship> readRelationships(const ZipArchive& zip, const QString& partName)
+{
+    const QString relsName = folderOf(partName) + "_rels/" + partName.mid(folderOf(partName).size()) + ".rels";
+    QHash<QString, Relationship> rels;
+    if (!zip.has(relsName))
+        return rels;
+    PartReader x(zip.read(relsName), relsName);
+    while (!x.atEnd()) {
+        x.next();
+        if (x.isStart("Relationship")) {
+            if (x.attr("TargetMode").compare("External", Qt::CaseInsensitive) == 0)
+                continue;
+            const QString target = x.attr("Target");
+            if (target.isEmpty())
+                continue;
+            rels.insert(x.attr("Id"), {x.attr("Type"), resolvePart(folderOf(partName), target)});
+        }
+    }
+    x.finish();
+    return rels;
+}
+
+const Relationship* findByType(const QHash<QString, Relationship>& rels, const char* typeSuffix)
+{
+    for (auto it = rels.cbegin(); it != rels.cend(); ++it) {
+        if (it->type.endsWith(QLatin1String(typeSuffix)))
+            return &it.value();
+    }
+    return nullptr;
+}
+
+QVector<QString> readSharedStrings(const ZipArchive& zip, const QString& partName, const SheetLimits& limits)
+{
+    QVector<QString> strings;
+    PartReader x(zip.read(partName), partName);
+    while (!x.atEnd()) {
+        x.next();
+        if (x.isStart("si")) {
+            if (strings.size() >= limits.maxSharedStrings)
+                throw SheetError(QString("The workbook holds more than %1 texts").arg(limits.maxSharedStrings));
+            strings.push_back(x.richText());
+        }
+    }
+    x.finish();
+    return strings;
+}
+
+// "BC12" -> column 54 (from 1); 0 when the reference has no column letters.
+int columnOfReference(const QString& ref)
+{
+    int column = 0;
+    int letters = 0;
+    for (const QChar c : ref) {
+        const char16_t u = c.toUpper().unicode();
+        if (u < 'A' || u > 'Z')
+            break;
+        if (++letters > 3)
+            return -1;
+        column = column * 26 + (u - 'A' + 1);
+    }
+    return column;
+}
+
+SheetCell makeCell(const QString& type, const QString& value, bool hasValue, const QString& inlineText,
+                   const QVector<QString>& shared)
+{
+    SheetCell cell;
+    if (type == QLatin1String("inlineStr")) {
+        cell.kind = SheetCell::Text;
+        cell.text = inlineText;
+        return cell;
+    }
+    if (!hasValue)
+        return cell;
+    if (type == QLatin1String("s")) {
+        bool ok = false;
+        const int index = value.trimmed().toInt(&ok);
+        if (!ok || index < 0 || index >= shared.size())
+            throw damaged("a cell refers to text " + value + ", which does not exist");
+        cell.kind = SheetCell::Text;
+        cell.text = shared[index];
+    } else if (type == QLatin1String("str") || type == QLatin1String("d")) {
+        cell.kind = SheetCell::Text;
+        cell.text = unescapeText(value);
+    } else if (type == QLatin1String("b")) {
+        cell.kind = SheetCell::Boolean;
+        const QString v = value.trimmed();
+        cell.number = (v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) ? 1 : 0;
+    } else if (type == QLatin1String("e")) {
+        cell.kind = SheetCell::Error;
+        cell.text = value;
+    } else {
+        bool ok = false;
+        const double number = value.trimmed().toDouble(&ok);
+        if (ok) {
+            cell.kind = SheetCell::Number;
+            cell.number = number;
+        } else if (!value.trimmed().isEmpty()) {
+            cell.kind = SheetCell::Text;
+            cell.text = value;
+        }
+    }
+    return cell;
+}
+
+void readSheet(const ZipArchive& zip, const QString& partName, const QVector<QString>& shared,
+               const SheetLimits& limits, SheetData& data)
+{
+    PartReader x(zip.read(partName), partName);
+    bool inData = false;
+    int row = 0;     // from 1
+    int column = 0;  // from 1
+    while (!x.atEnd()) {
+        x.next();
+        if (x.isStart("sheetData")) {
+            inData = true;
+        } else if (x.isEnd("sheetData")) {
+            break;
+        } else if (inData && x.isStart("row")) {
+            const QString r = x.attr("r");
+            if (r.isEmpty()) {
+                ++row;
+            } else {
+                bool ok = false;
+                row = r.toInt(&ok);
+                if (!ok)
+                    throw damaged("a row number " + r);
+            }
+            if (row < 1 || row > kMaxSheetRows)
+                throw damaged(QString("row %1 lies outside a worksheet").arg(row));
+            if (row > limits.maxRows) {
+                data.setTruncated();
+                break;
+            }
+            column = 0;
+        } else if (inData && x.isStart("c")) {
+            if (row == 0)
+                throw damaged("a cell outside a row");
+            const QString ref = x.attr("r");
+            if (ref.isEmpty()) {
+                ++column;
+            } else {
+                column = columnOfReference(ref);
+                if (column < 1)
+                    throw damaged("a cell reference " + ref);
+            }
+            if (column > kMaxSheetColumns)
+                throw damaged("a cell reference " + ref);
+            const QString type = x.attr("t");
+            QString value;
+            QString inlineText;
+            bool hasValue = false;
+            while (true) {
+                const auto t = x.next();
+                if (t == QXmlStreamReader::EndElement && x.name() == QLatin1String("c"))
+                    break;
+                if (t == QXmlStreamReader::EndDocument)
+                    throw damaged(partName + ": unexpected end");
+                if (t != QXmlStreamReader::StartElement)
+                    continue;
+                if (x.name() == QLatin1String("v")) {
+                    value = x.elementText();
+                    hasValue = true;
+                } else if (x.name() == QLatin1String("is")) {
+                    inlineText = x.richText();
+                } else {
+                    x.elementText();  // formula and extensions: not needed
+                }
+            }
+            if (column > limits.maxColumns)
+                continue;
+            const SheetCell cell = makeCell(type, value, hasValue, inlineText, shared);
+            if (cell.isEmpty())
+                continue;
+            data.setCell(row - 1, column - 1, cell);
+            if (data.storedCells() > limits.maxCells)
+                throw SheetError(QString("The worksheet holds more than %1 cells").arg(limits.maxCells));
+        }
+    }
+    x.finish();
+}
+
+SheetData readXlsx(const QString& path, const SheetLimits& limits)
+{
+    ZipArchive zip(path, limits.maxPartBytes);
+
+    QString workbookPart = "xl/workbook.xml";
+    const QHash<QString, Relationship> packageRels = readRelationships(zip, QString());
+    if (const Relationship* main = findByType(packageRels, "/officeDocument"))
+        workbookPart = main->target;
+    if (!zip.has(workbookPart))
+        throw damaged("no workbook part");
+    const QHash<QString, Relationship> rels = readRelationships(zip, workbookPart);
+
+    // The first worksheet in the workbook's order; chart sheets are not
+    // worksheets.
+    QString sheetPart;
+    {
+        PartReader x(zip.read(workbookPart), workbookPart);
+        while (!x.atEnd() && sheetPart.isEmpty()) {
+            x.next();
+            if (x.isStart("sheet")) {
+                const auto it = rels.constFind(x.relId());
+                if (it != rels.cend() && it->type.endsWith(QLatin1String("/worksheet")))
+                    sheetPart = it->target;
+            }
+        }
+        x.finish();
+    }
+    if (sheetPart.isEmpty())
+        throw SheetError("The workbook holds no worksheet");
+
+    QVector<QString> shared;
+    if (const Relationship* strings = findByType(rels, "/sharedStrings")) {
+        if (zip.has(strings->target))
+            shared = readSharedStrings(zip, strings->target, limits);
+    }
+    SheetData data;
+    readSheet(zip, sheetPart, shared, limits, data);
+    return data;
+}
+
+// ---------------------------------------------------------------- .xls
+
+SheetData readXls(const QString& path, const SheetLimits& limits)
+{
+    const void* handle = nullptr;
+    int rc = freexl_open(QFile::encodeName(path).constData(), &handle);
+    std::unique_ptr<const void, int (*)(const void*)> closer(handle, freexl_close);
+    if (rc != FREEXL_OK || !handle)
+        throw damaged(QString("code %1").arg(rc));
+
+    unsigned int info = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
+        throw SheetError("The workbook is protected by a password");
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0)
+        throw SheetError("The workbook holds no worksheet");
+    if ((rc = freexl_select_active_worksheet(handle, 0)) != FREEXL_OK)
+        throw damaged(QString("code %1").arg(rc));
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if ((rc = freexl_worksheet_dimensions(handle, &rows, &columns)) != FREEXL_OK)
+        throw damaged(QString("code %1").arg(rc));
+
+    SheetData data;
+    const unsigned int rowsRead = std::min<unsigned int>(rows, static_cast<unsigned int>(limits.maxRows));
+    const unsigned short columnsRead =
+        static_cast<unsigned short>(std::min<int>(columns, limits.maxColumns));
+    if (rows > rowsRead)
+        data.setTruncated();
+    for (unsigned int r = 0; r < rowsRead; ++r) {
+        for (unsigned short c = 0; c < columnsRead; ++c) {
+            FreeXL_CellValue v;
+            if ((rc = freexl_get_cell_value(handle, r, c, &v)) != FREEXL_OK)
+                throw damaged(QString("code %1").arg(rc));
+            SheetCell cell;
+            switch (v.type) {
+            case FREEXL_CELL_INT:
+                cell.kind = SheetCell::Number;
+                cell.number = v.value.int_value;
+                break;
+            case FREEXL_CELL_DOUBLE:
+                cell.kind = SheetCell::Number;
+                cell.number = v.value.double_value;
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME:
+                cell.kind = SheetCell::Text;
+                cell.text = QString::fromUtf8(v.value.text_value);
+                break;
+            default:
+                continue;
+            }
+            data.setCell(static_cast<int>(r), c, cell);
+            if (data.storedCells() > limits.maxCells)
+                throw SheetError(QString("The worksheet holds more than %1 cells").arg(limits.maxCells));
+        }
+    }
+    return data;
+}
+
+} // namespace
+
+SheetData ReadFirstSheet(const QString& path, const SheetLimits& limits)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw SheetError("Cannot open " + path + ": " + f.errorString(), 53);
+    const QByteArray head = f.read(8);
+    const qint64 size = f.size();
+    f.close();
+    if (head.startsWith("PK\x03\x04"))
+        return readXlsx(path, limits);
+    if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        // The older format is read whole into memory by its reader.
+        if (size > limits.maxPartBytes)
+            throw SheetError(QString("The workbook is larger than %1 MiB").arg(limits.maxPartBytes / (1024 * 1024)));
+        return readXls(path, limits);
+    }
+    throw SheetError("The file is not a spreadsheet workbook (.xlsx or .xls): " + path);
+}

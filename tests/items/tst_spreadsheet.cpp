@@ -1,0 +1,495 @@
+// The spreadsheet layer: the .xlsx writer read back, the reader on files as
+// spreadsheet programs save them (.xlsx and .xls), and hostile files.
+
+#include "items/SheetFiles.h"
+#include "platform/DocumentOpener.h"
+#include "platform/Spreadsheet.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& data)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        qFatal("cannot write fixture");
+    return path;
+}
+
+QString writeXlsx(const QTemporaryDir& dir, const QString& name, const QList<QPair<QString, QByteArray>>& parts)
+{
+    const QString path = dir.filePath(name);
+    WriteZip(path, parts);
+    return path;
+}
+
+QList<QPair<QString, QByteArray>> replacePart(QList<QPair<QString, QByteArray>> parts, const QString& name,
+                                              const QByteArray& data)
+{
+    for (auto& p : parts) {
+        if (p.first == name) {
+            p.second = data;
+            return parts;
+        }
+    }
+    parts.append({name, data});
+    return parts;
+}
+
+// Rows of numbered cells in column A: <row r="n"><c r="An"><v>n</v></c></row>.
+QByteArray numberRows(int count)
+{
+    QByteArray rows;
+    rows.reserve(count * 40);
+    for (int r = 1; r <= count; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" +
+                QByteArray::number(r) + "</v></c></row>";
+    return rows;
+}
+
+} // namespace
+
+class TstSpreadsheet : public QObject {
+    Q_OBJECT
+private slots:
+    void sheetNames_data();
+    void sheetNames();
+    void writerRoundTrip();
+    void writerKeepsTextsAsTexts_data();
+    void writerKeepsTextsAsTexts();
+    void writerColumnWidthsAndSheetName();
+    void writerFailureLeavesNoFile();
+
+    void readsSpreadsheetProgramXlsx();
+    void readsFirstWorksheetInWorkbookOrder();
+    void readsXls();
+    void readerLimits();
+    void hostileFiles_data();
+    void hostileFiles();
+    void oversizedPart();
+
+    void exportPathsAndOpener();
+};
+
+void TstSpreadsheet::sheetNames_data()
+{
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "PLU" << QStringList{} << "PLU";
+    QTest::newRow("forbidden characters") << "a[b]c:d*e?f/g\\h" << QStringList{} << "a_b_c_d_e_f_g_h";
+    QTest::newRow("31 characters") << QString(40, 'x') << QStringList{} << QString(31, 'x');
+    QTest::newRow("apostrophes at the ends") << "'Sales'" << QStringList{} << "Sales";
+    QTest::newRow("empty") << "" << QStringList{} << "Sheet";
+    QTest::newRow("reserved") << "history" << QStringList{} << "history_";
+    QTest::newRow("control character") << "a\tb" << QStringList{} << "a_b";
+    QTest::newRow("taken, any case") << "plu" << QStringList{"PLU"} << "plu (2)";
+    QTest::newRow("taken twice") << "PLU" << QStringList{"PLU", "PLU (2)"} << "PLU (3)";
+    QTest::newRow("long and taken") << QString(31, 'y') << QStringList{QString(31, 'y')}
+                                    << QString(27, 'y') + " (2)";
+    QTest::newRow("chinese") << "部门销售报表" << QStringList{} << "部门销售报表";
+}
+
+void TstSpreadsheet::sheetNames()
+{
+    QFETCH(QString, wanted);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, expected);
+    const QString name = ValidSheetName(wanted, taken);
+    QCOMPARE(name, expected);
+    QVERIFY(name.size() <= 31);
+}
+
+void TstSpreadsheet::writerRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.xlsx");
+    {
+        XlsxWriter w(path);
+        QCOMPARE(w.addSheet("Data"), QString("Data"));
+        w.writeText(0, 0, "代码");
+        w.writeText(0, 1, "Name with 'quote' & <tag>");
+        w.writeNumber(1, 0, 12.5);
+        w.writeNumber(1, 1, -0.001);
+        w.writeNumber(1, 2, 6901234567890.0);
+        w.writeNumber(1, 3, 1e20);
+        w.writeNumber(1, 4, std::numeric_limits<double>::infinity());
+        // A gap: nothing in row 2, then column E of row 3.
+        w.writeText(3, 4, "far");
+        w.close();
+    }
+    const SheetData s = ReadFirstSheet(path);
+    QCOMPARE(s.rowCount(), 4);
+    QCOMPARE(s.cell(0, 0).kind, SheetCell::Text);
+    QCOMPARE(s.text(0, 0), QString("代码"));
+    QCOMPARE(s.text(0, 1), QString("Name with 'quote' & <tag>"));
+    QCOMPARE(s.cell(1, 0).kind, SheetCell::Number);
+    QCOMPARE(s.cell(1, 0).number, 12.5);
+    QCOMPARE(s.cell(1, 1).number, -0.001);
+    QCOMPARE(s.text(1, 2), QString("6901234567890"));
+    QCOMPARE(s.cell(1, 3).number, 1e20);
+    QCOMPARE(s.cell(1, 4).kind, SheetCell::Text);
+    QCOMPARE(s.text(1, 4), QString("inf"));
+    QVERIFY(s.cell(2, 0).isEmpty());
+    QVERIFY(s.cell(3, 3).isEmpty());
+    QCOMPARE(s.text(3, 4), QString("far"));
+    QVERIFY(!s.truncated());
+}
+
+void TstSpreadsheet::writerKeepsTextsAsTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("formula-like") << "=1+2";
+    QTest::newRow("formula call") << "=HYPERLINK(\"http://x\")";
+    QTest::newRow("number-like") << "00123";
+    QTest::newRow("blanks kept") << "  lead and trail  ";
+    QTest::newRow("escape-like") << "_x0041_";
+    QTest::newRow("escape-like twice") << "a_x005F_b_x0041_";
+    QTest::newRow("control characters") << QString("a\x01" "b\tc\nd");
+    QTest::newRow("apostrophe") << "O'Brien";
+}
+
+void TstSpreadsheet::writerKeepsTextsAsTexts()
+{
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.xlsx");
+    XlsxWriter w(path);
+    w.addSheet("T");
+    w.writeText(0, 0, text);
+    w.close();
+    const QByteArray sheet = ReadZipEntry(path, "xl/worksheets/sheet1.xml");
+    QVERIFY(!sheet.contains("<f>"));
+    QVERIFY(sheet.contains("t=\"s\""));
+    const SheetData s = ReadFirstSheet(path);
+    QCOMPARE(s.cell(0, 0).kind, SheetCell::Text);
+    QCOMPARE(s.text(0, 0), text);
+}
+
+void TstSpreadsheet::writerColumnWidthsAndSheetName()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("w.xlsx");
+    XlsxWriter w(path);
+    QCOMPARE(w.addSheet("a/b"), QString("a_b"));
+    QCOMPARE(w.addSheet("A_B"), QString("A_B (2)"));
+    w.setColumnWidth(0, 0, 20);
+    w.setColumnWidth(1, 8, 18);
+    w.writeText(0, 0, "x");
+    w.close();
+    const QByteArray book = ReadZipEntry(path, "xl/workbook.xml");
+    QVERIFY(book.contains("name=\"a_b\""));
+    QVERIFY(book.contains("name=\"A_B (2)\""));
+    const QByteArray second = ReadZipEntry(path, "xl/worksheets/sheet2.xml");
+    QVERIFY(second.contains("<col min=\"1\" max=\"1\" width=\"20.7109375\" customWidth=\"1\"/>"));
+    QVERIFY(second.contains("<col min=\"2\" max=\"9\" width=\"18.7109375\" customWidth=\"1\"/>"));
+}
+
+void TstSpreadsheet::writerFailureLeavesNoFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("missing-folder/out.xlsx");
+    {
+        XlsxWriter w(path);
+        w.addSheet("S");
+        w.writeText(0, 0, "x");
+        QVERIFY_THROWS_EXCEPTION(SheetError, w.close());
+    }
+    QVERIFY(!QFileInfo::exists(path));
+
+    // A text beyond what a cell holds is refused, not cut.
+    const QString ok = dir.filePath("ok.xlsx");
+    XlsxWriter w(ok);
+    QVERIFY_THROWS_EXCEPTION(SheetError, w.writeText(0, 0, "no sheet yet"));
+    w.addSheet("S");
+    QVERIFY_THROWS_EXCEPTION(SheetError, w.writeText(0, 0, QString(40000, 'x')));
+    QVERIFY_THROWS_EXCEPTION(SheetError, w.writeText(1048576, 0, "row beyond the sheet"));
+}
+
+void TstSpreadsheet::readsSpreadsheetProgramXlsx()
+{
+    // Shared strings with rich text runs and a phonetic guide, inline
+    // strings, booleans, errors, formula results, cells without references,
+    // gaps between rows and columns, escapes, a prefixed namespace.
+    const QByteArray shared =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"5\" uniqueCount=\"4\">"
+        "<si><t>Code</t></si>"
+        "<si><r><rPr><b/><sz val=\"11\"/></rPr><t xml:space=\"preserve\">Cola </t></r><r><t>Zero</t></r></si>"
+        "<si><r><t>東京</t></r><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh><phoneticPr fontId=\"1\"/></si>"
+        "<si><t>tab_x0009_here and _x005F_x0041_</t></si>"
+        "</sst>";
+    const QByteArray data =
+        "<row r=\"1\" spans=\"1:6\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\" s=\"3\"><v>1</v></c>"
+        "<c r=\"D1\" t=\"inlineStr\"><is><t>inline</t></is></c>"
+        "<c r=\"E1\" t=\"inlineStr\"><is><r><t>rich </t></r><r><rPr><i/></rPr><t>inline</t></r></is></c></row>"
+        "<row r=\"3\"><c r=\"A3\"><v>1.5E-3</v></c><c r=\"B3\" t=\"b\"><v>1</v></c><c r=\"C3\" t=\"b\"><v>0</v></c>"
+        "<c r=\"D3\" t=\"e\"><v>#N/A</v></c><c r=\"E3\" t=\"str\"><f>A1&amp;\"x\"</f><v>Codex</v></c>"
+        "<c r=\"F3\" s=\"2\"/></row>"
+        "<row><c t=\"s\"><v>2</v></c><c><f>1+1</f><v>2</v></c><c t=\"s\"><v>3</v></c></row>"
+        "<row r=\"10\"><c r=\"AA10\"><v>-7</v></c></row>";
+    QByteArray sheet = SheetXml(data);
+    // Some programs write every element with a prefix.
+    sheet.replace("<worksheet xmlns=", "<x:worksheet xmlns:x=");
+    sheet.replace("</worksheet>", "</x:worksheet>");
+    for (const char* tag : {"row", "c", "v", "f", "is", "t", "r", "rPr", "i", "dimension", "sheetViews", "sheetView",
+                            "sheetFormatPr", "sheetData", "pageMargins"}) {
+        sheet.replace("<" + QByteArray(tag) + ">", "<x:" + QByteArray(tag) + ">");
+        sheet.replace("<" + QByteArray(tag) + " ", "<x:" + QByteArray(tag) + " ");
+        sheet.replace("<" + QByteArray(tag) + "/>", "<x:" + QByteArray(tag) + "/>");
+        sheet.replace("</" + QByteArray(tag) + ">", "</x:" + QByteArray(tag) + ">");
+    }
+    QTemporaryDir dir;
+    const SheetData s = ReadFirstSheet(writeXlsx(dir, "saved.xlsx", XlsxPackage(sheet, shared)));
+
+    QCOMPARE(s.rowCount(), 10);
+    QCOMPARE(s.text(0, 0), QString("Code"));
+    QCOMPARE(s.text(0, 1), QString("Cola Zero"));
+    QVERIFY(s.cell(0, 2).isEmpty());
+    QCOMPARE(s.text(0, 3), QString("inline"));
+    QCOMPARE(s.text(0, 4), QString("rich inline"));
+    QVERIFY(s.cell(1, 0).isEmpty());
+    QCOMPARE(s.cell(2, 0).kind, SheetCell::Number);
+    QCOMPARE(s.cell(2, 0).number, 0.0015);
+    QCOMPARE(s.text(2, 1), QString("TRUE"));
+    QCOMPARE(s.text(2, 2), QString("FALSE"));
+    QCOMPARE(s.cell(2, 3).kind, SheetCell::Error);
+    QCOMPARE(s.text(2, 3), QString("#N/A"));
+    QCOMPARE(s.text(2, 4), QString("Codex"));
+    QVERIFY(s.cell(2, 5).isEmpty());
+    // Row 4 had no numbers: it follows row 3, its cells follow each other.
+    QCOMPARE(s.text(3, 0), QString("東京"));
+    QCOMPARE(s.text(3, 1), QString("2"));
+    QCOMPARE(s.text(3, 2), QString("tab\there and _x0041_"));
+    QCOMPARE(s.cell(9, 26).number, -7.0);
+    QCOMPARE(s.text(9, 26), QString("-7"));
+}
+
+void TstSpreadsheet::readsFirstWorksheetInWorkbookOrder()
+{
+    // The first <sheet> is a chart sheet; the first worksheet in the
+    // workbook's order lives in sheet3.xml and is found by an absolute target.
+    auto parts = XlsxPackage(SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>second</t></is></c></row>"));
+    parts = replacePart(
+        parts, "xl/workbook.xml",
+        "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+        "<sheet name=\"Chart\" sheetId=\"4\" rel:id=\"rId9\"/>"
+        "<sheet name=\"Items\" sheetId=\"2\" rel:id=\"rId7\"/>"
+        "<sheet name=\"Other\" sheetId=\"1\" rel:id=\"rId1\"/></sheets></workbook>");
+    parts = replacePart(
+        parts, "xl/_rels/workbook.xml.rels",
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+        "<Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"/xl/worksheets/sheet3.xml\"/>"
+        "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chartsheet\" Target=\"chartsheets/sheet1.xml\"/>"
+        "</Relationships>");
+    parts.append({"xl/worksheets/sheet3.xml",
+                  SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>first</t></is></c></row>")});
+    QTemporaryDir dir;
+    const SheetData s = ReadFirstSheet(writeXlsx(dir, "order.xlsx", parts));
+    QCOMPARE(s.text(0, 0), QString("first"));
+}
+
+void TstSpreadsheet::readsXls()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(
+        dir, "old.xls",
+        BuildXls({{"PLU",
+                   {{0, 0, QString("编码")}, {0, 1, QString("Name")}, {1, 0, QString("00123")}, {1, 1, QString("Cola")},
+                    {1, 2, 12}, {1, 3, 2.75}, {3, 0, -4}, {3, 5, QString("far")}}},
+                  {"Second", {{0, 0, QString("not read")}}}}));
+    const SheetData s = ReadFirstSheet(path);
+    QCOMPARE(s.rowCount(), 4);
+    QCOMPARE(s.text(0, 0), QString("编码"));
+    QCOMPARE(s.text(0, 1), QString("Name"));
+    QCOMPARE(s.cell(1, 0).kind, SheetCell::Text);
+    QCOMPARE(s.text(1, 0), QString("00123"));
+    QCOMPARE(s.cell(1, 2).kind, SheetCell::Number);
+    QCOMPARE(s.cell(1, 2).number, 12.0);
+    QCOMPARE(s.cell(1, 3).number, 2.75);
+    QVERIFY(s.cell(2, 0).isEmpty());
+    QCOMPARE(s.text(3, 0), QString("-4"));
+    QCOMPARE(s.text(3, 5), QString("far"));
+
+    // The format is told by content: an .xls file named .xlsx reads as well.
+    const QString renamed = writeFile(dir, "old.xlsx", BuildXls({{"S", {{0, 0, QString("x")}}}}));
+    QCOMPARE(ReadFirstSheet(renamed).text(0, 0), QString("x"));
+}
+
+void TstSpreadsheet::readerLimits()
+{
+    QTemporaryDir dir;
+    // More rows than the default limit: the rest is left unread.
+    const QString many = writeXlsx(dir, "many.xlsx", XlsxPackage(SheetXml(numberRows(200001))));
+    const SheetData all = ReadFirstSheet(many);
+    QVERIFY(all.truncated());
+    QCOMPARE(all.rowCount(), 200000);
+    QCOMPARE(all.text(199999, 0), QString("200000"));
+
+    SheetLimits limits;
+    limits.maxRows = 5;
+    limits.maxColumns = 2;
+    const QString wide = writeXlsx(
+        dir, "wide.xlsx",
+        XlsxPackage(SheetXml(numberRows(8).replace("</row>", "<c r=\"XFD1\"><v>1</v></c></row>"))));
+    const SheetData few = ReadFirstSheet(wide, limits);
+    QVERIFY(few.truncated());
+    QCOMPARE(few.rowCount(), 5);
+    QVERIFY(few.cell(0, 16383).isEmpty());
+
+    const QString xls = writeFile(dir, "rows.xls", BuildXls({{"S", {{0, 0, 1}, {9, 0, 10}, {9, 7, 3}}}}));
+    const SheetData xfew = ReadFirstSheet(xls, limits);
+    QVERIFY(xfew.truncated());
+    QVERIFY(xfew.rowCount() <= 5);
+    QCOMPARE(xfew.text(0, 0), QString("1"));
+
+    // A sheet whose cells exceed the cell budget is refused as a whole.
+    limits = SheetLimits();
+    limits.maxCells = 100;
+    QVERIFY_THROWS_EXCEPTION(SheetError, ReadFirstSheet(many, limits));
+}
+
+void TstSpreadsheet::hostileFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QString>("expected");  // part of the error text
+    QTest::newRow("not a zip") << "plain.xlsx" << QByteArray("text") << "not a spreadsheet";
+    QTest::newRow("empty file") << "empty.xlsx" << QByteArray("empty") << "not a spreadsheet";
+    QTest::newRow("broken zip") << "broken.xlsx" << QByteArray("broken zip") << "damaged";
+    QTest::newRow("broken xls") << "broken.xls" << QByteArray("broken xls") << "damaged";
+    QTest::newRow("doctype with entities") << "dtd.xlsx" << QByteArray("doctype") << "document type";
+    QTest::newRow("external entity in strings") << "ext.xlsx" << QByteArray("external") << "document type";
+    QTest::newRow("target outside the archive") << "escape.xlsx" << QByteArray("escape") << "outside";
+    QTest::newRow("shared string out of range") << "sst.xlsx" << QByteArray("sst index") << "does not exist";
+    QTest::newRow("row beyond a sheet") << "row.xlsx" << QByteArray("row") << "outside a worksheet";
+    QTest::newRow("bad cell reference") << "ref.xlsx" << QByteArray("ref") << "cell reference";
+    QTest::newRow("malformed xml") << "xml.xlsx" << QByteArray("xml") << "damaged";
+    QTest::newRow("no worksheet") << "none.xlsx" << QByteArray("no sheet") << "no worksheet";
+    QTest::newRow("missing file") << "missing.xlsx" << QByteArray("missing") << "Cannot open";
+}
+
+void TstSpreadsheet::hostileFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, kind);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QByteArray bomb =
+        "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 "
+        "\"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">]>";
+    const auto good = XlsxPackage(SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+    QString path = dir.filePath(name);
+    if (kind == "text") {
+        writeFile(dir, name, "code,name\n1,Cola\n");
+    } else if (kind == "empty") {
+        writeFile(dir, name, "");
+    } else if (kind == "broken zip") {
+        WriteZip(path, good);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray all = f.readAll();
+        all.truncate(all.size() / 2);
+        f.resize(0);
+        f.write(all);
+    } else if (kind == "broken xls") {
+        QByteArray x = BuildXls({{"S", {{0, 0, 1}}}});
+        x.truncate(700);
+        writeFile(dir, name, x);
+    } else if (kind == "doctype") {
+        WriteZip(path, replacePart(good, "xl/worksheets/sheet1.xml",
+                                   bomb + "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                          "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&lol2;</t></is>"
+                                          "</c></row></sheetData></worksheet>"));
+    } else if (kind == "external") {
+        WriteZip(path, XlsxPackage(SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"),
+                                   "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY xxe SYSTEM \"file:///etc/passwd\">]>"
+                                   "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                   "<si><t>&xxe;</t></si></sst>"));
+    } else if (kind == "escape") {
+        WriteZip(path,
+                 replacePart(good, "xl/_rels/workbook.xml.rels",
+                             "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                             "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+                             "Target=\"../../../../etc/passwd\"/></Relationships>"));
+    } else if (kind == "sst index") {
+        WriteZip(path, XlsxPackage(SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row>"),
+                                   "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                   "<si><t>only</t></si></sst>"));
+    } else if (kind == "row") {
+        WriteZip(path, XlsxPackage(SheetXml("<row r=\"1048577\"><c><v>1</v></c></row>")));
+    } else if (kind == "ref") {
+        WriteZip(path, XlsxPackage(SheetXml("<row r=\"1\"><c r=\"ABCD1\"><v>1</v></c></row>")));
+    } else if (kind == "xml") {
+        WriteZip(path, XlsxPackage(SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</c></row>")));
+    } else if (kind == "no sheet") {
+        WriteZip(path, replacePart(good, "xl/workbook.xml",
+                                   "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                                   "<sheets/></workbook>"));
+    }
+    try {
+        ReadFirstSheet(path);
+        QFAIL("the file was read");
+    } catch (const SheetError& e) {
+        QVERIFY2(e.description().contains(expected, Qt::CaseInsensitive), qPrintable(e.description()));
+    }
+}
+
+void TstSpreadsheet::oversizedPart()
+{
+    // 65 MiB of blanks pack into a small archive; the reader stops at 64.
+    QByteArray sheet = SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+    sheet.insert(sheet.indexOf("<sheetData>"), QByteArray(65 * 1024 * 1024, ' '));
+    QTemporaryDir dir;
+    const QString path = writeXlsx(dir, "big.xlsx", XlsxPackage(sheet));
+    QVERIFY(QFileInfo(path).size() < 1024 * 1024);
+    try {
+        ReadFirstSheet(path);
+        QFAIL("the part was read");
+    } catch (const SheetError& e) {
+        QVERIFY2(e.description().contains("larger than 64 MiB"), qPrintable(e.description()));
+    }
+    // The same cap holds for a whole .xls file.
+    SheetLimits small;
+    small.maxPartBytes = 1024;
+    const QString xls = writeFile(dir, "big.xls", BuildXls({{"S", {{0, 0, 1}}}}));
+    QVERIFY_THROWS_EXCEPTION(SheetError, ReadFirstSheet(xls, small));
+}
+
+void TstSpreadsheet::exportPathsAndOpener()
+{
+    const QString a = UniqueExportPath("PLU", ".xlsx");
+    const QString b = UniqueExportPath("PLU", ".xlsx");
+    const QString odd = UniqueExportPath("../部门/报表:1", "xlsx");
+    for (const QString& p : {a, b, odd}) {
+        QVERIFY(QFileInfo::exists(p));
+        QCOMPARE(QFileInfo(p).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+        QVERIFY(p.endsWith(".xlsx"));
+    }
+    QVERIFY(a != b);
+    QVERIFY(QFileInfo(a).fileName().startsWith("PLU_"));
+    QVERIFY(!QFileInfo(odd).fileName().contains(':'));
+
+    QVERIFY(!OpenDocument(a));  // nothing installed
+    QStringList opened;
+    DocumentOpener::SetHandler([&](const QString& p) {
+        opened << p;
+        return true;
+    });
+    QVERIFY(OpenDocument(b));
+    QCOMPARE(opened, QStringList{b});
+    DocumentOpener::SetHandler({});
+    for (const QString& p : {a, b, odd})
+        QFile::remove(p);
+}
+
+QTEST_GUILESS_MAIN(TstSpreadsheet)
+#include "tst_spreadsheet.moc"

@@ -4,6 +4,8 @@
 #include "app/frmAbout.h"
 #include "app/frmCommSet.h"
 #include "app/frmModifyLoginPasswd.h"
+#include "items/frmCashierStruct.h"
+#include "items/frmDepart.h"
 
 #include <QWidget>
 
@@ -25,4 +27,6 @@ void RegisterAllWindows()
     registerDialog<frmCommSet>("frmCommSet");
     registerDialog<frmAbout>("frmAbout");
     registerDialog<frmModifyLoginPasswd>("frmModifyLoginPasswd");
+    registerDialog<frmCashierStruct>("frmCashierStruct");
+    registerDialog<frmDepart>("frmDepart");
 }

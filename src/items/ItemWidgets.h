@@ -1,0 +1,23 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+// Small builders shared by the item windows.
+
+// A list in report view: one row per record, columns with these headers.
+QTreeWidget* MakeListView(QWidget* parent, const QStringList& headers);
+QTreeWidgetItem* AddListRow(QTreeWidget* list, const QStringList& texts);
+void SetRowTexts(QTreeWidgetItem* row, const QStringList& texts, int firstColumn = 0);
+// The selected row, or nullptr.
+QTreeWidgetItem* SelectedRow(QTreeWidget* list);
+QPushButton* MakeButton(QWidget* parent, const char* name, int message);
+
+// Runs a step of a window; a failed statement is logged under `location`
+// and shown, and the window stays usable. False after a failure.
+bool Guarded(QWidget* window, const char* location, const std::function<void()>& step);

@@ -1,0 +1,80 @@
+#pragma once
+#include "items/PagedTransfer.h"
+#include "items/PageRange.h"
+
+#include <QFrame>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// The progress frame of the paged transfer windows (`fraProgress`): page
+// boxes, progress caption and bar, Stop, Continue and Close. It runs the
+// window's transfers over the pages the boxes show, with the confirmation,
+// the outcome messages and the idle / running / paused states.
+class ProgressFrame : public QFrame {
+    Q_OBJECT
+public:
+    struct Direction {
+        int confirmMessage = 0;                 // asked Yes/No, No the default
+        int timeoutMessage = 0;                 // no reply at the last attempt
+        int successMessage = 0;
+        std::function<int()> captionMessage;    // progress template with "(x)"
+        std::function<void()> beforeRun;        // e.g. empty a table
+    };
+    struct Config {
+        int baseCmd = 0;
+        std::function<int()> pageCount;         // read at every run
+        Direction read, send;
+        int attempts = 31;
+        bool clearEnd = true;
+        std::function<void(bool)> enableControls;
+        // After a run's outcome was shown (any outcome but a refused start).
+        std::function<void(TransferDirection, const TransferResult&)> finished;
+    };
+
+    explicit ProgressFrame(QWidget* parent = nullptr);
+    void setConfig(Config config) { mConfig = std::move(config); }
+
+    // A fresh run over every page of the register.
+    void startRun(TransferDirection direction);
+    // A run over the pages the boxes show.
+    void run(TransferDirection direction);
+    // The last direction run, 0 before the first.
+    int lastPhase() const;
+
+    QLineEdit* startPageBox() const { return mStart; }
+    QLineEdit* endPageBox() const { return mEnd; }
+    QLabel* progressLabel() const { return mCaption; }
+    QProgressBar* progressBar() const { return mBar; }
+
+    void cmdStop_Click();
+    void cmdContinue_Click();
+    void cmdClose_Click();
+
+private:
+    void setRunning();
+    void setPaused();
+
+    Config mConfig;
+    QLabel* mLabel7;
+    QLabel* mLabel8;
+    QLineEdit* mStart;
+    QLineEdit* mEnd;
+    QLabel* mCaption;
+    QProgressBar* mBar;
+    QPushButton* mStop;
+    QPushButton* mContinue;
+    QPushButton* mClose;
+};
+
+// Refuses to close a transfer window while the serial port is open;
+// true when the window may close.
+bool MayCloseTransferWindow(QWidget* window);
+
+// One attempt at a data kind that fits one block (departments, cashiers),
+// without confirmation or progress; shows the outcome. True after success.
+bool RunBlockTransfer(QWidget* window, int cmd, TransferDirection direction,
+                      const std::function<void(bool)>& enableControls);

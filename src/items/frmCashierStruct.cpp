@@ -1,0 +1,266 @@
+#include "items/frmCashierStruct.h"
+
+#include "core/Messages.h"
+#include "items/Cashiers.h"
+#include "items/ItemCommon.h"
+#include "items/ItemWidgets.h"
+#include "items/KeyFilters.h"
+#include "items/ProgressFrame.h"
+#include "link/TransferState.h"
+#include "platform/EntryBox.h"
+#include "platform/FormFont.h"
+#include "platform/MsgBox.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+QString title()
+{
+    return GetMessage(MSG_BOX_TITLE);
+}
+
+QStringList rowTexts(const CashierInput& c)
+{
+    QStringList texts{QString::number(c.id), c.name, MaskPassword(c.password)};
+    for (bool r : c.rights)
+        texts << (r ? GetMessage(MSG_YES) : QString());
+    return texts;
+}
+} // namespace
+
+frmCashierStruct::frmCashierStruct(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName("frmCashierStruct");
+    setWindowTitle(GetMessage(111012));
+    auto* label1 = new QLabel(GetMessage(111013), this);
+    label1->setObjectName("Label1");
+    QStringList headers{GetMessage(111002), GetMessage(111003), GetMessage(111004)};
+    for (const CashierRight& r : CashierRights())
+        headers << GetMessage(r.message);
+    mList = MakeListView(this, headers);
+    auto* upload = MakeButton(this, "cmdUpload", MSG_READ_FROM_REGISTER);
+    auto* download = MakeButton(this, "cmdDownload", MSG_UPDATE_TO_REGISTER);
+    auto* del = MakeButton(this, "cmdDelete", MSG_DELETE);
+    auto* add = MakeButton(this, "cmdAdd", MSG_ADD);
+    auto* modify = MakeButton(this, "cmdModify", MSG_MODIFY);
+    auto* exit = MakeButton(this, "cmdExit", MSG_EXIT);
+    connect(upload, &QPushButton::clicked, this, &frmCashierStruct::cmdUpload_Click);
+    connect(download, &QPushButton::clicked, this, &frmCashierStruct::cmdDownload_Click);
+    connect(del, &QPushButton::clicked, this, &frmCashierStruct::cmdDelete_Click);
+    connect(add, &QPushButton::clicked, this, &frmCashierStruct::cmdAdd_Click);
+    connect(modify, &QPushButton::clicked, this, &frmCashierStruct::cmdModify_Click);
+    connect(exit, &QPushButton::clicked, this, &frmCashierStruct::reject);
+    mControls = {upload, download, add, modify, del, exit, mList};
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label1);
+    layout->addWidget(mList);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {upload, download, del, add, modify, exit})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    resize(900, 420);
+    FillList();
+    SetFormFont(this);
+}
+
+void frmCashierStruct::FillList()
+{
+    Guarded(this, "frmCashierStruct_FillList", [&] {
+        const QVector<QStringList> rows = CashierListRows();
+        mList->clear();
+        for (const QStringList& r : rows)
+            AddListRow(mList, r);
+    });
+}
+
+void frmCashierStruct::EnableControls(bool enabled)
+{
+    for (QWidget* w : mControls)
+        w->setEnabled(enabled);
+}
+
+void frmCashierStruct::cmdAdd_Click()
+{
+    int next = 0;
+    if (!Guarded(this, "frmCashierStruct_cmdAdd_Click", [&] { next = NextCashierId(); }))
+        return;
+    if (next > CASHIER_MAX_ID) {
+        MsgBox::Info(this, GetMessage(111113), title());
+        return;
+    }
+    frmCashier_S editor(mList, false, this);
+    editor.lblCashierId->setText(QString::number(next));
+    editor.exec();
+}
+
+void frmCashierStruct::cmdModify_Click()
+{
+    QTreeWidgetItem* row = SelectedRow(mList);
+    if (!row) {
+        MsgBox::Info(this, GetMessage(111114), title());
+        return;
+    }
+    // The password comes from the table: the list shows only its mask.
+    CashierInput stored;
+    bool found = false;
+    if (!Guarded(this, "frmCashierStruct_cmdModify_Click",
+                 [&] { found = LoadCashier(row->text(0).toInt(), &stored); }))
+        return;
+    frmCashier_S editor(mList, true, this);
+    editor.lblCashierId->setText(row->text(0));
+    editor.txtCashierName->setText(row->text(1));
+    editor.txtPasswd->setText(found ? stored.password : QString());
+    for (int i = 0; i < 14; ++i)
+        editor.rights[i]->setChecked(!row->text(3 + i).isEmpty());
+    editor.exec();
+}
+
+void frmCashierStruct::cmdDelete_Click()
+{
+    QTreeWidgetItem* row = SelectedRow(mList);
+    if (!row) {
+        MsgBox::Info(this, GetMessage(111114), title());
+        return;
+    }
+    if (!MsgBox::Ask(this, GetMessage(111116), title(), QMessageBox::Information, QMessageBox::Yes))
+        return;
+    if (Guarded(this, "frmCashierStruct_cmdDelete_Click", [&] { DeleteCashier(row->text(0).toInt()); }))
+        delete row;
+}
+
+void frmCashierStruct::cmdUpload_Click()
+{
+    if (RunBlockTransfer(this, CMD_CASHIER, TransferDirection::Read, [this](bool on) { EnableControls(on); }))
+        FillList();
+}
+
+void frmCashierStruct::cmdDownload_Click()
+{
+    RunBlockTransfer(this, CMD_CASHIER, TransferDirection::Send, [this](bool on) { EnableControls(on); });
+}
+
+void frmCashierStruct::reject()
+{
+    if (MayCloseTransferWindow(this))
+        QDialog::reject();
+}
+
+frmCashier_S::frmCashier_S(QTreeWidget* list, bool edit, QWidget* parent)
+    : QDialog(parent), mEdit(edit), mList(list)
+{
+    setObjectName("frmCashier_S");
+    setWindowTitle(GetMessage(MSG_CASHIER));
+    auto label = [this](const char* name, int msg) {
+        auto* l = new QLabel(GetMessage(msg), this);
+        l->setObjectName(name);
+        return l;
+    };
+    lblCashierId = new QLabel(this);
+    lblCashierId->setObjectName("lblCashierId");
+    txtCashierName = new QLineEdit(this);
+    txtCashierName->setObjectName("txtCashierName");
+    txtCashierName->setMaxLength(20);
+    txtPasswd = new QLineEdit(this);
+    txtPasswd->setObjectName("txtPasswd");
+    txtPasswd->setMaxLength(6);
+    txtPasswd->setEchoMode(QLineEdit::Password);
+    txtPasswd->setStyleSheet("lineedit-password-character: 42");
+    SetKeyFilter(txtPasswd, KeyFilter::Digits);
+    for (int i = 0; i < 14; ++i) {
+        const CashierRight& r = CashierRights()[i];
+        rights[i] = new QCheckBox(GetMessage(r.message), this);
+        rights[i]->setObjectName(QString("chkA%1").arg(r.column));
+    }
+    auto* save = MakeButton(this, "cmdSave", MSG_SAVE);
+    auto* cancel = MakeButton(this, "cmdCancel", MSG_CANCEL);
+    connect(save, &QPushButton::clicked, this, &frmCashier_S::cmdSave_Click);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(label("Label1", 111002), 0, 0);
+    grid->addWidget(lblCashierId, 0, 1);
+    grid->addWidget(label("Label2", 111003), 1, 0);
+    grid->addWidget(txtCashierName, 1, 1);
+    grid->addWidget(label("Label3", 111004), 2, 0);
+    grid->addWidget(txtPasswd, 2, 1);
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(label("Label4", 111005));
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    heading->addWidget(line, 1);
+    grid->addLayout(heading, 3, 0, 1, 2);
+    for (int i = 0; i < 14; ++i)
+        grid->addWidget(rights[i], 4 + i % 7, i / 7);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 11, 0, 1, 2);
+    setTabOrder(txtCashierName, txtPasswd);
+    setTabOrder(txtPasswd, save);
+    setTabOrder(save, cancel);
+    QWidget* previous = cancel;
+    for (QCheckBox* box : rights) {
+        setTabOrder(previous, box);
+        previous = box;
+    }
+    txtCashierName->setFocus();
+    SetupEntryBoxes(this);
+    SetFormFont(this);
+}
+
+void frmCashier_S::cmdSave_Click()
+{
+    CashierInput c;
+    c.id = lblCashierId->text().toInt();
+    c.name = txtCashierName->text();
+    c.password = txtPasswd->text();
+    for (int i = 0; i < 14; ++i)
+        c.rights[i] = rights[i]->isChecked();
+
+    if (mEdit) {
+        int changed = 0;
+        if (!Guarded(this, "frmCashier_S_cmdSave_Click", [&] { changed = UpdateCashier(c); }))
+            return;
+        if (changed == 0) {
+            MsgBox::Info(this, ItemMessage(MSG_ITEM_NO_LONGER_EXISTS), title());
+            accept();
+            return;
+        }
+        if (QTreeWidgetItem* row = SelectedRow(mList))
+            SetRowTexts(row, rowTexts(c).mid(1), 1);
+        accept();
+        return;
+    }
+    if (!Guarded(this, "frmCashier_S_cmdSave_Click", [&] { InsertCashier(c); }))
+        return;
+    AddListRow(mList, rowTexts(c));
+    if (!MsgBox::Ask(this, GetMessage(MSG_SAVED_ADD_ANOTHER), title(), QMessageBox::Information, QMessageBox::Yes)) {
+        accept();
+        return;
+    }
+    int next = 0;
+    if (!Guarded(this, "frmCashier_S_cmdSave_Click", [&] { next = NextCashierId(); })) {
+        accept();
+        return;
+    }
+    if (next > CASHIER_MAX_ID) {
+        MsgBox::Info(this, GetMessage(111113), title());
+        accept();
+        return;
+    }
+    lblCashierId->setText(QString::number(next));
+    txtCashierName->clear();
+    txtPasswd->clear();
+    txtCashierName->setFocus();
+}

@@ -1,0 +1,273 @@
+#include "items/frmDepart.h"
+
+#include "core/ErrorLog.h"
+#include "core/Messages.h"
+#include "items/Departments.h"
+#include "items/ItemCommon.h"
+#include "items/ItemWidgets.h"
+#include "items/KeyFilters.h"
+#include "items/ProgressFrame.h"
+#include "link/TransferState.h"
+#include "platform/EntryBox.h"
+#include "platform/FormFont.h"
+#include "platform/MsgBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+QString title()
+{
+    return GetMessage(MSG_BOX_TITLE);
+}
+} // namespace
+
+frmDepart::frmDepart(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName("frmDepart");
+    setWindowTitle(GetMessage(111030));
+    auto* label1 = new QLabel(GetMessage(111031), this);
+    label1->setObjectName("Label1");
+    mList = MakeListView(this, {GetMessage(111033), GetMessage(111034), GetMessage(111035), GetMessage(111037),
+                                GetMessage(111386), GetMessage(111385)});
+    auto* upload = MakeButton(this, "cmdUpload", MSG_READ_FROM_REGISTER);
+    auto* download = MakeButton(this, "cmdDownload", MSG_UPDATE_TO_REGISTER);
+    auto* del = MakeButton(this, "cmdDelete", MSG_DELETE);
+    auto* add = MakeButton(this, "cmdAdd", MSG_ADD);
+    auto* modify = MakeButton(this, "cmdModify", MSG_MODIFY);
+    auto* exit = MakeButton(this, "cmdExit", MSG_EXIT);
+    connect(upload, &QPushButton::clicked, this, &frmDepart::cmdUpload_Click);
+    connect(download, &QPushButton::clicked, this, &frmDepart::cmdDownload_Click);
+    connect(del, &QPushButton::clicked, this, &frmDepart::cmdDelete_Click);
+    connect(add, &QPushButton::clicked, this, &frmDepart::cmdAdd_Click);
+    connect(modify, &QPushButton::clicked, this, &frmDepart::cmdModify_Click);
+    connect(exit, &QPushButton::clicked, this, &frmDepart::reject);
+    mControls = {upload, download, add, modify, del, exit, mList};
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label1);
+    layout->addWidget(mList);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {upload, download, del, add, modify, exit})
+        buttons->addWidget(b);
+    layout->addLayout(buttons);
+    resize(640, 420);
+    FillList();
+    SetFormFont(this);
+}
+
+void frmDepart::FillList()
+{
+    Guarded(this, "frmDepart_FillList", [&] {
+        const QVector<QStringList> rows = DepartListRows();
+        mList->clear();
+        for (const QStringList& r : rows)
+            AddListRow(mList, r);
+    });
+}
+
+void frmDepart::EnableControls(bool enabled)
+{
+    for (QWidget* w : mControls)
+        w->setEnabled(enabled);
+}
+
+void frmDepart::cmdAdd_Click()
+{
+    int next = 0;
+    if (!Guarded(this, "frmDepart_cmdAdd_Click", [&] { next = NextDepartId(); }))
+        return;
+    if (next > DEPART_MAX_ID) {
+        MsgBox::Info(this, GetMessage(111112), title());
+        return;
+    }
+    frmDepart_S editor(mList, false, this);
+    editor.lblDepartID->setText(QString::number(next));
+    editor.exec();
+}
+
+void frmDepart::cmdModify_Click()
+{
+    QTreeWidgetItem* row = SelectedRow(mList);
+    if (!row)
+        return;
+    int kitchen = 1;
+    if (!Guarded(this, "frmDepart_cmdModify_Click", [&] { kitchen = GetKitchenEn(row->text(0).toInt()); }))
+        return;
+    frmDepart_S editor(mList, true, this);
+    editor.lblDepartID->setText(row->text(0));
+    editor.txtDepartName->setText(row->text(1));
+    editor.txtPrice->setText(row->text(2));
+    editor.chkDiscountEn->setChecked(!row->text(3).isEmpty());
+    editor.txtTaxRate->setText(row->text(4));
+    editor.cboKitchenEn->setCurrentIndex(kitchen);
+    editor.exec();
+}
+
+void frmDepart::cmdDelete_Click()
+{
+    QTreeWidgetItem* row = SelectedRow(mList);
+    if (!row) {
+        MsgBox::Info(this, GetMessage(111124), title());
+        return;
+    }
+    if (!MsgBox::Ask(this, GetMessage(111125), title(), QMessageBox::Information, QMessageBox::Yes))
+        return;
+    if (Guarded(this, "frmDepart_cmdDelete_Click", [&] { DeleteDepart(row->text(0).toInt()); }))
+        delete row;
+}
+
+void frmDepart::cmdUpload_Click()
+{
+    if (RunBlockTransfer(this, CMD_DEPART, TransferDirection::Read, [this](bool on) { EnableControls(on); }))
+        FillList();
+}
+
+void frmDepart::cmdDownload_Click()
+{
+    RunBlockTransfer(this, CMD_DEPART, TransferDirection::Send, [this](bool on) { EnableControls(on); });
+}
+
+void frmDepart::reject()
+{
+    if (MayCloseTransferWindow(this))
+        QDialog::reject();
+}
+
+frmDepart_S::frmDepart_S(QTreeWidget* list, bool edit, QWidget* parent)
+    : QDialog(parent), mEdit(edit), mList(list)
+{
+    setObjectName("frmDepart_S");
+    setWindowTitle(GetMessage(111032));
+    auto label = [this](const char* name, int msg) {
+        auto* l = new QLabel(GetMessage(msg), this);
+        l->setObjectName(name);
+        return l;
+    };
+    lblDepartID = new QLabel(this);
+    lblDepartID->setObjectName("lblDepartID");
+    txtDepartName = new QLineEdit(this);
+    txtDepartName->setObjectName("txtDepartName");
+    txtDepartName->setMaxLength(20);
+    txtPrice = new QLineEdit("0", this);
+    txtPrice->setObjectName("txtPrice");
+    txtTaxRate = new QLineEdit("5", this);
+    txtTaxRate->setObjectName("txtTaxRate");
+    SetKeyFilter(txtPrice, KeyFilter::Decimal);
+    SetKeyFilter(txtTaxRate, KeyFilter::Decimal);
+    cboKitchenEn = new QComboBox(this);
+    cboKitchenEn->setObjectName("cboKitchenEn");
+    for (int code = 0; code <= 3; ++code)
+        cboKitchenEn->addItem(KitchenValue(code));
+    cboKitchenEn->setCurrentIndex(1);
+    chkDiscountEn = new QCheckBox(GetMessage(111037), this);
+    chkDiscountEn->setObjectName("chkDiscountEn");
+    auto* save = MakeButton(this, "cmdSave", MSG_SAVE);
+    auto* cancel = MakeButton(this, "cmdCancel", MSG_CANCEL);
+    connect(save, &QPushButton::clicked, this, &frmDepart_S::cmdSave_Click);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(label("Label1", 111033), 0, 0);
+    grid->addWidget(lblDepartID, 0, 1);
+    grid->addWidget(label("Label2", 111034), 1, 0);
+    grid->addWidget(txtDepartName, 1, 1);
+    grid->addWidget(label("Label3", 111035), 2, 0);
+    grid->addWidget(txtPrice, 2, 1);
+    grid->addWidget(label("Label4", 111036), 3, 0);
+    auto* tax = new QHBoxLayout;
+    tax->addWidget(txtTaxRate);
+    auto* percent = new QLabel("%", this);
+    percent->setObjectName("Label5");
+    tax->addWidget(percent);
+    grid->addLayout(tax, 3, 1);
+    grid->addWidget(label("Label6", 111385), 4, 0);
+    grid->addWidget(cboKitchenEn, 4, 1);
+    grid->addWidget(chkDiscountEn, 5, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(save);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 6, 0, 1, 2);
+    setTabOrder(txtDepartName, txtPrice);
+    setTabOrder(txtPrice, txtTaxRate);
+    setTabOrder(txtTaxRate, chkDiscountEn);
+    setTabOrder(chkDiscountEn, save);
+    setTabOrder(save, cancel);
+    setTabOrder(cancel, cboKitchenEn);
+    txtDepartName->setFocus();
+    SetupEntryBoxes(this);
+    SetFormFont(this);
+}
+
+void frmDepart_S::cmdSave_Click()
+{
+    if (txtDepartName->text().trimmed().isEmpty()) {
+        MsgBox::Info(this, GetMessage(111126), title());
+        txtDepartName->setFocus();
+        return;
+    }
+    double price = 0, tax = 0;
+    for (auto [box, label, value] : {std::tuple{txtPrice, 111035, &price}, std::tuple{txtTaxRate, 111036, &tax}}) {
+        const QString refused = CheckDepartNumber(box->text(), GetMessage(label), value);
+        if (!refused.isEmpty()) {
+            MsgBox::Info(this, refused, title());
+            box->setFocus();
+            box->selectAll();
+            return;
+        }
+    }
+    DepartInput d;
+    d.id = lblDepartID->text().toInt();
+    d.name = txtDepartName->text();
+    d.price = txtPrice->text();
+    d.tax = txtTaxRate->text();
+    d.discount = chkDiscountEn->isChecked();
+    d.kitchen = cboKitchenEn->currentIndex();
+    const QString yes = d.discount ? GetMessage(MSG_YES) : QString();
+    const QString kitchen = KitchenValue(d.kitchen);
+
+    if (mEdit) {
+        int changed = 0;
+        if (!Guarded(this, "frmDepart_S_cmdSave_Click", [&] { changed = UpdateDepart(d); }))
+            return;
+        if (changed == 0) {
+            MsgBox::Info(this, ItemMessage(MSG_ITEM_NO_LONGER_EXISTS), title());
+            accept();
+            return;
+        }
+        if (QTreeWidgetItem* row = SelectedRow(mList))
+            SetRowTexts(row, {d.name, d.price, yes, d.tax, kitchen}, 1);
+        accept();
+        return;
+    }
+    if (!Guarded(this, "frmDepart_S_cmdSave_Click", [&] { InsertDepart(d); }))
+        return;
+    AddListRow(mList, {QString::number(d.id), d.name, PlainNumber(price), yes, PlainNumber(tax), kitchen});
+    if (!MsgBox::Ask(this, GetMessage(MSG_SAVED_ADD_ANOTHER), title(), QMessageBox::Information, QMessageBox::Yes)) {
+        accept();
+        return;
+    }
+    int next = 0;
+    if (!Guarded(this, "frmDepart_S_cmdSave_Click", [&] { next = NextDepartId(); })) {
+        accept();
+        return;
+    }
+    if (next > DEPART_MAX_ID) {
+        MsgBox::Info(this, GetMessage(111112), title());
+        accept();
+        return;
+    }
+    lblDepartID->setText(QString::number(next));
+    txtDepartName->clear();
+    txtPrice->setText("0");
+    txtDepartName->setFocus();
+}

@@ -13,5 +13,9 @@ QByteArray BuildBlock(int cmd, int page);
 
 // Stores a received block: `received` holds the 4096 data bytes followed by
 // the checksum byte. Returns the error text of the reply: empty on success,
-// else what the window shows (e.g. how many records failed).
+// else what the window shows (e.g. how many records failed). Never throws.
 QString StoreBlock(int cmd, int page, const QByteArray& received);
+
+// The decimals of prices: params.PointEn of the first row, 2 when params has
+// no row. Throws QevError when the stored value is no number.
+int GetPointEn();

@@ -1,0 +1,295 @@
+#include "link/BlockStore.h"
+
+#include "core/ErrorLog.h"
+#include "core/Messages.h"
+#include "link/CodePage.h"
+#include "link/Codecs.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace linkrec {
+
+namespace {
+
+constexpr int MSG_RECORD_STORE_FAILED = 111465;
+
+QString recordFailedText()
+{
+    QString text = GetMessage(MSG_RECORD_STORE_FAILED);
+    if (text.trimmed().isEmpty())
+        text = "An error occurred while storing a record received from the register:";
+    return text;
+}
+
+} // namespace
+
+Statement::Statement(const QString& sql)
+    : mQuery(db::Connection()), mSql(sql)
+{
+    mQuery.setForwardOnly(true);
+    if (!mQuery.prepare(sql)) {
+        const QSqlError e = mQuery.lastError();
+        throw db::DbError(e.nativeErrorCode().toInt(), e.text() + " [" + sql + "]");
+    }
+}
+
+void Statement::exec()
+{
+    if (!mQuery.exec()) {
+        const QSqlError e = mQuery.lastError();
+        bool ok = false;
+        const int code = e.nativeErrorCode().toInt(&ok);
+        throw db::DbError(ok ? code : -1, e.text() + " [" + mSql + "]");
+    }
+}
+
+QSqlQuery& Statement::run(std::initializer_list<QVariant> values)
+{
+    int i = 0;
+    for (const QVariant& v : values)
+        mQuery.bindValue(i++, v);
+    exec();
+    return mQuery;
+}
+
+QSqlQuery& Statement::run(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        mQuery.bindValue(i, values[i]);
+    exec();
+    return mQuery;
+}
+
+QVariantList Statement::first(std::initializer_list<QVariant> values)
+{
+    QSqlQuery& q = run(values);
+    QVariantList row;
+    if (q.next()) {
+        const int n = q.record().count();
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << q.value(i);
+    }
+    // A statement left open would keep the savepoints from being released.
+    q.finish();
+    return row;
+}
+
+SlotRunner::SlotRunner(const QString& location)
+    : mLocation(location),
+      mBegin("SAVEPOINT record_slot"),
+      mRelease("RELEASE record_slot"),
+      mRollback("ROLLBACK TO record_slot")
+{
+}
+
+void SlotRunner::fail(const QevError& e)
+{
+    mRollback.run({});
+    mRelease.run({});
+    LogError(mLocation, e);
+    if (mFailures++ == 0)
+        mFirstError = e.description();
+}
+
+QString SlotRunner::resultText() const
+{
+    if (mFailures == 0)
+        return {};
+    return SlotErrorText(mFailures, mSlots, mFirstError);
+}
+
+QString SlotErrorText(int failures, int total, const QString& firstDescription)
+{
+    return recordFailedText() + "\r\n" + firstDescription + "\r\n("
+        + QString::number(failures) + "/" + QString::number(total) + ")";
+}
+
+QString BlockErrorText(const QString& description)
+{
+    return recordFailedText() + "\r\n" + description;
+}
+
+void LogBlockError(const QString& location, const QevError& e)
+{
+    LogError(location, e);
+}
+
+bool RecordReader::blank(int at, int n) const
+{
+    return IsBlankBytes(bytes(at, n));
+}
+
+double RecordReader::number(int at, int n, int decimals, bool ones, double noValue) const
+{
+    return BytesToValue(bytes(at, n), decimals, ones, noValue);
+}
+
+QString RecordReader::text(int at, int n) const
+{
+    return BytesToText(bytes(at, n));
+}
+
+QString RecordReader::code(int at) const
+{
+    return DecodeDigitCode(bytes(at, 4), bytes(at + 4, 4));
+}
+
+QString ValueText(const QVariant& v)
+{
+    if (v.isNull())
+        return "(empty)";
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+QString PackedDateText(qint32 packed)
+{
+    // The substitutions of PackedTimeToText, without going through its text.
+    const quint32 w = quint32(packed);
+    const int minute = w & 0x3F;
+    const int hour = (w >> 6) & 0x1F;
+    int day = (w >> 11) & 0x1F;
+    int month = (w >> 16) & 0xF;
+    int year = (w >> 20) & 0xFFF;
+    if (month == 0 || month > 12)
+        month = 1;
+    if (day == 0)
+        day = 1;
+    if (year < 1000)
+        year = 2046;
+    if (!QDate::isValid(year, month, day) || hour > 23 || minute > 59)
+        return {};
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:00", year, month, day, hour, minute);
+    return QString::fromLatin1(buf);
+}
+
+QString ByteListText(QByteArrayView bytes)
+{
+    QString text;
+    text.reserve(bytes.size() * 4);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            text += QLatin1Char(',');
+        text += QString::number(static_cast<unsigned char>(bytes[i]));
+    }
+    return text;
+}
+
+QByteArray ParseByteList(const QVariant& text, int count, const QString& what)
+{
+    if (text.isNull())
+        throw QevError(94, what + " has no value");
+    const QString s = text.toString();
+    QByteArray bytes(count, char(0xFF));
+    int k = 0;
+    qsizetype start = 0;
+    while (k < count && start <= s.size()) {
+        qsizetype end = s.indexOf(QLatin1Char(','), start);
+        if (end < 0)
+            end = s.size();
+        bool ok = false;
+        const int v = QStringView(s).mid(start, end - start).trimmed().toInt(&ok);
+        if (!ok || v < 0 || v > 255)
+            throw QevError(13, what + ": value " + QString::number(k + 1) + " is not a byte");
+        bytes[k++] = char(v);
+        start = end + 1;
+    }
+    if (k < count)
+        throw QevError(13, what + " holds " + QString::number(k) + " values, not " + QString::number(count));
+    return bytes;
+}
+
+QString RecordWriter::recordName() const
+{
+    if (!mKey.isValid())
+        return QString::fromLatin1(mKind);
+    return QString::fromLatin1(mKind) + " " + ValueText(mKey);
+}
+
+void RecordWriter::refuse(int number, const QString& what) const
+{
+    throw QevError(number, recordName() + ": " + what);
+}
+
+double RecordWriter::requireNumber(const QVariant& v, const char* field) const
+{
+    if (v.isNull())
+        refuse(94, QString::fromLatin1(field) + " has no value");
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        refuse(13, QString::fromLatin1(field) + " '" + v.toString() + "' is not a number");
+    return d;
+}
+
+void RecordWriter::number(int at, const QVariant& v, int n, int decimals, const char* field, bool ones)
+{
+    numberValue(at, requireNumber(v, field), n, decimals, field, ones);
+}
+
+void RecordWriter::numberValue(int at, double v, int n, int decimals, const char* field, bool ones)
+{
+    if (!ValueFitsField(v, n, decimals, ones))
+        refuse(6, QString::fromLatin1(field) + " " + QString::number(v, 'g', 15) + " does not fit");
+    ValueToBytes(v, mBase + at, n, decimals, ones);
+}
+
+void RecordWriter::byte(int at, const QVariant& v, const char* field)
+{
+    const double d = std::nearbyint(requireNumber(v, field));
+    if (d < 0 || d > 255)
+        refuse(6, QString::fromLatin1(field) + " " + ValueText(v) + " does not fit");
+    mBase[at] = char(int(d));
+}
+
+void RecordWriter::text(int at, const QVariant& v, int n)
+{
+    const QByteArray bytes = TextToBytes(v.isNull() ? QString() : v.toString(), n);
+    std::memcpy(mBase + at, bytes.constData(), n);
+}
+
+void RecordWriter::wholeText(int at, const QString& s, int n, const char* field)
+{
+    // The value stays out of the message: these fields hold passwords.
+    if (ToRegisterBytes(s).size() > n)
+        refuse(6, QString::fromLatin1(field) + " is longer than " + QString::number(n) + " characters");
+    const QByteArray bytes = TextToBytes(s, n);
+    std::memcpy(mBase + at, bytes.constData(), n);
+}
+
+void RecordWriter::code(int at, const QVariant& v, const char* field, bool emptyAllowed)
+{
+    if (v.isNull() && !emptyAllowed)
+        refuse(94, QString::fromLatin1(field) + " has no value");
+    const QString s = v.isNull() ? QString() : v.toString();
+    qint32 w1 = 0;
+    qint32 w2 = 0;
+    if (!EncodeDigitCode(s, w1, w2))
+        refuse(13, QString::fromLatin1(field) + " '" + s + "' is not a code of up to 16 digits");
+    ValueToBytes(w1, mBase + at, 4, 0, false);
+    ValueToBytes(w2, mBase + at + 4, 4, 0, false);
+}
+
+void RecordWriter::packedTime(int at, const QVariant& v, const char* field)
+{
+    if (v.isNull())
+        refuse(94, QString::fromLatin1(field) + " has no value");
+    const QDateTime dt = db::ParseDate(v);
+    if (!dt.isValid())
+        refuse(13, QString::fromLatin1(field) + " '" + v.toString() + "' is not a date");
+    if (dt.date().year() > 4095)
+        refuse(6, QString::fromLatin1(field) + " " + v.toString() + " does not fit");
+    const quint32 w = quint32(TextToPackedTime(dt.toString("yyyyMMddHHmm")));
+    for (int i = 0; i < 4; ++i)
+        mBase[at + i] = char((w >> (8 * i)) & 0xFF);
+}
+
+} // namespace linkrec

@@ -130,7 +130,8 @@ void TstTransport::requestWithoutKind()
     LinkBench bench(3000);
     QVERIFY(InitComm(MSComm1()));
     bool eventRan = false;
-    QTimer::singleShot(0, [&] { eventRan = true; });
+    QObject scope;  // the pending event must not outlive this test
+    QTimer::singleShot(0, &scope, [&] { eventRan = true; });
     gCmd = gCmdHi = gCmdLo = 0;
     gErr = "stale";
     gDone = false;
@@ -327,7 +328,8 @@ void TstTransport::stopWhileWaiting()
     LinkBench bench(60000);
     QVERIFY(InitComm(MSComm1()));
     bench.sim.setFault(Fault::Silent);
-    QTimer::singleShot(20, [] { gStop = true; });
+    QObject scope;
+    QTimer::singleShot(20, &scope, [] { gStop = true; });
     QCOMPARE(bench.read(CMD_PROMOTION, 0), false);
     QVERIFY(gStop);
     QVERIFY(!gDone);
@@ -364,7 +366,8 @@ void TstTransport::waitsWithReplyAlreadyHandled()
 {
     LinkBench bench(60000);
     bool eventRan = false;
-    QTimer::singleShot(0, [&] { eventRan = true; });
+    QObject scope;  // the pending event must not outlive this test
+    QTimer::singleShot(0, &scope, [&] { eventRan = true; });
     gDone = true;
     gStop = true;
     QCOMPARE(WaitReply(), false);
@@ -377,7 +380,8 @@ void TstTransport::delayEndsOnReply()
 {
     LinkBench bench(60000);
     gDone = false;
-    QTimer::singleShot(10, [] { gDone = true; });
+    QObject scope;
+    QTimer::singleShot(10, &scope, [] { gDone = true; });
     QElapsedTimer t;
     t.start();
     Delay(60);

@@ -1,0 +1,311 @@
+#include "items/PluSheet.h"
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/Lookups.h"
+#include "core/Messages.h"
+#include "items/SlotKeys.h"
+#include "platform/DocumentOpener.h"
+#include "platform/Spreadsheet.h"
+
+#include <QFile>
+#include <QLocale>
+#include <cmath>
+
+namespace {
+
+constexpr int kColumns = 9;
+// Titles of columns A to I.
+constexpr int kTitleMsg[kColumns] = {111307, 111308, 111309, 111310, MSG_MEMBER_PRICE, MSG_AVERAGE_PRICE,
+                                     111311, 111312, 111313};
+enum Column { ColId, ColName, ColDepart, ColPrice, ColMemberPrice, ColAveragePrice, ColSafeStock, ColStock, ColA0 };
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A stored value as it is: a number as a number, anything else as text,
+// an empty value as an empty cell.
+void writeValue(XlsxWriter& w, int row, int column, const QVariant& v)
+{
+    if (v.isNull())
+        return;
+    if (isNumber(v))
+        w.writeNumber(row, column, v.toDouble());
+    else
+        w.writeText(row, column, v.toString());
+}
+
+void writePluSheet(const QString& path, const std::function<void(int, int)>& progress)
+{
+    XlsxWriter w(path);
+    w.addSheet("PLU");
+    for (int c = 0; c < kColumns; ++c)
+        w.writeText(0, c, GetMessage(kTitleMsg[c]));
+    w.setColumnWidth(ColId, ColId, 20);
+    w.setColumnWidth(ColName, ColA0, 18);
+
+    const int total = db::Scalar("SELECT count(*) FROM plu").toInt();
+    if (progress)
+        progress(0, total);
+    QSqlQuery q = db::Query(
+        "SELECT id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0 FROM plu ORDER BY sid");
+    const int lang = gLang;
+    int row = 1;
+    while (q.next()) {
+        if (!q.value(0).isNull())
+            w.writeText(row, ColId, q.value(0).toString());
+        if (!q.value(1).isNull())
+            w.writeText(row, ColName, q.value(1).toString());
+        for (int c = ColDepart; c <= ColStock; ++c)
+            writeValue(w, row, c, q.value(c));
+        w.writeText(row, ColA0, LooseSaleText(q.value(8).toInt(), lang));
+        if (progress)
+            progress(row, total);
+        ++row;
+    }
+    w.close();
+}
+
+} // namespace
+
+QString ExportPluWorkbook(const std::function<void(int done, int total)>& progress)
+{
+    const QString path = UniqueExportPath("PLU", ".xlsx");
+    try {
+        writePluSheet(path, progress);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+    return path;
+}
+
+QString LooseSaleText(int a0, int lang)
+{
+    if (lang == LANG_SIMPLIFIED)
+        return a0 == 1 ? QStringLiteral("是") : QStringLiteral("否");
+    return a0 == 1 ? QStringLiteral("YES") : QStringLiteral("NO");
+}
+
+bool IsLooseSaleMark(const QString& cellText)
+{
+    const QString t = cellText.trimmed();
+    return t == QStringLiteral("是") || t.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
+}
+
+double LeadingValue(const QString& text)
+{
+    auto blank = [](QChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    int i = 0;
+    const int n = text.size();
+    while (i < n && blank(text[i]))
+        ++i;
+    QString number;
+    if (i < n && (text[i] == '-' || text[i] == '+'))
+        number += text[i++];
+    bool digits = false;
+    bool point = false;
+    for (; i < n; ++i) {
+        const QChar c = text[i];
+        if (c >= '0' && c <= '9') {
+            number += c;
+            digits = true;
+        } else if (c == '.' && !point) {
+            number += c;
+            point = true;
+        } else if (!blank(c)) {
+            break;
+        }
+    }
+    if (!digits)
+        return 0;
+    if (number.endsWith('.'))
+        number.chop(1);
+    return QLocale::c().toDouble(number);
+}
+
+int PluSheetDataRows(const SheetData& sheet)
+{
+    int r = 0;
+    while (!sheet.text(r, ColId).trimmed().isEmpty())
+        ++r;
+    return r > 1 ? r - 1 : 0;
+}
+
+namespace {
+
+struct PluRow {
+    QString id, name;
+    int depart = 0;
+    double price = 0, memberPrice = 0, averagePrice = 0, safeStock = 0, stockValue = 0;
+    int a0 = 0;
+};
+
+bool chinese()
+{
+    return gLang == LANG_SIMPLIFIED;
+}
+
+QString columnLabel(int column)
+{
+    const QString letter(QChar('A' + column));
+    const QString title = GetMessage(kTitleMsg[column]).trimmed();
+    if (title.isEmpty())
+        return chinese() ? letter + " 列" : "column " + letter;
+    return chinese() ? QString("%1 列（%2）").arg(letter, title) : QString("column %1 (%2)").arg(letter, title);
+}
+
+PluImportRefused refused(int sheetRow, int column, const QString& what)
+{
+    return PluImportRefused(chinese() ? QString("第 %1 行 %2：%3").arg(sheetRow).arg(columnLabel(column), what)
+                                      : QString("Row %1, %2: %3").arg(sheetRow).arg(columnLabel(column), what));
+}
+
+// The texts of columns A and B: blanks at both ends removed, cut to 20
+// characters, tabs and line breaks taken out.
+QString cellText20(const SheetCell& cell)
+{
+    QString t = cell.toText().trimmed();
+    if (t.size() > 20) {
+        t.truncate(20);
+        if (t.back().isHighSurrogate())
+            t.chop(1);
+    }
+    return ClearCtrlChars(t);
+}
+
+double cellNumber(const SheetCell& cell)
+{
+    if (cell.kind == SheetCell::Number)
+        return cell.number;
+    return LeadingValue(cell.toText());
+}
+
+QString plain(double v, int decimals)
+{
+    return QLocale::c().toString(v, 'f', std::max(0, decimals));
+}
+
+// A register number field of 4 bytes holding value * 10^decimals: two's
+// complement, or one's complement (one value less on the negative side).
+void checkField(double value, int decimals, bool onesComplement, int sheetRow, int column)
+{
+    constexpr double kMax = 2147483647.0;
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = std::round(std::fabs(value) * scale);
+    const double limit = value < 0 ? (onesComplement ? kMax : kMax + 1) : kMax;
+    if (scaled <= limit)
+        return;
+    const QString low = plain(-(onesComplement ? kMax : kMax + 1) / scale, decimals);
+    const QString high = plain(kMax / scale, decimals);
+    const QString shown = std::isfinite(value) ? QString::number(value, 'g', 15) : QString::number(value);
+    throw refused(sheetRow, column,
+                  chinese() ? QString("%1 超出收银机可保存的范围（%2 至 %3）。").arg(shown, low, high)
+                            : QString("%1 is outside what the register can hold (%2 to %3).").arg(shown, low, high));
+}
+
+PluRow readRow(const SheetData& sheet, int r, int priceDecimals)
+{
+    const int sheetRow = r + 1;
+    auto cell = [&](int c) -> const SheetCell& { return sheet.cell(r, c); };
+    PluRow p;
+    // Blanks that ended up at either end once the line breaks were gone
+    // would make a second code for the same item.
+    p.id = cellText20(cell(ColId)).trimmed();
+    if (p.id.size() > 16)
+        throw refused(sheetRow, ColId,
+                      chinese() ? QString("编码“%1”超过 16 位，收银机无法保存。").arg(p.id)
+                                : QString("the code \"%1\" is longer than 16 characters; the register cannot hold it.")
+                                      .arg(p.id));
+    p.name = cellText20(cell(ColName));
+
+    const double depart = std::trunc(cellNumber(cell(ColDepart)));
+    if (!(depart >= 0 && depart <= 255))
+        throw refused(sheetRow, ColDepart,
+                      chinese() ? QString("%1 超出部门号的范围（0 至 255）。").arg(QString::number(depart, 'g', 15))
+                                : QString("%1 is outside the department numbers 0 to 255.")
+                                      .arg(QString::number(depart, 'g', 15)));
+    p.depart = static_cast<int>(depart);
+
+    auto price = [&](int c) {
+        const double v = std::round(cellNumber(cell(c)) * 10000.0) / 10000.0;
+        checkField(v, priceDecimals, false, sheetRow, c);
+        return v;
+    };
+    p.price = price(ColPrice);
+    p.memberPrice = price(ColMemberPrice);
+    p.averagePrice = price(ColAveragePrice);
+    p.safeStock = cellNumber(cell(ColSafeStock));
+    checkField(p.safeStock, 3, false, sheetRow, ColSafeStock);
+    p.stockValue = cellNumber(cell(ColStock));
+    checkField(p.stockValue, 3, true, sheetRow, ColStock);
+    p.a0 = IsLooseSaleMark(cell(ColA0).toText()) ? 1 : 0;
+    return p;
+}
+
+// Decimals of prices on the register: params.PointEn, 2 without a value.
+int priceDecimals()
+{
+    const QVariant v = db::Scalar("SELECT PointEn FROM params LIMIT 1");
+    return v.isNull() ? 2 : v.toInt();
+}
+
+} // namespace
+
+PluImportResult ImportPluSheet(const QString& path, const PluImportProgress& progress)
+{
+    SheetLimits limits;
+    // The title row, the allowed rows and one more to see that there are more.
+    limits.maxRows = 1 + PLU_IMPORT_MAX_ROWS + 1;
+    limits.maxColumns = kColumns;
+    const SheetData sheet = ReadFirstSheet(path, limits);
+
+    const int dataRows = PluSheetDataRows(sheet);
+    if (dataRows > PLU_IMPORT_MAX_ROWS)
+        return PluImportResult::TooManyRows;
+    if (dataRows == 0)
+        throw PluImportRefused(chinese() ? QString("表格第 2 行起没有数据。")
+                                         : QString("The sheet holds no items from row 2 on."));
+
+    // Every row is checked before anything is stored.
+    const int decimals = priceDecimals();
+    QVector<PluRow> rows;
+    rows.reserve(dataRows);
+    for (int r = 1; r <= dataRows; ++r)
+        rows.push_back(readRow(sheet, r, decimals));
+
+    if (progress.started)
+        progress.started(dataRows);
+    const int lastRow = dataRows + 1;
+    db::Transaction t;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (progress.row)
+            progress.row(i + 2, lastRow);
+        const PluRow& p = rows[i];
+        const QVariant found = db::Scalar("SELECT 1 FROM plu WHERE id = ? LIMIT 1", {p.id});
+        if (found.isNull()) {
+            const int sid = NextSlotKey("plu", "sid", PLU_LAST_SLOT_KEY);
+            db::Exec("INSERT INTO plu (id, name, depart, price, safestock, stockvalue, a0, memberprice, AveragePrice, sid) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                     {p.id, p.name, p.depart, p.price, p.safeStock, p.stockValue, p.a0, p.memberPrice, p.averagePrice,
+                      sid});
+        } else {
+            db::Exec("UPDATE plu SET name = ?, depart = ?, price = ?, safestock = ?, stockvalue = ?, a0 = ?, "
+                     "memberprice = ?, AveragePrice = ? WHERE id = ?",
+                     {p.name, p.depart, p.price, p.safeStock, p.stockValue, p.a0, p.memberPrice, p.averagePrice, p.id});
+        }
+    }
+    t.commit();
+    return PluImportResult::Imported;
+}

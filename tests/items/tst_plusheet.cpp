@@ -1,0 +1,581 @@
+// The PLU sheet: record keys of new items, the export read back, the
+// import's reading rules, keys, limits and its one transaction.
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "items/PluSheet.h"
+#include "items/SheetFiles.h"
+#include "items/SlotKeys.h"
+#include "platform/Spreadsheet.h"
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+using Row = QVariantList;
+
+void addPlu(const QString& id, const QString& name, int depart, double price, const QVariant& memberPrice,
+            const QVariant& averagePrice, double safeStock, double stock, int a0, int sid)
+{
+    db::Exec("INSERT INTO plu (id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             {id, name, depart, price, memberPrice, averagePrice, safeStock, stock, a0, sid});
+}
+
+// The rows of plu in key order, the columns as the sheet orders them.
+QList<Row> pluRows()
+{
+    QList<Row> rows;
+    QSqlQuery q = db::Query("SELECT id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid "
+                            "FROM plu ORDER BY sid");
+    while (q.next()) {
+        Row r;
+        for (int i = 0; i < 10; ++i)
+            r << q.value(i);
+        rows << r;
+    }
+    return rows;
+}
+
+// A PLU sheet written by our own writer: a QString cell as a text, a
+// number as a number, an invalid QVariant left empty.
+QString sheetFile(const QTemporaryDir& dir, const QString& name, const QList<Row>& dataRows)
+{
+    const QString path = dir.filePath(name);
+    XlsxWriter w(path);
+    w.addSheet("Sheet1");
+    const QStringList titles{"code", "name", "dept", "price", "member", "average", "safe", "stock", "loose"};
+    for (int c = 0; c < titles.size(); ++c)
+        w.writeText(0, c, titles[c]);
+    for (int r = 0; r < dataRows.size(); ++r) {
+        for (int c = 0; c < dataRows[r].size(); ++c) {
+            const QVariant& v = dataRows[r][c];
+            if (!v.isValid())
+                continue;
+            if (v.typeId() == QMetaType::QString)
+                w.writeText(r + 1, c, v.toString());
+            else
+                w.writeNumber(r + 1, c, v.toDouble());
+        }
+    }
+    w.close();
+    return path;
+}
+
+Row item(const QString& code, const QVariant& depart = 1, const QVariant& price = 1.5,
+         const QVariant& loose = QString("NO"))
+{
+    return {code, QString("Item ") + code, depart, price, 1.25, 0.75, 2, 10, loose};
+}
+
+} // namespace
+
+class TstPluSheet : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void slotKeyRule_data();
+    void slotKeyRule();
+    void nextSlotKeyOnTables();
+
+    void leadingValue_data();
+    void leadingValue();
+
+    void exportLayout_data();
+    void exportLayout();
+    void exportEmptyTableAndSeparateFiles();
+
+    void roundTrip_data();
+    void roundTrip();
+    void importCells_data();
+    void importCells();
+    void importKeysAndDuplicates_data();
+    void importKeysAndDuplicates();
+    void importStopsAtBlankCode();
+    void importRowLimit();
+    void importRollsBackOnFailure();
+    void importOtherFiles();
+};
+
+void TstPluSheet::init()
+{
+    gLang = LANG_ENGLISH;
+}
+
+void TstPluSheet::slotKeyRule_data()
+{
+    QTest::addColumn<bool>("hasKey");
+    QTest::addColumn<qint64>("largest");
+    QTest::addColumn<int>("lastSlot");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("empty table") << false << qint64(0) << 63 << 0;
+    QTest::newRow("62 -> 63") << true << qint64(62) << 63 << 63;
+    QTest::newRow("63 -> 100") << true << qint64(63) << 63 << 100;
+    QTest::newRow("99 -> 100") << true << qint64(99) << 63 << 100;
+    QTest::newRow("163 -> 200") << true << qint64(163) << 63 << 200;
+    QTest::newRow("250 -> 251") << true << qint64(250) << 63 << 251;
+    QTest::newRow("members 30 -> 31") << true << qint64(30) << 31 << 31;
+    QTest::newRow("members 31 -> 100") << true << qint64(31) << 31 << 100;
+    QTest::newRow("bundles 15 -> 100") << true << qint64(15) << 15 << 100;
+    QTest::newRow("bundles 115 -> 200") << true << qint64(115) << 15 << 200;
+}
+
+void TstPluSheet::slotKeyRule()
+{
+    QFETCH(bool, hasKey);
+    QFETCH(qint64, largest);
+    QFETCH(int, lastSlot);
+    QFETCH(int, expected);
+    QCOMPARE(SlotKeyAfter(hasKey, largest, lastSlot), expected);
+}
+
+void TstPluSheet::nextSlotKeyOnTables()
+{
+    TestEnv env;
+    QCOMPARE(NextSlotKey("plu", "sid", PLU_LAST_SLOT_KEY), 0);
+    addPlu("1", "a", 1, 1, {}, {}, 0, 0, 0, 63);
+    addPlu("2", "b", 1, 1, {}, {}, 0, 0, 0, 5);
+    QCOMPARE(NextSlotKey("plu", "sid", PLU_LAST_SLOT_KEY), 100);
+
+    db::Exec("INSERT INTO member (userid, sid) VALUES ('9', 31)");
+    QCOMPARE(NextSlotKey("member", "sid", MEMBER_LAST_SLOT_KEY), 100);
+    db::Exec("INSERT INTO bundle (bundlenumber, sid) VALUES ('9', 14)");
+    QCOMPARE(NextSlotKey("bundle", "sid", BUNDLE_LAST_SLOT_KEY), 15);
+    db::Exec("INSERT INTO promotion (address) VALUES (131)");
+    QCOMPARE(NextSlotKey("promotion", "address", PROMOTION_LAST_SLOT_KEY), 200);
+
+    // Only the key columns themselves; nothing else reaches the statement.
+    QVERIFY_THROWS_EXCEPTION(QevError, NextSlotKey("plu", "id", 63));
+    QVERIFY_THROWS_EXCEPTION(QevError, NextSlotKey("plu; DROP TABLE plu", "sid", 63));
+    QVERIFY_THROWS_EXCEPTION(QevError, NextSlotKey("member", "sid) FROM plu; --", 31));
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 2);
+
+    addPlu("3", "c", 1, 1, {}, {}, 0, 0, 0, 2147483647);
+    QVERIFY_THROWS_EXCEPTION(QevError, NextSlotKey("plu", "sid", PLU_LAST_SLOT_KEY));
+}
+
+void TstPluSheet::leadingValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("no number") << "abc" << 0.0;
+    QTest::newRow("number then text") << " 12.5abc" << 12.5;
+    QTest::newRow("negative") << "-3" << -3.0;
+    QTest::newRow("plus") << "+4" << 4.0;
+    QTest::newRow("blanks among digits") << "1 2 3" << 123.0;
+    QTest::newRow("blank after sign") << "- 5" << -5.0;
+    QTest::newRow("second point stops") << "1.2.3" << 1.2;
+    QTest::newRow("leading point") << ".5" << 0.5;
+    QTest::newRow("trailing point") << "5." << 5.0;
+    QTest::newRow("tab first") << "\t7" << 7.0;
+    QTest::newRow("no exponent") << "1e5" << 1.0;
+    QTest::newRow("comma stops") << "1,5" << 1.0;
+    QTest::newRow("sign alone") << "-" << 0.0;
+}
+
+void TstPluSheet::leadingValue()
+{
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    QCOMPARE(LeadingValue(text), expected);
+}
+
+void TstPluSheet::exportLayout_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("yes");
+    QTest::addColumn<QString>("no");
+    QTest::newRow("simplified chinese") << 1 << "是" << "否";
+    QTest::newRow("traditional chinese") << 2 << "YES" << "NO";
+    QTest::newRow("english") << 3 << "YES" << "NO";
+    QTest::newRow("thai") << 7 << "YES" << "NO";
+}
+
+void TstPluSheet::exportLayout()
+{
+    QFETCH(int, lang);
+    QFETCH(QString, yes);
+    QFETCH(QString, no);
+    TestEnv env;
+    gLang = lang;
+    // Register order is key order, whatever the codes.
+    addPlu("300", "Third", 3, 3, 2.5, {}, -1, 1.234, 0, 101);
+    addPlu(" 100 ", "First 'one'", 1, 12.5, {}, 0.3333, 0, 5, 1, 5);
+    addPlu("200", "第二", 255, 0, 0, 0, 0, -7.5, 7, 7);
+
+    QList<QPair<int, int>> calls;
+    const QString path = ExportPluWorkbook([&](int done, int total) { calls.append({done, total}); });
+    QVERIFY(QFileInfo(path).isFile());
+    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    QVERIFY(QFileInfo(path).suffix() == "xlsx");
+    QCOMPARE(calls, (QList<QPair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+
+    QVERIFY(ReadZipEntry(path, "xl/workbook.xml").contains("<sheet name=\"PLU\""));
+    const QByteArray sheetXml = ReadZipEntry(path, "xl/worksheets/sheet1.xml");
+    QVERIFY(sheetXml.contains("<col min=\"1\" max=\"1\" width=\"20.7109375\" customWidth=\"1\"/>"));
+    QVERIFY(sheetXml.contains("<col min=\"2\" max=\"9\" width=\"18.7109375\" customWidth=\"1\"/>"));
+
+    const SheetData s = ReadFirstSheet(path);
+    QCOMPARE(s.rowCount(), 4);
+    const int titles[] = {111307, 111308, 111309, 111310, 111448, 111449, 111311, 111312, 111313};
+    for (int c = 0; c < 9; ++c) {
+        QVERIFY(!GetMessage(titles[c]).trimmed().isEmpty());
+        QCOMPARE(s.text(0, c), GetMessage(titles[c]));
+    }
+    QCOMPARE(s.text(1, 0), QString(" 100 "));  // as stored
+    QCOMPARE(s.text(1, 1), QString("First 'one'"));
+    QCOMPARE(s.cell(1, 2).kind, SheetCell::Number);
+    QCOMPARE(s.cell(1, 3).number, 12.5);
+    QVERIFY(s.cell(1, 4).isEmpty());  // no member price stored
+    QCOMPARE(s.cell(1, 5).number, 0.3333);
+    QCOMPARE(s.text(1, 8), yes);
+    QCOMPARE(s.text(2, 0), QString("200"));
+    QCOMPARE(s.text(2, 1), QString("第二"));
+    QCOMPARE(s.cell(2, 2).number, 255.0);
+    QCOMPARE(s.cell(2, 7).number, -7.5);
+    QCOMPARE(s.text(2, 8), no);  // a0 other than 1
+    QCOMPARE(s.text(3, 0), QString("300"));
+    QCOMPARE(s.cell(3, 4).number, 2.5);
+    QCOMPARE(s.cell(3, 6).number, -1.0);
+    QCOMPARE(s.cell(3, 7).number, 1.234);
+    QCOMPARE(s.text(3, 8), no);
+    QFile::remove(path);
+}
+
+void TstPluSheet::exportEmptyTableAndSeparateFiles()
+{
+    TestEnv env;
+    QList<QPair<int, int>> calls;
+    const QString a = ExportPluWorkbook([&](int done, int total) { calls.append({done, total}); });
+    const QString b = ExportPluWorkbook({});
+    QVERIFY(a != b);
+    QCOMPARE(calls, (QList<QPair<int, int>>{{0, 0}}));
+    for (const QString& p : {a, b}) {
+        const SheetData s = ReadFirstSheet(p);
+        QCOMPARE(s.rowCount(), 1);
+        QCOMPARE(s.text(0, 0), GetMessage(111307));
+        QFile::remove(p);
+    }
+}
+
+void TstPluSheet::roundTrip_data()
+{
+    QTest::addColumn<int>("exportLang");
+    QTest::addColumn<int>("importLang");
+    QTest::newRow("english") << 3 << 3;
+    QTest::newRow("simplified chinese") << 1 << 1;
+    QTest::newRow("chinese sheet, english import") << 1 << 3;
+    QTest::newRow("english sheet, chinese import") << 3 << 1;
+}
+
+void TstPluSheet::roundTrip()
+{
+    QFETCH(int, exportLang);
+    QFETCH(int, importLang);
+    QString path;
+    QList<Row> before;
+    {
+        TestEnv env;
+        gLang = exportLang;
+        addPlu("6901234567890", "Cola 'Zero'", 1, 3.5, 3.2, 2.1, 10, 120.5, 0, 0);
+        addPlu("12 3", "米饭", 0, 0.01, {}, {}, 0, 0, 1, 1);
+        addPlu("  77", "Trailing  ", 255, -4.25, -1, 0, -2.5, -3.125, 1, 2);
+        addPlu("1234567890123456", "Twenty characters!!!", 99, 21474836.47, 0, 0, 2147483.647, -2147483.647, 0, 3);
+        before = pluRows();
+        path = ExportPluWorkbook({});
+    }
+    TestEnv env;
+    gLang = importLang;
+    QCOMPARE(ImportPluSheet(path), PluImportResult::Imported);
+    const QList<Row> after = pluRows();
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        const Row& b = before[i];
+        const Row& a = after[i];
+        QCOMPARE(a[0].toString(), b[0].toString().trimmed());
+        QCOMPARE(a[1].toString(), b[1].toString().trimmed());
+        QCOMPARE(a[2].toInt(), b[2].toInt());
+        for (int c = 3; c <= 7; ++c)
+            QCOMPARE(a[c].toDouble(), b[c].toDouble());  // an empty price comes back as 0
+        QCOMPARE(a[8].toInt(), b[8].toInt());  // marks of either language are read
+        QCOMPARE(a[9].toInt(), i);             // new keys in sheet order
+    }
+    QFile::remove(path);
+}
+
+void TstPluSheet::importCells_data()
+{
+    QTest::addColumn<Row>("cells");        // A..I of the one data row
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QVariant>("pointEn"); // invalid: no params row
+    QTest::addColumn<Row>("expected");     // id, name, depart, price, member, average, safe, stock, a0
+    QTest::addColumn<QString>("refusal");  // part of the refusal text; empty when stored
+
+    const QVariant none;
+    auto row = [](const QVariant& a, const QVariant& c = 1, const QVariant& d = 1.5, const QVariant& g = 2,
+                  const QVariant& h = 10, const QVariant& i = QString("NO"), const QVariant& b = QString("N")) {
+        return Row{a, b, c, d, 1.25, 0.75, g, h, i};
+    };
+    auto stored = [](const QString& id, int depart = 1, double price = 1.5, double safe = 2, double stock = 10,
+                     int a0 = 0, const QString& name = "N") {
+        return Row{id, name, depart, price, 1.25, 0.75, safe, stock, a0};
+    };
+
+    // Codes: blanks and line breaks at the ends go, inner blanks stay.
+    QTest::newRow("code trimmed") << row(" 123 ") << 3 << none << stored("123") << "";
+    QTest::newRow("code with breaks") << row("\t123 \n") << 3 << none << stored("123") << "";
+    QTest::newRow("inner blank") << row("12 3") << 3 << none << stored("12 3") << "";
+    QTest::newRow("code typed as number") << row(6901234567890.0) << 3 << none << stored("6901234567890") << "";
+    QTest::newRow("code of 16") << row("1234567890123456") << 3 << none << stored("1234567890123456") << "";
+    QTest::newRow("code of 17") << row("12345678901234567") << 3 << none << Row{} << "16";
+    QTest::newRow("code of 25") << row(QString(25, '1')) << 3 << none << Row{} << "16";
+    QTest::newRow("code with apostrophe") << row("1'2") << 3 << none << stored("1'2") << "";
+    // Names: as the code, but cut to 20 characters.
+    QTest::newRow("name cut and cleaned")
+        << row("1", 1, 1.5, 2, 10, "NO", " Bob's\tvery long name here ") << 3 << none
+        << stored("1", 1, 1.5, 2, 10, 0, "Bob'svery long name") << "";
+    // Departments: the whole number, 0 to 255.
+    QTest::newRow("department 123 whole") << row("1", 123) << 3 << none << stored("1", 123) << "";
+    QTest::newRow("department 5.5") << row("1", 5.5) << 3 << none << stored("1", 5) << "";
+    QTest::newRow("department text") << row("1", "12abc") << 3 << none << stored("1", 12) << "";
+    QTest::newRow("department empty") << row("1", none) << 3 << none << stored("1", 0) << "";
+    QTest::newRow("department 255") << row("1", "255") << 3 << none << stored("1", 255) << "";
+    QTest::newRow("department 256") << row("1", 256) << 3 << none << Row{} << "0 to 255";
+    QTest::newRow("department -1") << row("1", "-1") << 3 << none << Row{} << "0 to 255";
+    QTest::newRow("department chinese") << row("1", 300) << 1 << none << Row{} << "0 至 255";
+    // Prices: 4 places, within the register field at PointEn decimals.
+    QTest::newRow("price 4 places") << row("1", 1, 1.23456) << 3 << none << stored("1", 1, 1.2346) << "";
+    QTest::newRow("price text") << row("1", 1, " 1 2.5x") << 3 << none << stored("1", 1, 12.5) << "";
+    QTest::newRow("price not a number") << row("1", 1, "n/a") << 3 << none << stored("1", 1, 0) << "";
+    QTest::newRow("price max at 2") << row("1", 1, 21474836.47) << 3 << none << stored("1", 1, 21474836.47) << "";
+    QTest::newRow("price min at 2") << row("1", 1, -21474836.48) << 3 << none << stored("1", 1, -21474836.48) << "";
+    QTest::newRow("price over at 2") << row("1", 1, 21474836.48) << 3 << none << Row{} << "column D";
+    QTest::newRow("price under at 2") << row("1", 1, "-21474836.49") << 3 << none << Row{} << "21474836.47";
+    QTest::newRow("price over at 3") << row("1", 1, 2147483.648) << 3 << QVariant(3) << Row{} << "2147483.647";
+    QTest::newRow("price fits at 0") << row("1", 1, 2147483647.0) << 3 << QVariant(0) << stored("1", 1, 2147483647.0)
+                                     << "";
+    QTest::newRow("price huge") << row("1", 1, 1e300) << 3 << QVariant(2) << Row{} << "register";
+    // Stocks: 3 decimals; the stock word has one value less below zero.
+    QTest::newRow("safe stock min") << row("1", 1, 1.5, -2147483.648) << 3 << none
+                                    << stored("1", 1, 1.5, -2147483.648) << "";
+    QTest::newRow("safe stock over") << row("1", 1, 1.5, 2147483.648) << 3 << none << Row{} << "column G";
+    QTest::newRow("stock min") << row("1", 1, 1.5, 2, -2147483.647) << 3 << none
+                               << stored("1", 1, 1.5, 2, -2147483.647) << "";
+    QTest::newRow("stock under") << row("1", 1, 1.5, 2, -2147483.648) << 3 << none << Row{} << "column H";
+    // Loose-sale marks of both languages in every language.
+    QTest::newRow("YES english") << row("1", 1, 1.5, 2, 10, "YES") << 3 << none << stored("1", 1, 1.5, 2, 10, 1) << "";
+    QTest::newRow("yes french") << row("1", 1, 1.5, 2, 10, " yes ") << 6 << none << stored("1", 1, 1.5, 2, 10, 1)
+                                << "";
+    QTest::newRow("Yes chinese") << row("1", 1, 1.5, 2, 10, "Yes") << 1 << none << stored("1", 1, 1.5, 2, 10, 1)
+                                 << "";
+    QTest::newRow("是 chinese") << row("1", 1, 1.5, 2, 10, "是") << 1 << none << stored("1", 1, 1.5, 2, 10, 1) << "";
+    QTest::newRow("是 english") << row("1", 1, 1.5, 2, 10, "是") << 3 << none << stored("1", 1, 1.5, 2, 10, 1) << "";
+    QTest::newRow("否") << row("1", 1, 1.5, 2, 10, "否") << 1 << none << stored("1", 1, 1.5, 2, 10, 0) << "";
+    QTest::newRow("Y") << row("1", 1, 1.5, 2, 10, "Y") << 3 << none << stored("1", 1, 1.5, 2, 10, 0) << "";
+    QTest::newRow("1") << row("1", 1, 1.5, 2, 10, 1) << 3 << none << stored("1", 1, 1.5, 2, 10, 0) << "";
+}
+
+void TstPluSheet::importCells()
+{
+    QFETCH(Row, cells);
+    QFETCH(int, lang);
+    QFETCH(QVariant, pointEn);
+    QFETCH(Row, expected);
+    QFETCH(QString, refusal);
+    TestEnv env;
+    gLang = lang;
+    db::Exec("DELETE FROM params");
+    if (pointEn.isValid())
+        db::Exec("INSERT INTO params (PointEn) VALUES (?)", {pointEn});
+    addPlu("keep", "Kept", 9, 9, 9, 9, 9, 9, 1, 40);
+    QTemporaryDir dir;
+    const QString path = sheetFile(dir, "one.xlsx", {cells});
+
+    if (!refusal.isEmpty()) {
+        try {
+            ImportPluSheet(path);
+            QFAIL("the row was stored");
+        } catch (const PluImportRefused& e) {
+            QVERIFY2(e.description().contains(refusal), qPrintable(e.description()));
+            QVERIFY2(e.description().startsWith(lang == 1 ? "第 2 行" : "Row 2"), qPrintable(e.description()));
+        }
+        QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 1);
+        return;
+    }
+    QCOMPARE(ImportPluSheet(path), PluImportResult::Imported);
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 2);
+    QSqlQuery q = db::Query("SELECT id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid "
+                            "FROM plu WHERE id <> 'keep'");
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), expected[0].toString());
+    QCOMPARE(q.value(1).toString(), expected[1].toString());
+    QCOMPARE(q.value(2).toInt(), expected[2].toInt());
+    for (int c = 3; c <= 7; ++c)
+        QCOMPARE(q.value(c).toDouble(), expected[c].toDouble());
+    QCOMPARE(q.value(8).toInt(), expected[8].toInt());
+    QCOMPARE(q.value(9).toInt(), 41);
+}
+
+void TstPluSheet::importKeysAndDuplicates_data()
+{
+    QTest::addColumn<QVariant>("largestKey");  // of the item already stored; invalid for an empty table
+    QTest::addColumn<QList<int>>("newKeys");
+    QTest::newRow("empty table") << QVariant() << QList<int>{0, 2};  // "old" is new here
+    QTest::newRow("62") << QVariant(62) << QList<int>{63, 100};
+    QTest::newRow("63") << QVariant(63) << QList<int>{100, 101};
+    QTest::newRow("163") << QVariant(163) << QList<int>{200, 201};
+}
+
+void TstPluSheet::importKeysAndDuplicates()
+{
+    QFETCH(QVariant, largestKey);
+    QFETCH(QList<int>, newKeys);
+    TestEnv env;
+    if (largestKey.isValid())
+        addPlu("OLD", "Old", 1, 1, 1, 1, 1, 1, 0, largestKey.toInt());
+    QTemporaryDir dir;
+    const QString path = sheetFile(dir, "keys.xlsx",
+                                   {item("B", 1, 1.0), item("old", 2, 2.0), item("C", 3, 3.0),
+                                    // The same code again, with blanks: the later row wins.
+                                    item(" B ", 4, 4.0, QString("YES"))});
+    QCOMPARE(ImportPluSheet(path), PluImportResult::Imported);
+    QCOMPARE(Sql("SELECT sid FROM plu WHERE id = 'B'").toInt(), newKeys[0]);
+    QCOMPARE(Sql("SELECT sid FROM plu WHERE id = 'C'").toInt(), newKeys[1]);
+    QCOMPARE(Sql("SELECT count(*) FROM plu WHERE id = 'B'").toInt(), 1);
+    QCOMPARE(Sql("SELECT price FROM plu WHERE id = 'B'").toDouble(), 4.0);
+    QCOMPARE(Sql("SELECT a0 FROM plu WHERE id = 'B'").toInt(), 1);
+    if (largestKey.isValid()) {
+        // Codes compare without letter case; the update keeps the key.
+        QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 3);
+        QCOMPARE(Sql("SELECT sid FROM plu WHERE id = 'OLD'").toInt(), largestKey.toInt());
+        QCOMPARE(Sql("SELECT price FROM plu WHERE id = 'OLD'").toDouble(), 2.0);
+    }
+}
+
+void TstPluSheet::importStopsAtBlankCode()
+{
+    TestEnv env;
+    QTemporaryDir dir;
+    Row blank = item("x");
+    blank[0] = QString("   ");
+    const QString path = sheetFile(dir, "gap.xlsx", {item("1"), item("2"), blank, item("4")});
+    QCOMPARE(ImportPluSheet(path), PluImportResult::Imported);
+    QCOMPARE(Sql("SELECT group_concat(id, ',') FROM (SELECT id FROM plu ORDER BY sid)").toString(), QString("1,2"));
+
+    // No data rows at all: nothing to store, and said so.
+    const QString empty = sheetFile(dir, "empty.xlsx", {});
+    QVERIFY_THROWS_EXCEPTION(PluImportRefused, ImportPluSheet(empty));
+    const QString noTitle = dir.filePath("notitle.xlsx");
+    {
+        XlsxWriter w(noTitle);
+        w.addSheet("S");
+        w.writeText(1, 0, "1");
+        w.close();
+    }
+    QVERIFY_THROWS_EXCEPTION(PluImportRefused, ImportPluSheet(noTitle));
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 2);
+}
+
+void TstPluSheet::importRowLimit()
+{
+    TestEnv env;
+    QTemporaryDir dir;
+    QList<Row> rows;
+    for (int i = 0; i < PLU_IMPORT_MAX_ROWS + 1; ++i)
+        rows << item(QString::number(100000 + i));
+    const QString over = sheetFile(dir, "over.xlsx", rows);
+    int started = -1;
+    PluImportProgress progress;
+    progress.started = [&](int n) { started = n; };
+    QCOMPARE(ImportPluSheet(over, progress), PluImportResult::TooManyRows);
+    QCOMPARE(started, -1);
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
+
+    rows.removeLast();
+    const QString full = sheetFile(dir, "full.xlsx", rows);
+    int calls = 0, lastRow = 0, lastLast = 0;
+    progress.row = [&](int row, int last) {
+        ++calls;
+        lastRow = row;
+        lastLast = last;
+    };
+    QCOMPARE(ImportPluSheet(full, progress), PluImportResult::Imported);
+    QCOMPARE(started, PLU_IMPORT_MAX_ROWS);
+    QCOMPARE(calls, PLU_IMPORT_MAX_ROWS);
+    QCOMPARE(lastRow, PLU_IMPORT_MAX_ROWS + 1);
+    QCOMPARE(lastLast, PLU_IMPORT_MAX_ROWS + 1);
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), PLU_IMPORT_MAX_ROWS);
+    // 64 keys per page: the last item sits in slot 63 of page 159.
+    QCOMPARE(Sql("SELECT max(sid) FROM plu").toInt(), 15963);
+}
+
+void TstPluSheet::importRollsBackOnFailure()
+{
+    TestEnv env;
+    addPlu("A", "Old A", 1, 1, 1, 1, 1, 1, 0, 0);
+    // A statement that fails in the middle of the rows.
+    db::Exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON plu WHEN NEW.id = 'BAD' "
+             "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    QTemporaryDir dir;
+    const QString path = sheetFile(dir, "bad.xlsx", {item("A", 5, 5.0), item("X"), item("BAD"), item("Y")});
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ImportPluSheet(path));
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 1);
+    QCOMPARE(Sql("SELECT name FROM plu WHERE id = 'A'").toString(), QString("Old A"));
+    db::Exec("DROP TRIGGER refuse_bad");
+
+    // A value refused on the last row: nothing before it is stored either.
+    const QString late = sheetFile(dir, "late.xlsx", {item("A", 5, 5.0), item("X"), item("Z", 999)});
+    QVERIFY_THROWS_EXCEPTION(PluImportRefused, ImportPluSheet(late));
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 1);
+    QCOMPARE(Sql("SELECT depart FROM plu WHERE id = 'A'").toInt(), 1);
+
+    // Afterwards the same connection stores the next import whole.
+    const QString good = sheetFile(dir, "good.xlsx", {item("A", 5, 5.0), item("X")});
+    QCOMPARE(ImportPluSheet(good), PluImportResult::Imported);
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 2);
+}
+
+void TstPluSheet::importOtherFiles()
+{
+    TestEnv env;
+    QTemporaryDir dir;
+    // An .xls file of an older spreadsheet program.
+    const QString xlsPath = dir.filePath("old.xls");
+    {
+        QFile f(xlsPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(BuildXls({{"PLU",
+                           {{0, 0, QString("编码")}, {1, 0, QString("00123")}, {1, 1, QString("饮料")}, {1, 2, 12},
+                            {1, 3, 2.5}, {1, 8, QString("是")}, {2, 0, 456}, {2, 1, QString("Tea")}, {2, 3, 1}}}}));
+    }
+    QCOMPARE(ImportPluSheet(xlsPath), PluImportResult::Imported);
+    QCOMPARE(Sql("SELECT name || '/' || depart || '/' || price || '/' || a0 FROM plu WHERE id = '00123'").toString(),
+             QString("饮料/12/2.5/1"));
+    QCOMPARE(Sql("SELECT name FROM plu WHERE id = '456'").toString(), QString("Tea"));
+
+    // An .xlsx as a spreadsheet program saves it: shared and rich texts.
+    const QByteArray shared =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<si><t>Code</t></si><si><r><t>Milk </t></r><r><rPr><b/></rPr><t>tea</t></r></si><si><t>yes</t></si></sst>";
+    const QString xlsxPath = dir.filePath("saved.xlsx");
+    WriteZip(xlsxPath, XlsxPackage(SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
+                                            "<row r=\"2\"><c r=\"A2\"><v>789</v></c><c r=\"B2\" t=\"s\"><v>1</v></c>"
+                                            "<c r=\"D2\" t=\"str\"><f>1+2</f><v>3</v></c>"
+                                            "<c r=\"I2\" t=\"s\"><v>2</v></c></row>"),
+                                   shared));
+    QCOMPARE(ImportPluSheet(xlsxPath), PluImportResult::Imported);
+    QCOMPARE(Sql("SELECT name || '/' || price || '/' || a0 FROM plu WHERE id = '789'").toString(),
+             QString("Milk tea/3.0/1"));
+
+    QVERIFY_THROWS_EXCEPTION(SheetError, ImportPluSheet(dir.filePath("missing.xlsx")));
+}
+
+QTEST_GUILESS_MAIN(TstPluSheet)
+#include "tst_plusheet.moc"

@@ -6,6 +6,7 @@
 #include "app/frmModifyLoginPasswd.h"
 #include "items/frmCashierStruct.h"
 #include "items/frmDepart.h"
+#include "items/frmPLU.h"
 
 #include <QWidget>
 
@@ -29,4 +30,5 @@ void RegisterAllWindows()
     registerDialog<frmModifyLoginPasswd>("frmModifyLoginPasswd");
     registerDialog<frmCashierStruct>("frmCashierStruct");
     registerDialog<frmDepart>("frmDepart");
+    registerDialog<frmPLU>("frmPLU");
 }

@@ -1,0 +1,404 @@
+// Department, cashier and PLU transfers against the simulated register
+// through a pseudo-terminal: outcomes, retries, Stop and Continue, and the
+// windows refusing to close while the port is open.
+
+#include "core/Database.h"
+#include "core/Messages.h"
+#include "items/ProgressFrame.h"
+#include "items/frmCashierStruct.h"
+#include "items/frmDepart.h"
+#include "items/frmPLU.h"
+#include "link/LinkBench.h"
+#include "link/Records.h"
+#include "support/MsgRecorder.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+#include <atomic>
+
+using Fault = SimRegister::Fault;
+
+namespace {
+
+template <class T>
+T* child(QWidget* w, const QString& name)
+{
+    T* c = w->findChild<T*>(name);
+    if (!c)
+        qFatal("no control %s", qPrintable(name));
+    return c;
+}
+
+void click(QWidget* w, const char* button)
+{
+    child<QPushButton>(w, button)->click();
+}
+
+// Runs `step` on the program's thread when the register has received its
+// `n`-th frame (the register itself must not be touched from its thread).
+void atFrame(SimRegister& sim, int n, std::function<void()> step)
+{
+    auto count = std::make_shared<std::atomic<int>>(0);
+    sim.setLogger([count, n, step](const QString&) {
+        if (++*count == n)
+            QMetaObject::invokeMethod(qApp, step, Qt::QueuedConnection);
+    });
+}
+
+void addPlu(const QString& code, const QString& name, int sid)
+{
+    db::Exec("INSERT INTO plu (id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid) "
+             "VALUES (?, ?, 1, 2.5, 0, 0, 1, 3, 0, ?)",
+             {code, name, sid});
+}
+
+// The register's PLU pages, built from these items and then taken off the PC.
+void registerHolds(SimRegister& sim, const QList<QPair<QString, int>>& items)
+{
+    db::Exec("DELETE FROM plu");
+    for (const auto& [code, sid] : items)
+        addPlu(code, "Reg " + code, sid);
+    QSet<int> pages;
+    for (const auto& item : items)
+        pages << item.second / 100;
+    for (int p : pages)
+        sim.setBlock(CMD_PLU + p, BuildBlock(CMD_PLU, p));
+    db::Exec("DELETE FROM plu");
+}
+
+struct FrameState {
+    bool shown, stop, cont, close, listEnabled;
+};
+FrameState frameState(frmPLU& w)
+{
+    return {!child<QWidget>(&w, "fraProgress")->isHidden(), child<QPushButton>(&w, "cmdStop")->isEnabled(),
+            child<QPushButton>(&w, "cmdContinue")->isEnabled(), child<QPushButton>(&w, "cmdClose")->isEnabled(),
+            w.listView()->isEnabled()};
+}
+
+} // namespace
+
+class TstItemTransfers : public QObject {
+    Q_OBJECT
+private slots:
+    void departTransfers_data();
+    void departTransfers();
+    void cashierReadAndClosing();
+
+    void pluFreshRead();
+    void pluRetriedPage();
+    void pluPageFails_data();
+    void pluPageFails();
+    void pluStopAndContinue();
+    void pluContinueOverTypedRange();
+    void pluClosingDuringRun();
+    void pluRefusedRange();
+    void pluPortNotOpened();
+};
+
+void TstItemTransfers::departTransfers_data()
+{
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("message");  // 0: the link's error text
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("read") << true << int(Fault::None) << int(MSG_READ_SUCCEEDED) << true;
+    QTest::newRow("read, no reply") << true << int(Fault::Silent) << int(MSG_READ_TIMEOUT) << false;
+    QTest::newRow("read, bad checksum") << true << int(Fault::WrongChecksum) << 0 << false;
+    QTest::newRow("send") << false << int(Fault::None) << int(MSG_TRANSFER_SUCCEEDED) << false;
+    QTest::newRow("send, no reply") << false << int(Fault::Silent) << int(MSG_TRANSFER_TIMEOUT) << false;
+    QTest::newRow("send, refused") << false << int(Fault::Refuse) << 0 << false;
+}
+
+void TstItemTransfers::departTransfers()
+{
+    QFETCH(bool, read);
+    QFETCH(int, fault);
+    QFETCH(int, message);
+    QFETCH(bool, replaced);
+    LinkBench bench(300);
+    MsgRecorder rec;
+    db::Exec("DELETE FROM depart");
+    db::Exec("INSERT INTO depart (id, name, price, discounten, tax, addr, KitchenEn) VALUES (0, 'Zero', 1.5, 1, 5, 0, 2), "
+             "(100, 'Hundred', 2, 0, 7.5, 100, 1)");
+    bench.sim.setBlock(CMD_DEPART, BuildBlock(CMD_DEPART, 0));
+    db::Exec("DELETE FROM depart");
+    db::Exec("INSERT INTO depart (id, name, price, discounten, tax, addr, KitchenEn) VALUES (4, 'PC', 1, 1, 5, 4, 1)");
+    bench.sim.setFault(Fault(fault), 0x03);
+    frmDepart w;
+    click(&w, read ? "cmdUpload" : "cmdDownload");
+    QCOMPARE(rec.asked.size(), 1);
+    if (message)
+        QCOMPARE(rec.lastText(), GetMessage(message));
+    else
+        QVERIFY(!rec.lastText().isEmpty());
+    QCOMPARE(rec.asked[0].icon, fault == int(Fault::None) ? QMessageBox::Information : QMessageBox::Critical);
+    QCOMPARE(rec.asked[0].title, GetMessage(MSG_BOX_TITLE));
+    QVERIFY(!MSComm1().isOpen());
+    QVERIFY(child<QWidget>(&w, "cmdExit")->isEnabled());
+    QTreeWidget* list = child<QTreeWidget>(&w, "ListView1");
+    if (replaced) {
+        QCOMPARE(Sql("SELECT group_concat(id || ':' || name) FROM (SELECT * FROM depart ORDER BY id)").toString(),
+                 QString("0:Zero,100:Hundred"));
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->topLevelItem(1)->text(1), QString("Hundred"));
+    } else {
+        QCOMPARE(Sql("SELECT group_concat(name) FROM depart").toString(), QString("PC"));
+        QCOMPARE(list->topLevelItem(0)->text(1), QString("PC"));
+    }
+    // One attempt, one frame.
+    QCOMPARE(bench.sim.frames().size(), 1);
+    if (!read && fault == int(Fault::None))
+        QCOMPARE(bench.sim.received(CMD_DEPART).size(), 1);
+}
+
+void TstItemTransfers::cashierReadAndClosing()
+{
+    LinkBench bench(5000);
+    MsgRecorder rec;
+    db::Exec("DELETE FROM cashier");
+    frmCashierStruct w;
+    w.show();
+    bench.sim.setFault(Fault::Silent);
+    bool enabledDuring = true;
+    atFrame(bench.sim, 1, [&] {
+        enabledDuring = child<QWidget>(&w, "cmdAdd")->isEnabled();
+        w.close();  // the close button while the wait goes on
+        QVERIFY(w.isVisible());
+        StopTransfer();
+    });
+    click(&w, "cmdUpload");
+    QVERIFY(!enabledDuring);
+    QCOMPARE(rec.asked[0].text, GetMessage(MSG_PORT_STILL_OPEN));
+    QCOMPARE(rec.asked[0].title, GetMessage(MSG_CANNOT_CLOSE_TITLE));
+    QCOMPARE(rec.asked[0].icon, QMessageBox::Information);
+    QVERIFY(!MSComm1().isOpen());
+    QVERIFY(child<QWidget>(&w, "cmdAdd")->isEnabled());
+    w.close();
+    QVERIFY(!w.isVisible());
+}
+
+void TstItemTransfers::pluFreshRead()
+{
+    LinkBench bench(300);
+    MsgRecorder rec;
+    db::Exec("UPDATE info SET keyboard = 0");
+    registerHolds(bench.sim, {{"11", 5}, {"12", 6}, {"13", 6307}});
+    addPlu("99", "PC only", 5);     // its slot now belongs to the register's 11
+    addPlu("12", "Old twelve", 40);
+    db::Exec("INSERT INTO depart (id, name) VALUES (8, 'Eight')");
+    frmPLU w;
+    child<QLineEdit>(&w, "txtStartPage")->setText("9");
+    child<QLineEdit>(&w, "txtEndPage")->setText("9");
+    rec.answers = {QMessageBox::Yes};
+    click(&w, "cmdUpload");
+    QCOMPARE(rec.asked.size(), 2);
+    QCOMPARE(rec.asked[0].text, GetMessage(MSG_CONFIRM_READ));
+    QCOMPARE(rec.asked[0].defaultButton, QMessageBox::No);
+    QCOMPARE(rec.asked[1].text, GetMessage(MSG_READ_SUCCEEDED));
+    // A fresh run covers every page of a 39-key register, page 1 first.
+    QCOMPARE(bench.sim.frames().size(), 64);
+    QCOMPARE(bench.sim.frames().first(), Bytes({0xAA, 0xBB, 0x08, 0x60, 0x10}));
+    QCOMPARE(bench.sim.frames().last(), Bytes({0xAA, 0xBB, 0x08, 0x9F, 0x10}));
+    QCOMPARE(child<QLineEdit>(&w, "txtEndPage")->text(), QString("64"));
+    QCOMPARE(child<QLabel>(&w, "lblProgress")->text(), GetMessage(111528).replace("(x)", "64"));
+    const FrameState s = frameState(w);
+    QVERIFY(!s.shown && s.listEnabled);
+    QVERIFY(!MSComm1().isOpen());
+    // Nothing was emptied; the register's items took their slots.
+    QCOMPARE(Sql("SELECT group_concat(id || ':' || sid) FROM (SELECT * FROM plu ORDER BY id)").toString(),
+             QString("11:5,12:6,13:6307,99:6308"));
+    QCOMPARE(w.treeView()->topLevelItem(0)->childCount(), 1 + Sql("SELECT count(*) FROM depart").toInt());
+    QVERIFY(!w.treeView()->currentItem());
+}
+
+void TstItemTransfers::pluRetriedPage()
+{
+    LinkBench bench(1000);
+    MsgRecorder rec;
+    registerHolds(bench.sim, {{"21", 0}});
+    bench.sim.setFault(Fault::Silent);
+    atFrame(bench.sim, 1, [&] { bench.sim.setFault(Fault::None); });
+    frmPLU w;
+    rec.answers = {QMessageBox::Yes};
+    child<ProgressFrame>(&w, "fraProgress")->startPageBox()->setText("1");
+    child<ProgressFrame>(&w, "fraProgress")->endPageBox()->setText("2");
+    child<ProgressFrame>(&w, "fraProgress")->run(TransferDirection::Read);
+    QCOMPARE(rec.asked.size(), 2);
+    QCOMPARE(rec.lastText(), GetMessage(MSG_READ_SUCCEEDED));
+    QCOMPARE(bench.sim.frames().size(), 3);  // page 1 twice, page 2 once
+    QCOMPARE(bench.sim.frames()[0], bench.sim.frames()[1]);
+    QCOMPARE(Sql("SELECT sid FROM plu WHERE id = '21'").toInt(), 0);
+}
+
+void TstItemTransfers::pluPageFails_data()
+{
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("message");  // 0: the register's refusal text
+    QTest::newRow("read, no reply") << true << int(Fault::Silent) << int(MSG_READ_TIMEOUT);
+    QTest::newRow("send, no reply") << false << int(Fault::Silent) << int(MSG_TRANSFER_TIMEOUT);
+    QTest::newRow("send, refused") << false << int(Fault::Refuse) << 0;
+    QTest::newRow("read, wrong block echoed") << true << int(Fault::WrongEcho) << 0;
+}
+
+void TstItemTransfers::pluPageFails()
+{
+    QFETCH(bool, read);
+    QFETCH(int, fault);
+    QFETCH(int, message);
+    LinkBench bench(40);
+    MsgRecorder rec;
+    addPlu("5", "Five", 200);
+    bench.sim.setFault(Fault::None, 0, 0);
+    // Pages 2 and 3 answer; page 4 never does.
+    bench.sim.setFault(Fault(fault), 0x03, 2);
+    frmPLU w;
+    child<QLineEdit>(&w, "txtStartPage")->setText("2");
+    child<QLineEdit>(&w, "txtEndPage")->setText("6");
+    rec.answers = {QMessageBox::Yes};
+    w.progressFrame()->run(read ? TransferDirection::Read : TransferDirection::Send);
+    QCOMPARE(bench.sim.frames().size(), 2 + 31);
+    QCOMPARE(rec.asked.size(), 2);
+    QCOMPARE(rec.asked[1].icon, QMessageBox::Critical);
+    if (message)
+        QCOMPARE(rec.lastText(), GetMessage(message));
+    else
+        QVERIFY(!rec.lastText().isEmpty());
+    // Paused at the failed page, the port closed.
+    QCOMPARE(child<QLineEdit>(&w, "txtStartPage")->text(), QString("4"));
+    const FrameState s = frameState(w);
+    QVERIFY(s.shown && !s.stop && s.cont && s.close && !s.listEnabled);
+    QVERIFY(!MSComm1().isOpen());
+    if (!read)
+        QCOMPARE(bench.sim.received(CMD_PLU + 2).size(), 1);
+    // Close leaves the paused run.
+    click(&w, "cmdClose");
+    QVERIFY(!frameState(w).shown && frameState(w).listEnabled);
+}
+
+void TstItemTransfers::pluStopAndContinue()
+{
+    LinkBench bench(5000);
+    MsgRecorder rec;
+    registerHolds(bench.sim, {{"31", 100}, {"32", 300}, {"33", 400}});
+    bench.sim.setFault(Fault::Silent, 0, 2);
+    frmPLU w;
+    child<QLineEdit>(&w, "txtStartPage")->setText("2");
+    child<QLineEdit>(&w, "txtEndPage")->setText("5");
+    atFrame(bench.sim, 3, [&] { click(&w, "cmdStop"); });
+    rec.answers = {QMessageBox::Yes};
+    w.progressFrame()->run(TransferDirection::Read);
+    QCOMPARE(rec.asked.size(), 1);  // the question only: a stop shows nothing
+    QCOMPARE(child<QLineEdit>(&w, "txtStartPage")->text(), QString("4"));
+    FrameState s = frameState(w);
+    QVERIFY(s.shown && !s.stop && s.cont && s.close && !s.listEnabled);
+    QVERIFY(!MSComm1().isOpen());
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 1);  // page 2 (sid 100) stays read
+
+    bench.sim.setLogger({});
+    bench.sim.setFault(Fault::None);
+    rec.answers = {QMessageBox::Yes};
+    click(&w, "cmdContinue");
+    QCOMPARE(rec.asked[1].text, GetMessage(MSG_CONFIRM_READ));
+    QCOMPARE(rec.lastText(), GetMessage(MSG_READ_SUCCEEDED));
+    const QList<QByteArray> frames = bench.sim.frames();
+    QCOMPARE(frames.size(), 3 + 2);  // page 4 again, then 5
+    QCOMPARE(frames[2], frames[3]);
+    QCOMPARE(Sql("SELECT group_concat(id) FROM (SELECT id FROM plu ORDER BY id)").toString(), QString("31,32,33"));
+    s = frameState(w);
+    QVERIFY(!s.shown && s.listEnabled);
+}
+
+void TstItemTransfers::pluContinueOverTypedRange()
+{
+    LinkBench bench(5000);
+    MsgRecorder rec;
+    for (int page = 0; page < 12; ++page)
+        addPlu(QString::number(page), "Item", page * 100);
+    bench.sim.setFault(Fault::Silent, 0, 1);
+    frmPLU w;
+    atFrame(bench.sim, 2, [&] { click(&w, "cmdStop"); });
+    rec.answers = {QMessageBox::Yes};
+    click(&w, "cmdDownload");
+    QCOMPARE(child<QLineEdit>(&w, "txtStartPage")->text(), QString("2"));
+    QCOMPARE(rec.asked[0].text, GetMessage(MSG_CONFIRM_SEND));
+
+    bench.sim.setLogger({});
+    bench.sim.setFault(Fault::None);
+    bench.sim.clearLog();
+    child<QLineEdit>(&w, "txtStartPage")->setText("5");
+    child<QLineEdit>(&w, "txtEndPage")->setText("9");
+    rec.answers = {QMessageBox::Yes};
+    click(&w, "cmdContinue");
+    QCOMPARE(rec.lastText(), GetMessage(MSG_TRANSFER_SUCCEEDED));
+    QCOMPARE(bench.sim.frames().size(), 5);
+    for (int page = 4; page <= 8; ++page)
+        QCOMPARE(bench.sim.received(CMD_PLU + page).size(), 1);
+    QVERIFY(bench.sim.received(CMD_PLU + 9).isEmpty());
+    QVERIFY(!frameState(w).shown);
+}
+
+void TstItemTransfers::pluClosingDuringRun()
+{
+    LinkBench bench(5000);
+    MsgRecorder rec;
+    bench.sim.setFault(Fault::Silent);
+    frmPLU w;
+    w.show();
+    bool refusedWhileOpen = false;
+    atFrame(bench.sim, 1, [&] {
+        click(&w, "cmdExit");  // disabled during the run: nothing happens
+        w.close();
+        refusedWhileOpen = w.isVisible() && MSComm1().isOpen();
+        click(&w, "cmdStop");
+    });
+    child<QLineEdit>(&w, "txtEndPage")->setText("1");
+    rec.answers = {QMessageBox::Yes};
+    w.progressFrame()->run(TransferDirection::Read);
+    QVERIFY(refusedWhileOpen);
+    QCOMPARE(rec.asked[1].text, GetMessage(MSG_PORT_STILL_OPEN));
+    QCOMPARE(rec.asked[1].title, GetMessage(MSG_CANNOT_CLOSE_TITLE));
+    // Paused, the port is closed: the window may close now.
+    w.close();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(rec.asked.size(), 2);
+}
+
+void TstItemTransfers::pluRefusedRange()
+{
+    LinkBench bench(300);
+    MsgRecorder rec;
+    frmPLU w;
+    for (auto [start, end] : {std::pair{"170", "200"}, std::pair{"", "5"}, std::pair{"x", "5"}}) {
+        child<QLineEdit>(&w, "txtStartPage")->setText(start);
+        child<QLineEdit>(&w, "txtEndPage")->setText(end);
+        w.progressFrame()->run(TransferDirection::Send);
+        QCOMPARE(rec.lastText(), GetMessage(MSG_END_PAGE_BEFORE_START));
+    }
+    QCOMPARE(child<QLineEdit>(&w, "txtEndPage")->text(), QString("5"));
+    QCOMPARE(rec.asked.size(), 3);
+    QVERIFY(bench.sim.frames().isEmpty());
+    QVERIFY(!frameState(w).shown);
+}
+
+void TstItemTransfers::pluPortNotOpened()
+{
+    LinkBench bench(300);
+    MsgRecorder rec;
+    QVERIFY(QFile::link("/nonexistent/ttyQEV", ProgramFile("com2")));
+    gPort = 2;
+    frmPLU w;
+    rec.answers = {QMessageBox::Yes};
+    click(&w, "cmdUpload");
+    QCOMPARE(rec.asked.size(), 1);  // the question; the link reported the port
+    QCOMPARE(bench.notices.size(), 1);
+    QVERIFY(!frameState(w).shown && frameState(w).listEnabled);
+}
+
+QTEST_MAIN(TstItemTransfers)
+#include "tst_itemtransfers.moc"

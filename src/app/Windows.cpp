@@ -6,6 +6,7 @@
 #include "app/frmModifyLoginPasswd.h"
 #include "items/frmCashierStruct.h"
 #include "items/frmDepart.h"
+#include "items/frmImport.h"
 #include "items/frmPLU.h"
 
 #include <QWidget>
@@ -31,4 +32,5 @@ void RegisterAllWindows()
     registerDialog<frmCashierStruct>("frmCashierStruct");
     registerDialog<frmDepart>("frmDepart");
     registerDialog<frmPLU>("frmPLU");
+    registerDialog<frmImport>("frmImport");
 }

@@ -6,7 +6,7 @@
 #include "app/frmModifyLoginPasswd.h"
 #include "items/frmCashierStruct.h"
 #include "items/frmDepart.h"
-#include "items/frmImport.h"
+#include "items/frmDownLoad.h"
 #include "items/frmPLU.h"
 
 #include <QWidget>
@@ -31,6 +31,6 @@ void RegisterAllWindows()
     registerDialog<frmModifyLoginPasswd>("frmModifyLoginPasswd");
     registerDialog<frmCashierStruct>("frmCashierStruct");
     registerDialog<frmDepart>("frmDepart");
+    registerDialog<frmDownLoad>("frmDownLoad");
     registerDialog<frmPLU>("frmPLU");
-    registerDialog<frmImport>("frmImport");
 }

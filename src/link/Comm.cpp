@@ -72,18 +72,6 @@ bool waitForBytes(QSerialPort& port, int count, const QDeadlineTimer& deadline)
     return true;
 }
 
-// One write of a whole frame. A port that takes no bytes ends the wait
-// at once with its own error text instead of a time-out.
-void writeFrame(QSerialPort& port, const QByteArray& frame, const char* location)
-{
-    if (port.isOpen() && port.write(frame) == frame.size())
-        return;
-    const QString text = port.isOpen() ? port.errorString() : QStringLiteral("Port not open");
-    LogError(QString("Comm_") + location, QevError(int(port.error()), text));
-    gErr = text;
-    gDone = true;
-}
-
 void onReadyRead()
 {
     if (sState != RxState::Armed)
@@ -99,6 +87,16 @@ void onError(QSerialPort::SerialPortError error)
 }
 
 } // namespace
+
+void WriteFrame(QSerialPort& port, const QByteArray& frame, const QString& location)
+{
+    if (port.isOpen() && port.write(frame) == frame.size())
+        return;
+    const QString text = port.isOpen() ? port.errorString() : QStringLiteral("Port not open");
+    LogError(location, QevError(int(port.error()), text));
+    gErr = text;
+    gDone = true;
+}
 
 CommEvents* CommEvents::instance()
 {
@@ -206,20 +204,20 @@ void SendRequest(QSerialPort& port)
     }
     const char frame[5] = {char(0xAA), char(0xBB), char(0x08), char(gCmdLo), char(gCmdHi)};
     gDone = false;
-    writeFrame(port, QByteArray(frame, 5), "SendRequest");
+    WriteFrame(port, QByteArray(frame, 5), "Comm_SendRequest");
 }
 
 void SendData(QSerialPort& port)
 {
     const int code = gCmdHi * 256 + gCmdLo;
     const QByteArray block = BuildBlock(gCmd, code - gCmd);
-    writeFrame(port, DataFrame(0x09, code, block, char(0xFF)), "SendData");
+    WriteFrame(port, DataFrame(0x09, code, block, char(0xFF)), "Comm_SendData");
 }
 
 void SetRegisterTime(QSerialPort& port)
 {
     // One reading of the clock, so a minute turning over cannot mix fields.
-    writeFrame(port, ClockFrame(QDateTime::currentDateTime()), "SetRegisterTime");
+    WriteFrame(port, ClockFrame(QDateTime::currentDateTime()), "Comm_SetRegisterTime");
 }
 
 void ReceiveData(QSerialPort& port)

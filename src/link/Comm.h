@@ -32,6 +32,10 @@ QString PortDevice(int port);
 // ("Comm_InitComm") and shown to the user.
 bool InitComm(QSerialPort& port);
 void CloseComm(QSerialPort& port);
+// Writes a whole frame with one write. When the port takes it not whole,
+// the failure is logged under `location` and becomes the reply at once
+// (gErr = the port's error text, gDone up).
+void WriteFrame(QSerialPort& port, const QByteArray& frame, const QString& location);
 // Writes the read request of the current block code.
 void SendRequest(QSerialPort& port);
 // Builds the data frame of the current block code from the database and

@@ -1,0 +1,121 @@
+#include "link/Logo.h"
+
+#include "core/Messages.h"
+#include "link/Comm.h"
+#include "link/TransferState.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace {
+
+constexpr int kFileHeader = 14;
+constexpr int kInfoHeader = 40;  // BITMAPINFOHEADER and its later, longer forms
+constexpr int kPageSize = 4096;
+
+quint32 u32(const QByteArray& d, int at)
+{
+    return qFromLittleEndian<quint32>(d.constData() + at);
+}
+
+qint32 s32(const QByteArray& d, int at)
+{
+    return qFromLittleEndian<qint32>(d.constData() + at);
+}
+
+quint16 u16(const QByteArray& d, int at)
+{
+    return qFromLittleEndian<quint16>(d.constData() + at);
+}
+
+} // namespace
+
+quint8 LastByteMask(int n)
+{
+    if (n < 1 || n > 7)
+        return 0;
+    return quint8(0xFF << (8 - n));
+}
+
+QString LoadLogoBmp(const QString& fileName, QByteArray& bitmap, BmpInfo& info)
+{
+    bitmap.clear();
+    info = BmpInfo();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return GetMessage(MSG_FILE_NOT_FOUND);
+    if (file.size() > LOGO_MAX_FILE_SIZE)
+        return QStringLiteral("图片太大! ");
+    // Read one byte more than allowed, in case the file grew meanwhile.
+    const QByteArray data = file.read(LOGO_MAX_FILE_SIZE + 1);
+    if (data.size() > LOGO_MAX_FILE_SIZE)
+        return QStringLiteral("图片太大! ");
+    info.FileSize = qint32(data.size());
+
+    const QString notBitmap = GetMessage(111215);
+    if (data.size() < 2 || data[0] != 'B' || data[1] != 'M')
+        return notBitmap;
+    if (data.size() < kFileHeader + kInfoHeader || u32(data, 14) < quint32(kInfoHeader))
+        return notBitmap;
+    if (u16(data, 28) != 1)
+        return GetMessage(111216);
+
+    const qint32 width = s32(data, 18);
+    const qint32 height = s32(data, 22);
+    const quint32 compression = u32(data, 30);
+    const quint32 dataOffset = u32(data, 10);
+    info.ImageSize = s32(data, 34);
+    info.Width = width;
+    info.Height = height;
+    // A top-down bitmap (negative height), a compressed one, or one whose
+    // rows do not end exactly at the end of the file cannot be read from its
+    // end; such files are refused rather than sent scrambled.
+    if (width <= 0 || height <= 0 || compression != 0)
+        return notBitmap;
+    const qint64 stride = 4 * ((qint64(width) + 31) / 32);
+    const qint64 rowBytes = (qint64(width) + 7) / 8;
+    const qint64 pixels = stride * qint64(height);
+    if (pixels > data.size() || qint64(dataOffset) < kFileHeader + qint64(u32(data, 14))
+        || qint64(dataOffset) + pixels != data.size())
+        return notBitmap;
+    info.Stride = qint32(stride);
+
+    bitmap.resize(int(rowBytes * height));
+    const quint8 mask = LastByteMask(width % 8);
+    for (qint64 r = 0; r < height; ++r) {
+        // The file's last row is the picture's top row.
+        const char* in = data.constData() + data.size() - (r + 1) * stride;
+        char* out = bitmap.data() + r * rowBytes;
+        for (qint64 j = 0; j < rowBytes; ++j)
+            out[j] = char(~quint8(in[j]));
+        if (mask)
+            out[rowBytes - 1] = char(quint8(out[rowBytes - 1]) & mask);
+    }
+    return {};
+}
+
+QString SendLogo(QSerialPort& port, const QString& fileName)
+{
+    QByteArray bitmap;
+    BmpInfo info;
+    const QString error = LoadLogoBmp(fileName, bitmap, info);
+    if (!error.isEmpty())
+        return error;
+    const int pages = (bitmap.size() + kPageSize - 1) / kPageSize;
+    for (int p = 0; p < pages; ++p) {
+        const int code = CMD_LOGO + p;
+        gCmd = CMD_LOGO;
+        gCmdHi = (code >> 8) & 0xFF;
+        gCmdLo = code & 0xFF;
+        gErr.clear();
+        gDone = false;
+        // Unlike other blocks, a logo page is filled up with 0x00.
+        WriteFrame(port, DataFrame(0x09, code, bitmap.mid(p * kPageSize, kPageSize), '\0'), "Comm_SendLogo");
+        if (WaitReply())
+            return GetMessage(MSG_TRANSFER_TIMEOUT);
+        if (!gErr.isEmpty())
+            return gErr;
+        Delay(2);  // returns at once: the page's reply is still flagged
+    }
+    return {};
+}

@@ -7,6 +7,7 @@
 #include "items/frmCashierStruct.h"
 #include "items/frmDepart.h"
 #include "items/frmDownLoad.h"
+#include "items/frmImport.h"
 #include "items/frmPLU.h"
 
 #include <QWidget>
@@ -33,4 +34,5 @@ void RegisterAllWindows()
     registerDialog<frmDepart>("frmDepart");
     registerDialog<frmDownLoad>("frmDownLoad");
     registerDialog<frmPLU>("frmPLU");
+    registerDialog<frmImport>("frmImport");
 }

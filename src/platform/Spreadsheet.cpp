@@ -70,7 +70,7 @@ namespace {
 // (_x0041_) would be read back as that character: escape its underscore.
 QString protectEscapes(const QString& text)
 {
-    if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive))
+    if (!text.contains(QLatin1String("_x")))
         return text;
     static const QRegularExpression escape("_(x[0-9A-Fa-f]{4}_)");
     QString out = text;
@@ -224,19 +224,36 @@ SheetError damaged(const QString& what)
     return SheetError("The workbook is damaged or not a spreadsheet file: " + what);
 }
 
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
 // Characters that the format writes as _xHHHH_ (control characters, and
 // the underscore of a literal "_x....._").
 QString unescapeText(const QString& s)
 {
-    if (!s.contains(QLatin1String("_x"), Qt::CaseInsensitive))
+    if (!s.contains(QLatin1String("_x")))
         return s;
     QString out;
     out.reserve(s.size());
     for (int i = 0; i < s.size(); ++i) {
-        if (s[i] == '_' && i + 6 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X') && s[i + 6] == '_') {
-            bool ok = false;
-            const uint code = QStringView(s).mid(i + 2, 4).toUInt(&ok, 16);
-            if (ok) {
+        if (s[i] == '_' && i + 6 < s.size() && s[i + 1] == 'x' && s[i + 6] == '_') {
+            uint code = 0;
+            bool hex = true;
+            for (int k = i + 2; k < i + 6 && hex; ++k) {
+                const int digit = hexDigit(s[k]);
+                hex = digit >= 0;
+                code = code * 16 + static_cast<uint>(digit);
+            }
+            if (hex) {
                 out += QChar(static_cast<char16_t>(code));
                 i += 6;
                 continue;

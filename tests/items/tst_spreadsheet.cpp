@@ -151,6 +151,8 @@ void TstSpreadsheet::writerKeepsTextsAsTexts_data()
     QTest::newRow("blanks kept") << "  lead and trail  ";
     QTest::newRow("escape-like") << "_x0041_";
     QTest::newRow("escape-like twice") << "a_x005F_b_x0041_";
+    QTest::newRow("upper-case escape-like") << "_X0041_";
+    QTest::newRow("not hexadecimal") << "_x12G4_";
     QTest::newRow("control characters") << QString("a\x01" "b\tc\nd");
     QTest::newRow("apostrophe") << "O'Brien";
 }

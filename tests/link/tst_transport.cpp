@@ -40,6 +40,8 @@ private slots:
     void initCommFailures_data();
     void initCommFailures();
     void portEvents();
+    void writeWithoutOpenPort_data();
+    void writeWithoutOpenPort();
 };
 
 void TstTransport::frameChecksums_data()
@@ -442,6 +444,37 @@ void TstTransport::portEvents()
     QCOMPARE(bench.read(CMD_KEYS, 0), false);
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy[0][0].toInt(), 2);
+}
+
+void TstTransport::writeWithoutOpenPort_data()
+{
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<QString>("location");
+    QTest::newRow("read request") << 0 << "Comm_SendRequest";
+    QTest::newRow("data frame") << 1 << "Comm_SendData";
+    QTest::newRow("clock frame") << 2 << "Comm_SetRegisterTime";
+}
+
+void TstTransport::writeWithoutOpenPort()
+{
+    QFETCH(int, frame);
+    QFETCH(QString, location);
+    LinkBench bench(60000);
+    QVERIFY(!MSComm1().isOpen());
+    SetTransferState(2, frame == 2 ? 0 : CMD_CASHIER, 0, false);
+    if (frame == 0)
+        SendRequest(MSComm1());
+    else if (frame == 1)
+        SendData(MSComm1());
+    else
+        SetRegisterTime(MSComm1());
+    // The frame never left: that is the reply, not a time-out to wait for.
+    QVERIFY(gDone);
+    QVERIFY(!gErr.isEmpty());
+    QCOMPARE(WaitReply(), false);
+    QVERIFY(!gStop);
+    QVERIFY(bench.env.log().contains(location));
+    QVERIFY(bench.sim.input().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstTransport)

@@ -303,8 +303,8 @@ void TstTransport::slowAndLateReplies_data()
     QTest::addColumn<bool>("read");
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("arg");
-    QTest::newRow("data block in pieces of 256") << true << int(Fault::Slow) << 256;
-    QTest::newRow("data block in pieces of 1000") << true << int(Fault::Slow) << 1000;
+    QTest::newRow("data block in chunks of 256") << true << int(Fault::Slow) << 256;
+    QTest::newRow("data block in chunks of 1000") << true << int(Fault::Slow) << 1000;
     QTest::newRow("status reply byte by byte") << false << int(Fault::Slow) << 1;
     QTest::newRow("data block late") << true << int(Fault::Late) << 100;
     QTest::newRow("acknowledgement late") << false << int(Fault::Late) << 100;

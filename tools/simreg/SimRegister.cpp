@@ -303,10 +303,10 @@ void SimRegister::reply(QByteArray bytes, bool isData)
         bytes.truncate(std::max(0, mFaultArg));
         break;
     case Fault::Slow: {
-        const int piece = std::max(1, mFaultArg);
+        const int chunk = std::max(1, mFaultArg);
         auto due = now;
-        for (int i = 0; i < bytes.size(); i += piece) {
-            queue(due, bytes.mid(i, piece));
+        for (int i = 0; i < bytes.size(); i += chunk) {
+            queue(due, bytes.mid(i, chunk));
             due += std::chrono::milliseconds(2);
         }
         return;

@@ -28,7 +28,7 @@ public:
         UnknownType,    // AA BB and type `arg`, nothing else
         BadHeader,      // the reply with its first byte 0xAB
         Truncated,      // only the first `arg` bytes of the reply
-        Slow,           // the reply in pieces of `arg` bytes, 2 ms apart
+        Slow,           // the reply in chunks of `arg` bytes, 2 ms apart
     };
 
     static constexpr int BlockSize = 4096;

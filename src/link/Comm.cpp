@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kInBufferSize = FRAME_DATA_SIZE;  // one data frame, as the register's line was sized
+constexpr int kInBufferSize = FRAME_DATA_SIZE;  // exactly one data frame
 constexpr int kRestOfDataFrame = FRAME_DATA_SIZE - 3;  // code, block and checksum after the header
 constexpr int kCommEventReceive = 2;
 constexpr int kCommEventOtherError = 1000;  // no serial-control code matches
@@ -34,38 +34,38 @@ int sTimeoutMs = 5000;
 QDeadlineTimer sDeadline;  // of the reply WaitReply is waiting for
 bool sInWait = false;
 
-// Runs events until `done()` or the deadline; a timer wakes the loop at the
-// deadline, so nothing spins while the line is quiet.
-template <class Done>
-bool processEventsUntil(const QDeadlineTimer& deadline, Done done)
-{
-    QEventLoop loop;
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    for (;;) {
-        if (done())
-            return true;
-        if (deadline.hasExpired())
-            return false;
-        wake.start(int(std::clamp<qint64>(deadline.remainingTime(), 1, 3600 * 1000)));
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+// Processes events, one round at a time, against a deadline; a timer wakes
+// the round at the deadline, so nothing spins while the line is quiet.
+class EventRounds {
+public:
+    explicit EventRounds(const QDeadlineTimer& deadline)
+        : mDeadline(deadline)
+    {
+        mWake.setSingleShot(true);
+        mWake.setTimerType(Qt::PreciseTimer);
     }
-}
+    bool expired() const { return mDeadline.hasExpired(); }
+    void run()
+    {
+        mWake.start(int(std::clamp<qint64>(mDeadline.remainingTime(), 1, 3600 * 1000)));
+        mLoop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+private:
+    QDeadlineTimer mDeadline;
+    QEventLoop mLoop;
+    QTimer mWake;
+};
 
 // Waits until `count` bytes are buffered; false after a stop or at the
 // deadline.
 bool waitForBytes(QSerialPort& port, int count, const QDeadlineTimer& deadline)
 {
-    QEventLoop loop;
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
+    EventRounds rounds(deadline);
     while (port.bytesAvailable() < count) {
-        if (deadline.hasExpired())
+        if (rounds.expired())
             return false;
-        wake.start(int(std::clamp<qint64>(deadline.remainingTime(), 1, 3600 * 1000)));
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+        rounds.run();
         if (gStop)
             return false;
     }
@@ -320,19 +320,15 @@ bool WaitReply()
     sInWait = true;
 
     bool timedOut = false;
-    QEventLoop loop;
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
+    EventRounds rounds(sDeadline);
     for (;;) {
-        wake.start(int(std::clamp<qint64>(sDeadline.remainingTime(), 1, 3600 * 1000)));
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
+        rounds.run();
         if (gStop)
             break;
         // A reply handled at the last moment is a reply, not a time-out.
         if (gDone)
             break;
-        if (sDeadline.hasExpired()) {
+        if (rounds.expired()) {
             gStop = true;
             timedOut = true;
             break;
@@ -345,8 +341,9 @@ bool WaitReply()
 
 void Delay(int seconds)
 {
-    const QDeadlineTimer deadline(qint64(std::max(0, seconds)) * 1000, Qt::PreciseTimer);
-    processEventsUntil(deadline, [] { return gDone; });
+    EventRounds rounds(QDeadlineTimer(qint64(std::max(0, seconds)) * 1000, Qt::PreciseTimer));
+    while (!gDone && !rounds.expired())
+        rounds.run();
 }
 
 void SetReplyTimeoutMs(int ms)

@@ -66,12 +66,13 @@ inline QStringList rowTexts(const QString& sql, const QVariantList& params = {})
     return out;
 }
 
-// Makes the database refuse inserts into `table` whose `column` equals `value`.
-inline void refuseInsert(const QString& table, const QString& column, const QString& value)
+// Makes the database refuse the inserts into `table` that meet `condition`
+// (on the NEW row), the way a store fails halfway through a record.
+inline void refuseInsert(const QString& table, const QString& condition)
 {
-    db::Exec(QString("CREATE TEMP TRIGGER refuse_%1 BEFORE INSERT ON %1 WHEN NEW.%2 = '%3' "
+    db::Exec(QString("CREATE TEMP TRIGGER refuse_%1 BEFORE INSERT ON %1 WHEN %2 "
                      "BEGIN SELECT RAISE(ABORT, 'refused by test'); END")
-                 .arg(table, column, value));
+                 .arg(table, condition));
 }
 
 // The text a block with failed records returns begins with message 111465.

@@ -462,7 +462,7 @@ void TestItemRecords::failingSlotKeepsItsRowsAndIsCounted()
     const char* price = "E2 04 00 00";
     put(block, 0, pluBytes("00 00 00 00 22 02 00 00", price, price, price, kNoStock, price, kTea20, "FF", "01"));
     if (failInDatabase) {
-        refuseInsert("plu", "name", "BAD");
+        refuseInsert("plu", "NEW.name = 'BAD'");
         put(block, 64, pluBytes("00 00 00 00 33 03 00 00", price, price, price, kNoStock, price, kBad20, "FF", "01"));
     } else {
         put(block, 64, pluBytes("00 00 00 00 3C 03 00 00", price, price, price, kNoStock, price, kTea20, "FF", "01"));

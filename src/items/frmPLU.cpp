@@ -320,8 +320,9 @@ void frmPLU::cmdExcel_Click()
         });
     });
     if (written) {
-        OpenDocument(path);
-        MsgBox::Info(this, GetMessage(MSG_EXCEL_EXPORT_DONE), title());
+        // When no program can show the workbook, at least say where it is.
+        const bool opened = OpenDocument(path);
+        MsgBox::Info(this, GetMessage(MSG_EXCEL_EXPORT_DONE) + (opened ? QString() : "\n" + path), title());
     }
     caption->clear();
     bar->setRange(oldMin, oldMax);

@@ -278,16 +278,52 @@ void RecordWriter::code(int at, const QVariant& v, const char* field, bool empty
     ValueToBytes(w2, mBase + at + 4, 4, 0, false);
 }
 
+namespace {
+
+// Reads the stored form "yyyy-MM-dd HH:mm:ss" without the cost of a general
+// date parser (a journal page holds 128 of them); false when it is not that.
+bool parseStoredDate(const QString& s, int& y, int& mo, int& d, int& h, int& mi)
+{
+    if (s.size() != 19)
+        return false;
+    auto num = [&s](int at, int n, int& out) {
+        out = 0;
+        for (int i = at; i < at + n; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            out = out * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int sec = 0;
+    return num(0, 4, y) && s[4] == u'-' && num(5, 2, mo) && s[7] == u'-' && num(8, 2, d) && s[10] == u' '
+        && num(11, 2, h) && s[13] == u':' && num(14, 2, mi) && s[16] == u':' && num(17, 2, sec)
+        && QDate::isValid(y, mo, d) && h < 24 && mi < 60 && sec < 60;
+}
+
+} // namespace
+
 void RecordWriter::packedTime(int at, const QVariant& v, const char* field)
 {
     if (v.isNull())
         refuse(94, QString::fromLatin1(field) + " has no value");
-    const QDateTime dt = db::ParseDate(v);
-    if (!dt.isValid())
-        refuse(13, QString::fromLatin1(field) + " '" + v.toString() + "' is not a date");
-    if (dt.date().year() > 4095)
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    if (!parseStoredDate(v.toString(), y, mo, d, h, mi)) {
+        const QDateTime dt = db::ParseDate(v);
+        if (!dt.isValid())
+            refuse(13, QString::fromLatin1(field) + " '" + v.toString() + "' is not a date");
+        y = dt.date().year();
+        mo = dt.date().month();
+        d = dt.date().day();
+        h = dt.time().hour();
+        mi = dt.time().minute();
+    }
+    if (y > 4095)
         refuse(6, QString::fromLatin1(field) + " " + v.toString() + " does not fit");
-    const quint32 w = quint32(TextToPackedTime(dt.toString("yyyyMMddHHmm")));
+    // The packing of TextToPackedTime over "yyyymmddhhmm"; seconds are lost.
+    const quint32 w = quint32(y) * (1u << 20) + quint32(mo) * (1u << 16) + quint32(d) * (1u << 11)
+        + quint32(h) * (1u << 6) + quint32(mi);
     for (int i = 0; i < 4; ++i)
         mBase[at + i] = char((w >> (8 * i)) & 0xFF);
 }

@@ -8,6 +8,7 @@
 #include "link/TransferState.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <cmath>
 #include <cstring>
@@ -42,6 +43,42 @@ public:
             const int id = q.value(0).toInt();
             if (!mDeparts.contains(id))
                 mDeparts.insert(id, {q.value(1), q.value(2)});
+        }
+    }
+
+    // Reads the names and prices of the page's PLUs in one statement.
+    void prefetchPlus(const QByteArray& data)
+    {
+        QStringList codes;
+        for (int slot = 0; slot < 128; ++slot) {
+            RecordReader in(data, slot * 32);
+            if (in.blank(0, 4) || in.byte(25) == kBundleDepartment)
+                continue;
+            try {
+                const QString code = in.code(4);
+                if (!mPlus.contains(code)) {
+                    mPlus.insert(code, NameAndValue{QString(""), 0.0});
+                    codes << code;
+                }
+            } catch (const QevError&) {
+                // The slot fails on its own turn.
+            }
+        }
+        if (codes.isEmpty())
+            return;
+        QVariantList params;
+        for (const QString& c : codes)
+            params << c;
+        QSqlQuery q = db::Query("SELECT id, name, price FROM plu WHERE id IN (" + QString("?,").repeated(codes.size()).chopped(1)
+                                    + ") ORDER BY rowid",
+                                params);
+        QSet<QString> found;
+        while (q.next()) {
+            const QString id = q.value(0).toString();
+            if (mPlus.contains(id) && !found.contains(id)) {
+                found.insert(id);
+                mPlus.insert(id, NameAndValue{q.value(1), q.value(2)});
+            }
         }
     }
 
@@ -181,6 +218,7 @@ QString StoreJournalPage(const QByteArray& data, int page)
     }
     return StoreSlots("GetData_GetPluRecordStruct", nullptr, [&](SlotRunner& run) {
         JournalDecoder d;
+        d.prefetchPlus(data);
         for (int slot = 0; slot < 128; ++slot)
             run([&] { d.GetPluRecordStruct(data, page, slot); });
     });

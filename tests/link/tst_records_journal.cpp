@@ -263,6 +263,10 @@ void TestJournalRecords::lineThatDoesNotFitIsRefused_data()
     QTest::newRow("cashier") << 11 << QVariant(-1) << "Journal line 5003: cashier -1 does not fit";
     QTest::newRow("amount") << 4 << QVariant(30000000.0) << "Journal line 5003: amount 30000000 does not fit";
     QTest::newRow("time") << 6 << QVariant("yesterday") << "Journal line 5003: time 'yesterday' is not a date";
+    QTest::newRow("no such day") << 6 << QVariant("2009-02-30 10:00:00")
+                                 << "Journal line 5003: time '2009-02-30 10:00:00' is not a date";
+    QTest::newRow("year beyond the packed field") << 6 << QVariant("4096-01-01 00:00:00")
+                                                  << "Journal line 5003: time 4096-01-01 00:00:00 does not fit";
     QTest::newRow("code") << 1 << QVariant("12x") << "Journal line 5003: code '12x' is not a code of up to 16 digits";
 }
 

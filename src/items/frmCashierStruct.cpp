@@ -34,59 +34,31 @@ QStringList rowTexts(const CashierInput& c)
         texts << (r ? GetMessage(MSG_YES) : QString());
     return texts;
 }
-} // namespace
 
-frmCashierStruct::frmCashierStruct(QWidget* parent)
-    : QDialog(parent)
+QStringList cashierHeaders()
 {
-    setObjectName("frmCashierStruct");
-    setWindowTitle(GetMessage(111012));
-    auto* label1 = new QLabel(GetMessage(111013), this);
-    label1->setObjectName("Label1");
     QStringList headers{GetMessage(111002), GetMessage(111003), GetMessage(111004)};
     for (const CashierRight& r : CashierRights())
         headers << GetMessage(r.message);
-    mList = MakeListView(this, headers);
-    auto* upload = MakeButton(this, "cmdUpload", MSG_READ_FROM_REGISTER);
-    auto* download = MakeButton(this, "cmdDownload", MSG_UPDATE_TO_REGISTER);
-    auto* del = MakeButton(this, "cmdDelete", MSG_DELETE);
-    auto* add = MakeButton(this, "cmdAdd", MSG_ADD);
-    auto* modify = MakeButton(this, "cmdModify", MSG_MODIFY);
-    auto* exit = MakeButton(this, "cmdExit", MSG_EXIT);
-    connect(upload, &QPushButton::clicked, this, &frmCashierStruct::cmdUpload_Click);
-    connect(download, &QPushButton::clicked, this, &frmCashierStruct::cmdDownload_Click);
-    connect(del, &QPushButton::clicked, this, &frmCashierStruct::cmdDelete_Click);
-    connect(add, &QPushButton::clicked, this, &frmCashierStruct::cmdAdd_Click);
-    connect(modify, &QPushButton::clicked, this, &frmCashierStruct::cmdModify_Click);
-    connect(exit, &QPushButton::clicked, this, &frmCashierStruct::reject);
-    mControls = {upload, download, add, modify, del, exit, mList};
+    return headers;
+}
+} // namespace
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label1);
-    layout->addWidget(mList);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {upload, download, del, add, modify, exit})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
-    resize(900, 420);
-    FillList();
-    SetFormFont(this);
+frmCashierStruct::frmCashierStruct(QWidget* parent)
+    : BlockListWindow({"frmCashierStruct", 111012, 111013, 111114, 111116, CMD_CASHIER, cashierHeaders(), 900},
+                      parent)
+{
+    finishSetup();
 }
 
-void frmCashierStruct::FillList()
+QVector<QStringList> frmCashierStruct::listRows()
 {
-    Guarded(this, "frmCashierStruct_FillList", [&] {
-        const QVector<QStringList> rows = CashierListRows();
-        mList->clear();
-        for (const QStringList& r : rows)
-            AddListRow(mList, r);
-    });
+    return CashierListRows();
 }
 
-void frmCashierStruct::EnableControls(bool enabled)
+void frmCashierStruct::deleteRecord(int id)
 {
-    for (QWidget* w : mControls)
-        w->setEnabled(enabled);
+    DeleteCashier(id);
 }
 
 void frmCashierStruct::cmdAdd_Click()
@@ -123,36 +95,6 @@ void frmCashierStruct::cmdModify_Click()
     for (int i = 0; i < 14; ++i)
         editor.rights[i]->setChecked(!row->text(3 + i).isEmpty());
     editor.exec();
-}
-
-void frmCashierStruct::cmdDelete_Click()
-{
-    QTreeWidgetItem* row = SelectedRow(mList);
-    if (!row) {
-        MsgBox::Info(this, GetMessage(111114), title());
-        return;
-    }
-    if (!MsgBox::Ask(this, GetMessage(111116), title(), QMessageBox::Information, QMessageBox::Yes))
-        return;
-    if (Guarded(this, "frmCashierStruct_cmdDelete_Click", [&] { DeleteCashier(row->text(0).toInt()); }))
-        delete row;
-}
-
-void frmCashierStruct::cmdUpload_Click()
-{
-    if (RunBlockTransfer(this, CMD_CASHIER, TransferDirection::Read, [this](bool on) { EnableControls(on); }))
-        FillList();
-}
-
-void frmCashierStruct::cmdDownload_Click()
-{
-    RunBlockTransfer(this, CMD_CASHIER, TransferDirection::Send, [this](bool on) { EnableControls(on); });
-}
-
-void frmCashierStruct::reject()
-{
-    if (MayCloseTransferWindow(this))
-        QDialog::reject();
 }
 
 frmCashier_S::frmCashier_S(QTreeWidget* list, bool edit, QWidget* parent)

@@ -1,4 +1,6 @@
 #pragma once
+#include "items/BlockListWindow.h"
+
 #include <QDialog>
 #include <array>
 
@@ -9,25 +11,17 @@ class QTreeWidget;
 
 // The cashier list with their rights: add, change, delete, read from and
 // send to the register (block 0x1011, one attempt).
-class frmCashierStruct : public QDialog {
+class frmCashierStruct : public BlockListWindow {
     Q_OBJECT
 public:
     explicit frmCashierStruct(QWidget* parent = nullptr);
 
-    void FillList();
-    void EnableControls(bool enabled);
+    void cmdAdd_Click() override;
+    void cmdModify_Click() override;
 
-    void cmdAdd_Click();
-    void cmdModify_Click();
-    void cmdDelete_Click();
-    void cmdUpload_Click();
-    void cmdDownload_Click();
-
-    void reject() override;
-
-private:
-    QTreeWidget* mList;
-    QList<QWidget*> mControls;
+protected:
+    QVector<QStringList> listRows() override;
+    void deleteRecord(int id) override;
 };
 
 // The cashier editor; `mEdit` false adds a cashier, true changes the

@@ -30,54 +30,23 @@ QString title()
 } // namespace
 
 frmDepart::frmDepart(QWidget* parent)
-    : QDialog(parent)
+    : BlockListWindow({"frmDepart", 111030, 111031, 111124, 111125, CMD_DEPART,
+                       {GetMessage(111033), GetMessage(111034), GetMessage(111035), GetMessage(111037),
+                        GetMessage(111386), GetMessage(111385)},
+                       640},
+                      parent)
 {
-    setObjectName("frmDepart");
-    setWindowTitle(GetMessage(111030));
-    auto* label1 = new QLabel(GetMessage(111031), this);
-    label1->setObjectName("Label1");
-    mList = MakeListView(this, {GetMessage(111033), GetMessage(111034), GetMessage(111035), GetMessage(111037),
-                                GetMessage(111386), GetMessage(111385)});
-    auto* upload = MakeButton(this, "cmdUpload", MSG_READ_FROM_REGISTER);
-    auto* download = MakeButton(this, "cmdDownload", MSG_UPDATE_TO_REGISTER);
-    auto* del = MakeButton(this, "cmdDelete", MSG_DELETE);
-    auto* add = MakeButton(this, "cmdAdd", MSG_ADD);
-    auto* modify = MakeButton(this, "cmdModify", MSG_MODIFY);
-    auto* exit = MakeButton(this, "cmdExit", MSG_EXIT);
-    connect(upload, &QPushButton::clicked, this, &frmDepart::cmdUpload_Click);
-    connect(download, &QPushButton::clicked, this, &frmDepart::cmdDownload_Click);
-    connect(del, &QPushButton::clicked, this, &frmDepart::cmdDelete_Click);
-    connect(add, &QPushButton::clicked, this, &frmDepart::cmdAdd_Click);
-    connect(modify, &QPushButton::clicked, this, &frmDepart::cmdModify_Click);
-    connect(exit, &QPushButton::clicked, this, &frmDepart::reject);
-    mControls = {upload, download, add, modify, del, exit, mList};
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label1);
-    layout->addWidget(mList);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {upload, download, del, add, modify, exit})
-        buttons->addWidget(b);
-    layout->addLayout(buttons);
-    resize(640, 420);
-    FillList();
-    SetFormFont(this);
+    finishSetup();
 }
 
-void frmDepart::FillList()
+QVector<QStringList> frmDepart::listRows()
 {
-    Guarded(this, "frmDepart_FillList", [&] {
-        const QVector<QStringList> rows = DepartListRows();
-        mList->clear();
-        for (const QStringList& r : rows)
-            AddListRow(mList, r);
-    });
+    return DepartListRows();
 }
 
-void frmDepart::EnableControls(bool enabled)
+void frmDepart::deleteRecord(int id)
 {
-    for (QWidget* w : mControls)
-        w->setEnabled(enabled);
+    DeleteDepart(id);
 }
 
 void frmDepart::cmdAdd_Click()
@@ -110,36 +79,6 @@ void frmDepart::cmdModify_Click()
     editor.txtTaxRate->setText(row->text(4));
     editor.cboKitchenEn->setCurrentIndex(kitchen);
     editor.exec();
-}
-
-void frmDepart::cmdDelete_Click()
-{
-    QTreeWidgetItem* row = SelectedRow(mList);
-    if (!row) {
-        MsgBox::Info(this, GetMessage(111124), title());
-        return;
-    }
-    if (!MsgBox::Ask(this, GetMessage(111125), title(), QMessageBox::Information, QMessageBox::Yes))
-        return;
-    if (Guarded(this, "frmDepart_cmdDelete_Click", [&] { DeleteDepart(row->text(0).toInt()); }))
-        delete row;
-}
-
-void frmDepart::cmdUpload_Click()
-{
-    if (RunBlockTransfer(this, CMD_DEPART, TransferDirection::Read, [this](bool on) { EnableControls(on); }))
-        FillList();
-}
-
-void frmDepart::cmdDownload_Click()
-{
-    RunBlockTransfer(this, CMD_DEPART, TransferDirection::Send, [this](bool on) { EnableControls(on); });
-}
-
-void frmDepart::reject()
-{
-    if (MayCloseTransferWindow(this))
-        QDialog::reject();
 }
 
 frmDepart_S::frmDepart_S(QTreeWidget* list, bool edit, QWidget* parent)

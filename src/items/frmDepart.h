@@ -1,4 +1,6 @@
 #pragma once
+#include "items/BlockListWindow.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -10,26 +12,17 @@ class QTreeWidget;
 
 // The department list: add, change, delete, read from and send to the
 // register (block 0x1014, one attempt).
-class frmDepart : public QDialog {
+class frmDepart : public BlockListWindow {
     Q_OBJECT
 public:
     explicit frmDepart(QWidget* parent = nullptr);
 
-    void FillList();
-    void EnableControls(bool enabled);
-    QTreeWidget* list() const { return mList; }
+    void cmdAdd_Click() override;
+    void cmdModify_Click() override;
 
-    void cmdAdd_Click();
-    void cmdModify_Click();
-    void cmdDelete_Click();
-    void cmdUpload_Click();
-    void cmdDownload_Click();
-
-    void reject() override;
-
-private:
-    QTreeWidget* mList;
-    QList<QWidget*> mControls;
+protected:
+    QVector<QStringList> listRows() override;
+    void deleteRecord(int id) override;
 };
 
 // The department editor; `mEdit` false adds a department, true changes the

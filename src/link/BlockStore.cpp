@@ -5,8 +5,9 @@
 #include "link/CodePage.h"
 #include "link/Codecs.h"
 
-#include <QSqlError>
-#include <QSqlRecord>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <cstdio>
@@ -29,54 +30,123 @@ QString recordFailedText()
 } // namespace
 
 Statement::Statement(const QString& sql)
-    : mQuery(db::Connection()), mSql(sql)
+    : mSql(sql)
 {
-    mQuery.setForwardOnly(true);
-    if (!mQuery.prepare(sql)) {
-        const QSqlError e = mQuery.lastError();
-        throw db::DbError(e.nativeErrorCode().toInt(), e.text() + " [" + sql + "]");
-    }
+    const QVariant handle = db::Connection().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        mDb = *static_cast<sqlite3* const*>(handle.data());
+    if (!mDb)
+        throw db::DbError(-1, "The database connection has no SQLite handle.");
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(mDb, utf8.constData(), int(utf8.size()), &mStmt, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
 }
 
-void Statement::exec()
+Statement::~Statement()
 {
-    if (!mQuery.exec()) {
-        const QSqlError e = mQuery.lastError();
-        bool ok = false;
-        const int code = e.nativeErrorCode().toInt(&ok);
-        throw db::DbError(ok ? code : -1, e.text() + " [" + mSql + "]");
-    }
+    sqlite3_finalize(mStmt);
 }
 
-QSqlQuery& Statement::run(std::initializer_list<QVariant> values)
+void Statement::fail(int rc)
 {
-    int i = 0;
+    const QString text = QString::fromUtf8(sqlite3_errmsg(mDb)) + " [" + mSql + "]";
+    if (mStmt)
+        sqlite3_reset(mStmt);
+    throw db::DbError(rc, text);
+}
+
+void Statement::bind(int index, const QVariant& v)
+{
+    int rc = SQLITE_OK;
+    switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+    case QMetaType::UnknownType:
+        rc = sqlite3_bind_null(mStmt, index);
+        break;
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        rc = sqlite3_bind_int64(mStmt, index, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        rc = sqlite3_bind_double(mStmt, index, v.toDouble());
+        break;
+    default: {
+        const QString s = v.toString();
+        rc = sqlite3_bind_text16(mStmt, index, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void Statement::run(std::initializer_list<QVariant> values)
+{
+    int i = 1;
     for (const QVariant& v : values)
-        mQuery.bindValue(i++, v);
-    exec();
-    return mQuery;
+        bind(i++, v);
+    int rc;
+    while ((rc = sqlite3_step(mStmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    sqlite3_reset(mStmt);
 }
 
-QSqlQuery& Statement::run(const QVariantList& values)
+void Statement::run(const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i)
-        mQuery.bindValue(i, values[i]);
-    exec();
-    return mQuery;
+        bind(i + 1, values[i]);
+    int rc;
+    while ((rc = sqlite3_step(mStmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    sqlite3_reset(mStmt);
 }
 
 QVariantList Statement::first(std::initializer_list<QVariant> values)
 {
-    QSqlQuery& q = run(values);
+    int i = 1;
+    for (const QVariant& v : values)
+        bind(i++, v);
     QVariantList row;
-    if (q.next()) {
-        const int n = q.record().count();
-        row.reserve(n);
-        for (int i = 0; i < n; ++i)
-            row << q.value(i);
+    const int rc = sqlite3_step(mStmt);
+    if (rc == SQLITE_ROW) {
+        const int n = sqlite3_column_count(mStmt);
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(mStmt, c)) {
+            case SQLITE_INTEGER:
+                row << QVariant(qint64(sqlite3_column_int64(mStmt, c)));
+                break;
+            case SQLITE_FLOAT:
+                row << QVariant(sqlite3_column_double(mStmt, c));
+                break;
+            case SQLITE_NULL:
+                row << QVariant();
+                break;
+            case SQLITE_BLOB:
+                row << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(mStmt, c)),
+                                           sqlite3_column_bytes(mStmt, c)));
+                break;
+            default: {
+                const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(mStmt, c));
+                row << QVariant(QString::fromUtf16(text, sqlite3_column_bytes16(mStmt, c) / 2));
+                break;
+            }
+            }
+        }
+    } else if (rc != SQLITE_DONE) {
+        fail(rc);
     }
     // A statement left open would keep the savepoints from being released.
-    q.finish();
+    sqlite3_reset(mStmt);
     return row;
 }
 

@@ -12,25 +12,34 @@
 #include <initializer_list>
 #include <utility>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 // Helpers shared by the block builders and the record decoders.
 namespace linkrec {
 
 constexpr int kBlockSize = 4096;
 
-// A statement prepared once and run for every record of a block.
+// A statement prepared once on the shared connection and run for every
+// record of a block. It works on SQLite's own statement: binding through the
+// generic layer costs more than the insert itself.
 class Statement {
 public:
     explicit Statement(const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
     // Binds the values in order and runs the statement; throws db::DbError.
-    QSqlQuery& run(std::initializer_list<QVariant> values);
-    QSqlQuery& run(const QVariantList& values);
-    // Runs a query and returns its first row (and finishes it): empty when
-    // there is no row.
+    void run(std::initializer_list<QVariant> values);
+    void run(const QVariantList& values);
+    // Runs a query and returns its first row: empty when there is no row.
     QVariantList first(std::initializer_list<QVariant> values);
 
 private:
-    void exec();
-    QSqlQuery mQuery;
+    void bind(int index, const QVariant& v);
+    [[noreturn]] void fail(int rc);
+    sqlite3* mDb = nullptr;
+    sqlite3_stmt* mStmt = nullptr;
     QString mSql;
 };
 

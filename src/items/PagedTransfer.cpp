@@ -1,6 +1,7 @@
 #include "items/PagedTransfer.h"
 
 #include "core/ErrorLog.h"
+#include "link/BlockStore.h"
 #include "link/Comm.h"
 #include "link/TransferState.h"
 
@@ -85,7 +86,8 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
                 break;
             }
             CloseComm(port);
-            if (attempt + 1 >= attempts) {
+            // Records that could not be stored fail again on every retry.
+            if (attempt + 1 >= attempts || (!timedOut && linkrec::IsStoreErrorText(gErr))) {
                 result.outcome = timedOut ? TransferResult::TimedOut : TransferResult::Failed;
                 result.error = timedOut ? QString() : gErr;
                 return result;

@@ -185,6 +185,11 @@ QString BlockErrorText(const QString& description)
     return recordFailedText() + "\r\n" + description;
 }
 
+bool IsStoreErrorText(const QString& text)
+{
+    return text.startsWith(recordFailedText() + "\r\n");
+}
+
 void LogBlockError(const QString& location, const QevError& e)
 {
     LogError(location, e);

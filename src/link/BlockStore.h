@@ -87,6 +87,9 @@ private:
 QString SlotErrorText(int failures, int total, const QString& firstDescription);
 // Message 111465 and the reason a whole block could not be stored.
 QString BlockErrorText(const QString& description);
+// True for the texts above: the reply arrived whole and was handled, so
+// asking for the block again would fail the same way.
+bool IsStoreErrorText(const QString& text);
 // Logs a block-wide failure (never throws).
 void LogBlockError(const QString& location, const QevError& e);
 

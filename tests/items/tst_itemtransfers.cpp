@@ -93,6 +93,7 @@ private slots:
     void pluRetriedPage();
     void pluPageFails_data();
     void pluPageFails();
+    void pluFailedRecordNotRetried();
     void pluStopAndContinue();
     void pluContinueOverTypedRange();
     void pluClosingDuringRun();
@@ -279,6 +280,25 @@ void TstItemTransfers::pluPageFails()
     // Close leaves the paused run.
     click(&w, "cmdClose");
     QVERIFY(!frameState(w).shown && frameState(w).listEnabled);
+}
+
+void TstItemTransfers::pluFailedRecordNotRetried()
+{
+    LinkBench bench(1000);
+    MsgRecorder rec;
+    registerHolds(bench.sim, {{"31", 0}, {"66", 1}});
+    db::Exec("CREATE TRIGGER refuse_66 BEFORE INSERT ON plu WHEN NEW.id = '66' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    frmPLU w;
+    rec.answers = {QMessageBox::Yes};
+    child<QLineEdit>(&w, "txtStartPage")->setText("1");
+    child<QLineEdit>(&w, "txtEndPage")->setText("2");
+    w.progressFrame()->run(TransferDirection::Read);
+    // The page arrived whole; asking again would fail the same way.
+    QCOMPARE(bench.sim.frames().size(), 1);
+    QVERIFY(rec.lastText().startsWith(GetMessage(111465)));
+    QVERIFY(rec.lastText().contains("(1/64)"));
+    QCOMPARE(Sql("SELECT count(*) FROM plu WHERE id = '31'").toInt(), 1);
 }
 
 void TstItemTransfers::pluStopAndContinue()

@@ -82,7 +82,9 @@ void onReadyRead()
 
 void onError(QSerialPort::SerialPortError error)
 {
-    if (error != QSerialPort::NoError)
+    // Only a line in use raises port events; a port that will not open is
+    // InitComm's failure and reported there.
+    if (error != QSerialPort::NoError && MSComm1().isOpen())
         emit CommEvents::instance()->commEvent(kCommEventOtherError);
 }
 

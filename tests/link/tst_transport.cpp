@@ -1,5 +1,6 @@
 #include "link/LinkBench.h"
 
+#include "core/Database.h"
 #include "core/Messages.h"
 #include "link/Records.h"
 
@@ -234,27 +235,55 @@ void TstTransport::statusReplies()
 
 void TstTransport::badBlocks_data()
 {
+    QTest::addColumn<int>("base");
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("message");
-    QTest::newRow("echo of another block") << int(Fault::WrongEcho) << 111211;
-    QTest::newRow("checksum off by one") << int(Fault::WrongChecksum) << 111212;
+    QTest::newRow("PLU: echo of another block") << CMD_PLU << int(Fault::WrongEcho) << 111211;
+    QTest::newRow("PLU: checksum off by one") << CMD_PLU << int(Fault::WrongChecksum) << 111212;
+    // Cashiers are deleted before their block is decoded.
+    QTest::newRow("cashiers: echo of another block") << CMD_CASHIER << int(Fault::WrongEcho) << 111211;
+    QTest::newRow("cashiers: checksum off by one") << CMD_CASHIER << int(Fault::WrongChecksum) << 111212;
 }
 
 void TstTransport::badBlocks()
 {
+    QFETCH(int, base);
     QFETCH(int, fault);
     QFETCH(int, message);
     LinkBench bench(3000);
+    const bool plu = base == CMD_PLU;
+    const QString table = plu ? "plu" : "cashier";
+    // The register holds one record; the PC has that one renamed and another.
+    if (plu) {
+        db::Exec("INSERT INTO plu (id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, "
+                 "sid) VALUES ('123', 'Tea', 1, 2.5, 2, 0, 0, 10, 0, 5)");
+    } else {
+        db::Exec("INSERT INTO cashier (id, name, passwd, a0, a1, a2, a3, a7, a8, a9, a10, a11, a12, a13, a14, a15, "
+                 "a16) VALUES (7, 'Ann', '1234', 1, 1, 0, 1, 1, 1, 1, 0, 0, 1, 1, 0, 1, 0)");
+    }
+    bench.sim.setBlock(base, BuildBlock(base, 0));
+    db::Exec(QString("UPDATE %1 SET name = 'Changed'").arg(table));
+    if (plu)
+        db::Exec("INSERT INTO plu (id, name, depart, price, sid) VALUES ('456', 'Cake', 1, 3, 6)");
+    else
+        db::Exec("INSERT INTO cashier (id, name, passwd) VALUES (9, 'Bob', '99')");
+    const QString rows = QString("SELECT group_concat(name, ',') FROM (SELECT name FROM %1 ORDER BY name)").arg(table);
+
     QVERIFY(InitComm(MSComm1()));
     bench.sim.setFault(Fault(fault));
-    QCOMPARE(bench.read(CMD_PLU, 0), false);
+    QCOMPARE(bench.read(base, 0), false);
     QVERIFY(gDone);
     QCOMPARE(gErr, GetMessage(message));
-    QCOMPARE(bench.sim.frames(), QList<QByteArray>{Bytes({0xAA, 0xBB, 0x08, 0x60, 0x10})});
+    QCOMPARE(bench.sim.frames(), QList<QByteArray>{Bytes({0xAA, 0xBB, 0x08, base & 0xFF, base >> 8})});
+    // Nothing decoded, nothing deleted.
+    QCOMPARE(Sql(rows).toString(), plu ? QString("Cake,Changed") : QString("Bob,Changed"));
+
     // The rest of the bad frame was dropped; the next reply is read whole.
     bench.sim.setFault(Fault::None);
-    QCOMPARE(bench.read(CMD_PLU, 0), false);
+    QCOMPARE(bench.read(base, 0), false);
     QCOMPARE(gErr, QString());
+    // PLU records replace their own code only; cashiers are replaced whole.
+    QCOMPARE(Sql(rows).toString(), plu ? QString("Cake,Tea") : QString("Ann"));
 }
 
 void TstTransport::droppedReplies_data()
@@ -420,7 +449,10 @@ void TstTransport::initCommFailures()
         QVERIFY(QFile::link(device, ProgramFile("com2")));
         gPort = 2;
     }
+    QSignalSpy events(CommEvents::instance(), &CommEvents::commEvent);
     QCOMPARE(InitComm(MSComm1()), false);
+    // A port that does not open raises no port event for the status bar.
+    QCOMPARE(events.size(), 0);
     QCOMPARE(bench.notices.size(), 1);
     QCOMPARE(int(bench.notices[0].icon), int(Notify::Icon::Critical));
     QCOMPARE(bench.notices[0].title, QString("Error"));

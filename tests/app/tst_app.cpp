@@ -10,6 +10,7 @@
 #include "core/Messages.h"
 #include "core/Password.h"
 #include "core/Settings.h"
+#include "platform/EntryBox.h"
 #include "platform/FormFont.h"
 #include "platform/WindowRegistry.h"
 #include "support/MsgRecorder.h"
@@ -17,11 +18,13 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 
@@ -61,6 +64,9 @@ private slots:
     void loginRefusals_data();
     void loginRefusals();
     void loginCancelEndsWithoutWriting();
+    void loginModels_data();
+    void loginModels();
+    void enterActsAsOk();
     void loginListsFromInfo();
     void oemStart();
     void startupFailure();
@@ -74,6 +80,7 @@ private slots:
     void commSettings();
     void passwordChange();
     void formFonts();
+    void entryBoxes();
 };
 
 void TstApp::normalStart()
@@ -149,6 +156,86 @@ void TstApp::loginCancelEndsWithoutWriting()
     QTest::keyClick(&l, Qt::Key_Escape);
     QVERIFY(!l.isVisible());
     QVERIFY(!l.LoginSucceeded);
+}
+
+void TstApp::loginModels_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("keyboard");
+    QTest::newRow("QEV1200") << 1 << "QEV1200" << "1200" << 0;
+    QTest::newRow("QEV2000") << 2 << "QEV2000" << "2000" << 1;
+    QTest::newRow("QEV1000") << 3 << "QEV1000" << "1000" << 2;
+    QTest::newRow("QEV3000") << 4 << "QEV3000" << "3000" << 3;
+    QTest::newRow("QEV4000") << 5 << "QEV4000" << "4000" << 3;
+}
+
+void TstApp::loginModels()
+{
+    QFETCH(int, position);
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    QFETCH(int, keyboard);
+    TestEnv env;
+    MsgRecorder rec;
+    frmLogin w;
+    QCOMPARE(w.findChild<QComboBox*>("cboModel")->itemText(position), name);
+    w.show();
+    login(w, 6, position, "");
+    QVERIFY(w.LoginSucceeded);
+    QVERIFY(rec.asked.isEmpty());
+    QCOMPARE(gQevType, name);
+    QCOMPARE(gLang, 6);
+    QCOMPARE(Sql("SELECT lang FROM info").toInt(), 6);
+    QCOMPARE(Sql("SELECT qevtype FROM info").toString(), code);
+    QCOMPARE(GetKeyboardType(), keyboard);
+}
+
+void TstApp::enterActsAsOk()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    SetLoginPassword("pw");
+    {
+        frmLogin w;
+        w.show();
+        w.activateWindow();
+        w.findChild<QComboBox*>("cboLanguage")->setCurrentIndex(3);
+        w.findChild<QComboBox*>("cboModel")->setCurrentIndex(2);
+        auto* box = w.findChild<QLineEdit*>("txtPassword");
+        box->setFocus();
+        QTest::keyClicks(box, "pw");
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(w.LoginSucceeded);
+        QVERIFY(!w.isVisible());
+    }
+    {
+        frmModifyLoginPasswd w;
+        w.show();
+        w.activateWindow();
+        w.findChild<QLineEdit*>("txtOldPasswd")->setText("pw");
+        w.findChild<QLineEdit*>("txtNewPasswd")->setText("new");
+        auto* again = w.findChild<QLineEdit*>("txtNewPasswd2");
+        again->setText("new");
+        again->setFocus();
+        QTest::keyClick(again, Qt::Key_Enter);
+        QVERIFY(!w.isVisible());
+        QVERIFY(LoginPasswordMatches("new"));
+    }
+    {
+        // Esc leaves the password as it was.
+        frmModifyLoginPasswd w;
+        w.show();
+        w.activateWindow();
+        w.findChild<QLineEdit*>("txtOldPasswd")->setText("new");
+        w.findChild<QLineEdit*>("txtNewPasswd")->setText("other");
+        w.findChild<QLineEdit*>("txtNewPasswd2")->setText("other");
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QVERIFY(LoginPasswordMatches("new"));
+    }
+    QVERIFY(rec.asked.isEmpty());
 }
 
 void TstApp::loginListsFromInfo()
@@ -530,6 +617,46 @@ void TstApp::formFonts()
         QCOMPARE(w.findChild<QPushButton*>("cmdCancel")->font().family(), QString("MS Sans Serif"));
         QCOMPARE(w.findChild<QComboBox*>("cboComm")->font().pointSize(), designed.pointSize());
     }
+}
+
+void TstApp::entryBoxes()
+{
+    QDialog w;
+    auto* first = new QLineEdit("first", &w);
+    first->setObjectName("first");
+    auto* second = new QLineEdit("second", &w);
+    second->setObjectName("second");
+    auto* ok = new QPushButton("OK", &w);
+    ok->setObjectName("ok");
+    ok->setDefault(true);
+    int clicks = 0;
+    connect(ok, &QPushButton::clicked, &w, [&] { ++clicks; });
+    auto* layout = new QVBoxLayout(&w);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    layout->addWidget(ok);
+    SetupEntryBoxes(&w);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    first->setFocus();
+
+    // Enter moves on like Tab and is not taken as the default button.
+    QTest::keyClick(first, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), second);
+    QCoreApplication::processEvents();
+    QCOMPARE(second->selectedText(), QString("second"));
+    QTest::keyClick(second, Qt::Key_Enter);
+    QCOMPARE(QApplication::focusWidget(), ok);
+    QCOMPARE(clicks, 0);
+    QVERIFY(w.isVisible());
+
+    // Taking the focus back selects the whole text.
+    first->setCursorPosition(0);
+    first->deselect();
+    first->setFocus();
+    QCoreApplication::processEvents();
+    QCOMPARE(first->selectedText(), QString("first"));
 }
 
 QTEST_MAIN(TstApp)

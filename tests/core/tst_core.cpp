@@ -31,11 +31,14 @@ private slots:
     void convertPayWay();
     void clearCtrlChars();
     void passwords();
+    void passwordHashIsStandardPbkdf2_data();
+    void passwordHashIsStandardPbkdf2();
     void loginStoresLanguageAndModel();
     void rates_data();
     void rates();
     void initDataEmptiesExactlyTheDataTables();
     void switchDatabase();
+    void switchKeepsStartupSettings();
     void switchRefusesBadFiles_data();
     void switchRefusesBadFiles();
     void backup();
@@ -268,6 +271,35 @@ void TstCore::passwords()
     QVERIFY(!LoginPasswordMatches(""));
 }
 
+void TstCore::passwordHashIsStandardPbkdf2_data()
+{
+    // Keys of PBKDF2-HMAC-SHA256 as any standard implementation computes
+    // them, so stored hashes stay readable by other tools and versions.
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("salt");
+    QTest::addColumn<int>("iterations");
+    QTest::addColumn<QByteArray>("key");
+    QTest::newRow("one round") << "passwd" << QByteArray("salt") << 1
+                               << QByteArray::fromHex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
+    QTest::newRow("many rounds") << "Password" << QByteArray("NaCl") << 80000
+                                 << QByteArray::fromHex("4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56");
+}
+
+void TstCore::passwordHashIsStandardPbkdf2()
+{
+    QFETCH(QString, password);
+    QFETCH(QByteArray, salt);
+    QFETCH(int, iterations);
+    QFETCH(QByteArray, key);
+    const QString stored = QString("pbkdf2-sha256$%1$%2$%3")
+                               .arg(iterations)
+                               .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(key.toBase64()));
+    QVERIFY(IsPasswordHash(stored));
+    QVERIFY(PasswordMatches(stored, password));
+    QVERIFY(!PasswordMatches(stored, password + "x"));
+    QVERIFY(!PasswordMatches(stored, password.toUpper()));
+}
+
 void TstCore::loginStoresLanguageAndModel()
 {
     TestEnv env;
@@ -357,6 +389,27 @@ void TstCore::switchDatabase()
     db::Exec("ALTER TABLE MsgList_tmp RENAME TO MSGLIST");
     SwitchDatabase(other);
     QVERIFY(HasRequiredTables(upper));
+}
+
+void TstCore::switchKeepsStartupSettings()
+{
+    TestEnv env;
+    const QString other = env.copyDatabase("other.db");
+    db::Open(other);
+    db::Exec("UPDATE info SET lang = 3, port = 5, rate = 9600, ver = 400");
+    OpenProgramDatabase("qev.db");
+    LoadStartupSettings();
+    SwitchDatabase(other);
+    // The switch reads nothing from the new file ...
+    QCOMPARE(gLang, 1);
+    QCOMPARE(gPort, 1);
+    QCOMPARE(gBaud, 115200);
+    QCOMPARE(gVer, 320);
+    QCOMPARE(gRegisterVersion, 100320);
+    // ... until the transfers bring the version number up to date.
+    QVERIFY(RefreshRegisterVersion());
+    QCOMPARE(gRegisterVersion, 100400);
+    QCOMPARE(gVer, 320);
 }
 
 void TstCore::switchRefusesBadFiles_data()

@@ -313,9 +313,12 @@ void TstTransport::droppedReplies()
     QVERIFY(!gDone);
     QCOMPARE(gErr, QString());
 
-    // A good reply on the same port: heard only if the link is not deaf.
+    // A good reply on the same port: heard only if the link is not deaf;
+    // a deaf link raises no receive event either.
     bench.sim.setFault(Fault::None);
+    QSignalSpy events(CommEvents::instance(), &CommEvents::commEvent);
     QCOMPARE(bench.read(CMD_MEMBER, 2), deaf);
+    QCOMPARE(events.size(), deaf ? 0 : 1);
     QCOMPARE(bench.sim.frames().size(), 2);
     QCOMPARE(bench.sim.repliesSent(), 2);
 

@@ -177,8 +177,9 @@ PluCheck CheckPluForm(const PluForm& f, const PluRecord* loaded, PluRecord* out)
         return {GetMessage(111177), "txtSafeStock"};
     if (f.stockValue.trimmed().isEmpty())
         return {GetMessage(111178), "txtStockValue"};
-    // Only what the register's fields carry unchanged is accepted.
-    if (!validCode(code))
+    // Only a typed code that the register's field carries unchanged is
+    // accepted; an item being changed keeps its stored code as it is.
+    if (!loaded && !validCode(code))
         return {GetMessage(111172), "txtId"};
 
     const PluForm shown = loaded ? FormOf(*loaded) : PluForm();
@@ -195,7 +196,7 @@ PluCheck CheckPluForm(const PluForm& f, const PluRecord* loaded, PluRecord* out)
     };
 
     PluRecord r;
-    r.id = code;
+    r.id = loaded ? loaded->id : code;
     r.name = f.name;
     r.a0 = f.a0 == 0 ? 0 : 1;
 

@@ -54,7 +54,8 @@ PluForm FormOf(const PluRecord& r);
 
 // Checks the boxes in the editor's order. On success returns an empty
 // message and fills `out`; otherwise the message and the box to focus.
-// `loaded` (change mode) keeps a value exactly where its box is unchanged.
+// `loaded` (change mode) keeps the stored code, and a value exactly where
+// its box is unchanged.
 struct PluCheck {
     QString message;
     QString focus;  // object name of the box

@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -128,7 +129,9 @@ frmPLU::frmPLU(QWidget* parent)
     connect(mTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         if (mSilent || !current)
             return;
-        mChangedByPress = current;
+        // A left press makes the node current and reports its click on
+        // release; keys and other buttons report none.
+        mChangedByPress = (QGuiApplication::mouseButtons() & Qt::LeftButton) ? current : nullptr;
         nodeClick(current);
     });
     connect(mTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {

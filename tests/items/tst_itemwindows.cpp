@@ -118,6 +118,8 @@ private slots:
 
     void pluOpens();
     void pluPagingButtons();
+    void pluClickOnCurrentNode_data();
+    void pluClickOnCurrentNode();
     void pluSearch();
     void pluDelete();
     void pluNoSelection();
@@ -127,6 +129,8 @@ private slots:
     void pluAddBeyondRegisterPages();
     void pluChange();
     void pluChangeOfDeletedItem();
+    void pluChangeKeepsStoredCode_data();
+    void pluChangeKeepsStoredCode();
     void pluEditorKeys_data();
     void pluEditorKeys();
     void pluExport();
@@ -457,6 +461,41 @@ void TstItemWindows::pluPagingButtons()
     QCOMPARE(pageLabel(&w), QString("1(3)"));
 }
 
+void TstItemWindows::pluClickOnCurrentNode_data()
+{
+    QTest::addColumn<bool>("byKeys");
+    QTest::newRow("node chosen by a click") << false;
+    QTest::newRow("node chosen by the arrow key") << true;
+}
+
+void TstItemWindows::pluClickOnCurrentNode()
+{
+    QFETCH(bool, byKeys);
+    TestEnv env;
+    for (int i = 0; i < 65; ++i)
+        addPlu(QString("%1").arg(i, 3, 10, QChar('0')), "Item", 1, i);
+    frmPLU w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTreeWidget* tree = w.treeView();
+    auto clickNode = [&](const QString& key) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node(w, key)).center());
+    };
+    if (byKeys) {
+        clickNode("root");
+        QTest::keyClick(tree, Qt::Key_Down);
+    } else {
+        clickNode("all");
+    }
+    QCOMPARE(tree->currentItem(), node(w, "all"));
+    QCOMPARE(pageLabel(&w), QString("1(3)"));
+    click(&w, "cmdNext");
+    QCOMPARE(pageLabel(&w), QString("2(3)"));
+    // Every click on a node shows its first page, also on the current one.
+    clickNode("all");
+    QCOMPARE(pageLabel(&w), QString("1(3)"));
+}
+
 void TstItemWindows::pluSearch()
 {
     TestEnv env;
@@ -712,6 +751,41 @@ void TstItemWindows::pluChangeOfDeletedItem()
     QCOMPARE(rec.lastText(), ItemMessage(MSG_ITEM_NO_LONGER_EXISTS));
     QCOMPARE(rowTexts(w.listView(), 0)[1], QString("Cake"));
     QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
+}
+
+void TstItemWindows::pluChangeKeepsStoredCode_data()
+{
+    QTest::addColumn<QString>("code");
+    // Codes that other database files or a sheet may bring.
+    QTest::newRow("leading blank") << " 123";
+    QTest::newRow("trailing blank") << "123 ";
+    QTest::newRow("letters from a sheet") << "AB-7";
+}
+
+void TstItemWindows::pluChangeKeepsStoredCode()
+{
+    QFETCH(QString, code);
+    TestEnv env;
+    MsgRecorder rec;
+    addPlu("123", "Other", 1, 0);
+    addPlu(code, "Cake", 4, 7);
+    frmPLU w;
+    w.treeView()->setCurrentItem(node(w, "all"));
+    QTreeWidgetItem* item = w.listView()->findItems(code, Qt::MatchExactly).value(0);
+    QVERIFY(item);
+    item->setSelected(true);
+    onNextDialog([&](QDialog* d) {
+        auto* e = static_cast<frmPLU_S*>(d);
+        QCOMPARE(e->txtId->text(), code);
+        e->txtName->setText("Changed");
+        click(d, "cmdSave");
+        QVERIFY(!d->isVisible());
+    });
+    click(&w, "cmdModify");
+    QVERIFY(rec.asked.isEmpty());
+    QCOMPARE(Sql("SELECT name FROM plu WHERE id = ?", {code}).toString(), QString("Changed"));
+    QCOMPARE(Sql("SELECT name FROM plu WHERE id = '123'").toString(), QString("Other"));
+    QCOMPARE(item->text(1), QString("Changed"));
 }
 
 void TstItemWindows::pluEditorKeys_data()

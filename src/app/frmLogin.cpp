@@ -33,6 +33,7 @@ frmLogin::frmLogin(QWidget* parent)
     mPassword = new QLineEdit(this);
     mPassword->setObjectName("txtPassword");
     mPassword->setEchoMode(QLineEdit::Password);
+    mPassword->setStyleSheet("lineedit-password-character: 42");  // '*', not the style's dot
     mPassword->setMaxLength(10);
 
     mLanguage->addItem(GetMessage(111638));

@@ -22,6 +22,7 @@ frmModifyLoginPasswd::frmModifyLoginPasswd(QWidget* parent)
         auto* box = new QLineEdit(this);
         box->setObjectName(name);
         box->setEchoMode(QLineEdit::Password);
+        box->setStyleSheet("lineedit-password-character: 42");  // '*', not the style's dot
         box->setMaxLength(10);
         auto* label = new QLabel(GetMessage(msg), this);
         label->setObjectName(labelName);

@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -52,6 +54,14 @@ void markEnglish(int number, const QString& text)
 {
     db::Exec("DELETE FROM msglist WHERE msgid = ?", {number});
     db::Exec("INSERT INTO msglist (msgid, Simplified, English) VALUES (?, ?, ?)", {number, "zh-" + text, text});
+}
+
+// The character a password box shows for each typed one.
+QChar maskCharacter(QLineEdit* box)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    return QChar(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &opt, box));
 }
 
 } // namespace
@@ -250,6 +260,7 @@ void TstApp::loginListsFromInfo()
         QCOMPARE(w.findChild<QComboBox*>("cboLanguage")->count(), 8);
         QCOMPARE(w.findChild<QComboBox*>("cboLanguage")->itemText(1), QStringLiteral("简体中文"));
         QCOMPARE(w.findChild<QLineEdit*>("txtPassword")->maxLength(), 10);
+        QCOMPARE(maskCharacter(w.findChild<QLineEdit*>("txtPassword")), QChar('*'));
     }
     db::Exec("UPDATE info SET qevtype = '5000', lang = 9");
     {
@@ -578,6 +589,13 @@ void TstApp::passwordChange()
         delete w;
         return open;
     };
+    {
+        frmModifyLoginPasswd w;
+        for (const char* name : {"txtOldPasswd", "txtNewPasswd", "txtNewPasswd2"}) {
+            QCOMPARE(w.findChild<QLineEdit*>(name)->maxLength(), 10);
+            QCOMPARE(maskCharacter(w.findChild<QLineEdit*>(name)), QChar('*'));
+        }
+    }
     // The seed sets no password: the empty old password matches.
     QVERIFY(run("", "abc", "abd"));
     QCOMPARE(rec.lastText(), GetMessage(111587));

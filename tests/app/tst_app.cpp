@@ -1,4 +1,5 @@
 #include "app/DbFileWindows.h"
+#include "app/frmAbout.h"
 #include "app/Startup.h"
 #include "app/frmCommSet.h"
 #include "app/frmLogin.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -87,6 +89,7 @@ private slots:
     void commEvents();
     void selectDatabase();
     void backupWindow();
+    void aboutBox();
     void commSettings();
     void passwordChange();
     void formFonts();
@@ -543,6 +546,21 @@ void TstApp::backupWindow()
     QVERIFY(failing.isVisible());
     QVERIFY(db::IsOpen());
     QVERIFY(env.log().contains("frmBackupDb_cmdSave_Click"));
+}
+
+void TstApp::aboutBox()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    gLang = 3;
+    markEnglish(110060, "About this program");
+    frmAbout w;
+    QCOMPARE(w.objectName(), QString("frmAbout"));
+    QCOMPARE(w.windowTitle(), QString("About this program"));
+    QCOMPARE(w.findChild<QLabel*>("Picture1")->pixmap().size(), QSize(500, 300));
+    QCOMPARE(w.minimumSize(), QSize(500, 300));
+    QCOMPARE(w.maximumSize(), QSize(500, 300));
+    QVERIFY(w.findChildren<QPushButton*>().isEmpty());
 }
 
 void TstApp::commSettings()

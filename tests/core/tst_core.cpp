@@ -456,6 +456,10 @@ void TstCore::switchRefusesBadFiles()
     QVERIFY(refused);
     QCOMPARE(gDbFileName, QString("qev.db"));
     QCOMPARE(GetDepartName("9"), QString("home"));
+    // A backup afterwards copies the database that is still open.
+    BackupDatabase(env.file("after.db"));
+    db::Open(env.file("after.db"));
+    QCOMPARE(GetDepartName("9"), QString("home"));
 }
 
 void TstCore::backup()

@@ -362,8 +362,16 @@ void frmMain::open(const QString& windowName)
         initData();
         return;
     }
-    if (WindowRegistry::Opener opener = WindowRegistry::Find(windowName))
+    WindowRegistry::Opener opener = WindowRegistry::Find(windowName);
+    if (!opener)
+        return;
+    // A window that fails while it loads must not take the program down.
+    try {
         opener(this);
+    } catch (const QevError& e) {
+        LogError("frmMain_" + windowName, e);
+        MsgBox::Critical(this, e.description(), GetMessage(MSG_BOX_TITLE));
+    }
 }
 
 void frmMain::initData()

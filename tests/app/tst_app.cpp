@@ -370,6 +370,12 @@ void TstApp::menusAndCaptions()
     action(&w, "mnuSysPara")->trigger();
     action(&w, "sys")->trigger();
     QCOMPARE(opened, 2);
+    // One that fails while it loads is reported, and the program goes on.
+    WindowRegistry::Register("frmPara", [](QWidget*) { throw QevError(3021, "No current record."); });
+    action(&w, "mnuSysPara")->trigger();
+    QCOMPARE(rec.lastText(), QString("No current record."));
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    QVERIFY(env.log().contains("Location:      frmMain_frmPara"));
     WindowRegistry::Register("frmPara", {});
 }
 

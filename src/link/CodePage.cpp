@@ -98,7 +98,9 @@ struct Converter {
     QStringEncoder encoder;
     QStringDecoder decoder;
     QString ffText;
-    bool unmappedIsSub = false;  // the encoder writes 0x1A for characters it cannot map
+    // What the encoder writes for a character it cannot map: 0x1A in most
+    // code pages, the pair FC FC in 932.
+    QByteArray substitute;
 };
 
 Converter makeConverter(const QString& wanted)
@@ -122,7 +124,9 @@ Converter makeConverter(const QString& wanted)
     }
     const char ff = char(0xFF);
     c.ffText = c.decoder.decode(QByteArrayView(&ff, 1));
-    c.unmappedIsSub = c.encoder.encode(QStringView(u"\uFFFF")) == QByteArray(1, char(0x1A));
+    c.substitute = c.encoder.encode(QStringView(u"\uFFFF"));
+    if (c.substitute == "?")
+        c.substitute.clear();
     return c;
 }
 
@@ -161,10 +165,22 @@ QByteArray ToRegisterBytes(QStringView text)
     Converter& c = converter();
     QByteArray bytes = c.encoder.encode(text);
     // Windows writes '?' for a character its code page lacks; the converter
-    // library writes the control character 0x1A, which a register prints as junk.
-    if (c.unmappedIsSub && bytes.contains(char(0x1A)) && !text.contains(QChar(0x1A)))
-        bytes.replace(char(0x1A), '?');
-    return bytes;
+    // library writes its substitute, which a register prints as junk and which
+    // may take two bytes of a field. Only then go character by character.
+    if (c.substitute.isEmpty() || !bytes.contains(c.substitute))
+        return bytes;
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n =
+            (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
+        const QStringView ch = text.mid(i, n);
+        const QByteArray one = c.encoder.encode(ch);
+        // The control character 0x1A maps to itself.
+        out += (one == c.substitute && ch != QStringView(u"\u001A")) ? QByteArray(1, '?') : one;
+        i += n;
+    }
+    return out;
 }
 
 QString FromRegisterBytes(QByteArrayView bytes)

@@ -46,6 +46,8 @@ private slots:
     void cleanTextRemovesWhatFFBecomes_data();
     void cleanTextRemovesWhatFFBecomes();
     void unmappableCharacterBecomesQuestionMark();
+    void unmappableCharacterBecomesQuestionMarkInEveryCodePage_data();
+    void unmappableCharacterBecomesQuestionMarkInEveryCodePage();
     void blankAndReverse();
     void packedTime_data();
     void packedTime();
@@ -318,6 +320,33 @@ void TestCodecs::cleanTextRemovesWhatFFBecomes()
 void TestCodecs::unmappableCharacterBecomesQuestionMark()
 {
     QCOMPARE(hexOf(TextToBytes(QString::fromUtf8("A中B"), 4)), hexOf(hex("41 3F 42 20")));
+}
+
+void TestCodecs::unmappableCharacterBecomesQuestionMarkInEveryCodePage_data()
+{
+    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    // One '?' per missing character, whatever the converter writes for it:
+    // 932 would write the pair FC FC, which also costs a byte of the field.
+    const QString thaiAlefHan = QString::fromUtf8("A\u0E01\u05D0\u4E2DB");
+    QTest::newRow("932") << "windows-932" << thaiAlefHan << hex("41 3F 3F 92 86 42");
+    QTest::newRow("936") << "windows-936" << thaiAlefHan << hex("41 3F 3F D6 D0 42");
+    QTest::newRow("950") << "windows-950" << thaiAlefHan << hex("41 3F 3F A4 A4 42");
+    QTest::newRow("874") << "windows-874" << thaiAlefHan << hex("41 A1 3F 3F 42");
+    QTest::newRow("1255") << "windows-1255" << thaiAlefHan << hex("41 3F E0 3F 42");
+    QTest::newRow("932 emoji") << "windows-932" << QString::fromUtf8("\U0001F600\u4E2D") << hex("3F 92 86");
+    QTest::newRow("1252 control 1A kept") << "windows-1252" << QString::fromUtf8("\u001A\u4E2D") << hex("1A 3F");
+}
+
+void TestCodecs::unmappableCharacterBecomesQuestionMarkInEveryCodePage()
+{
+    QFETCH(QString, codePage);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    SetRegisterCodePage(codePage);
+    QCOMPARE(hexOf(ToRegisterBytes(text)), hexOf(bytes));
+    QCOMPARE(hexOf(TextToBytes(text, bytes.size() + 1)), hexOf(bytes + ' '));
 }
 
 void TestCodecs::blankAndReverse()

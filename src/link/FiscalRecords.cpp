@@ -30,8 +30,11 @@ public:
         const QDate date(year, i / 32 + 1, i % 32);
         if (!date.isValid())
             return;
+        // Written from the date alone: midnight does not exist on the day
+        // some zones begin summer time, and the day must keep its date.
+        const QString mdate = date.toString(u"yyyy-MM-dd") + QLatin1String(" 00:00:00");
         mInsert.run({year, day, in.number(0, 4, 2), in.number(4, 4, 2), in.number(8, 4, 2),
-                     std::llround(in.number(12, 4, 0)), std::llround(in.number(16, 2, 0)), db::DateText(date)});
+                     std::llround(in.number(12, 4, 0)), std::llround(in.number(16, 2, 0)), mdate});
     }
 
 private:

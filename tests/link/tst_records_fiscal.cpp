@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <ctime>
+
 namespace {
 
 // A fiscal day record of 32 bytes.
@@ -47,6 +49,7 @@ private slots:
     void dayNumbering();
     void dayFields();
     void numberingDoesNotDependOnTheStartPage();
+    void dayWithoutMidnightKeepsItsDate();
     void failingDayIsCounted();
     void cashTotals();
     void cashTotalsFailureKeepsTheTable();
@@ -120,6 +123,27 @@ void TestFiscalRecords::numberingDoesNotDependOnTheStartPage()
     QCOMPARE(Sql("SELECT saleprice FROM fiscal WHERE fday = 385").toDouble(), 1.0);
     // Every valid day of January to April.
     QCOMPARE(Sql("SELECT count(*) FROM fiscal").toInt(), 31 + 28 + 31 + 30);
+}
+
+void TestFiscalRecords::dayWithoutMidnightKeepsItsDate()
+{
+    // In Chile summer time began at midnight: 2019-09-08 had no 00:00.
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "America/Santiago");
+    tzset();
+    const bool gap = !QDateTime(QDate(2019, 9, 8), QTime(0, 0)).isValid();
+    QByteArray block = emptyBlock();
+    put(block, 8 * 32, dayBytes(10, 0, 0, 1, 0, 2019));  // day 264: month 9, day 8
+    const QString text = StoreBlock(CMD_FISCAL, 2, received(block));
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
+    if (!gap)
+        QSKIP("No time zone data for America/Santiago");
+    QCOMPARE(text, QString());
+    QCOMPARE(rowTexts("SELECT fday, mdate FROM fiscal"), QStringList{"264|2019-09-08 00:00:00"});
 }
 
 void TestFiscalRecords::failingDayIsCounted()

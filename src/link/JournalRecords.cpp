@@ -40,9 +40,13 @@ public:
         // Departments are few: read them once for the page.
         QSqlQuery q = db::Query("SELECT id, name, tax FROM depart ORDER BY rowid");
         while (q.next()) {
-            const int id = q.value(0).toInt();
-            if (!mDeparts.contains(id))
-                mDeparts.insert(id, {q.value(1), q.value(2)});
+            // Only a whole number equals a department byte.
+            bool ok = false;
+            const double id = q.value(0).toDouble(&ok);
+            if (q.value(0).isNull() || !ok || id != std::floor(id) || id < 0 || id > 255)
+                continue;
+            if (!mDeparts.contains(int(id)))
+                mDeparts.insert(int(id), {q.value(1), q.value(2)});
         }
     }
 
@@ -147,6 +151,8 @@ private:
         if (!mBundlesRead) {
             QSqlQuery q = db::Query("SELECT bundlenumber, bundlename, price FROM bundle ORDER BY rowid");
             while (q.next()) {
+                if (q.value(0).isNull())
+                    continue;  // no code equals an empty number
                 const QString key = q.value(0).toString().toLower();
                 if (!mBundles.contains(key))
                     mBundles.insert(key, {q.value(1), q.value(2)});

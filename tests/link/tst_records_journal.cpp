@@ -69,6 +69,7 @@ private slots:
     void lineDecode_data();
     void lineDecode();
     void lineReplacesItsSlotOnly();
+    void lookupsMatchOnlyWholeNumbersAndCodes();
     void emptyPageEndsTheRecords_data();
     void emptyPageEndsTheRecords();
     void failingLineKeepsTheOldLine_data();
@@ -186,6 +187,24 @@ void TestJournalRecords::lineDecode()
     QCOMPARE(StoreBlock(CMD_JOURNAL, 5, received(block)), QString());
     QCOMPARE(rowTexts(QString("SELECT %1 FROM plurecord").arg(kLineColumns)), QStringList{expected});
     QVERIFY(!gEndOfRecords);
+}
+
+void TestJournalRecords::lookupsMatchOnlyWholeNumbersAndCodes()
+{
+    // Rows the database itself would not find by `id = byte` or by code.
+    db::Exec("INSERT INTO depart (id, name, price, discounten, tax, addr, KitchenEn) VALUES "
+             "(NULL, 'No number', 0, 1, 9, 0, 0), (8.5, 'Half', 0, 1, 9, 0, 0)");
+    db::Exec("DELETE FROM bundle");
+    db::Exec("INSERT INTO bundle (bundlenumber, bundlename, price, address, sid) VALUES (NULL, 'No number', 9.9, 0, 0)");
+    gTaxDefault = 7.5;
+    QByteArray block = emptyBlock();
+    put(block, 0, lineBytes("01 00 00 00", kCode123, "E2 04 00 00", "D0 07 00 00", kTime, "00 00 03 00"));
+    put(block, 32, lineBytes("02 00 00 00", kCode123, "E2 04 00 00", "D0 07 00 00", kTime, "00 08 03 00"));
+    put(block, 64, lineBytes("03 00 00 00", "00 00 00 00 00 00 00 00", "E2 04 00 00", "D0 07 00 00", kTime,
+                             "06 C8 03 00"));
+    QCOMPARE(StoreBlock(CMD_JOURNAL, 5, received(block)), QString());
+    QCOMPARE(rowTexts("SELECT billnumber, pluname, unitprice, depart, departname, taxvalue FROM plurecord ORDER BY sid"),
+             (QStringList{"1|Tea|3.5|0||7.5", "2|Tea|3.5|8||7.5", "3||0|0||0"}));
 }
 
 void TestJournalRecords::lineReplacesItsSlotOnly()

@@ -63,6 +63,11 @@ quint64 scaledMagnitude(double mag, int d, bool* exact)
         return 0;
     }
     double x = roundScaled(mag, d);
+    if (!std::isfinite(x)) {  // scaling overflowed
+        if (exact)
+            *exact = false;
+        return 0;
+    }
     if (exact)
         *exact = x < kTwo64;
     if (x >= kTwo64)

@@ -165,6 +165,7 @@ void TestCodecs::valueFitsField_data()
     QTest::newRow("tiny negative rounds to 0") << -0.0001 << 4 << 2 << false << true;
     QTest::newRow("not a number") << std::nan("") << 4 << 2 << false << false;
     QTest::newRow("infinite") << HUGE_VAL << 4 << 2 << false << false;
+    QTest::newRow("scaling overflows") << 1.7e308 << 4 << 3 << false << false;
 }
 
 void TestCodecs::valueFitsField()

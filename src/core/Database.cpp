@@ -235,7 +235,9 @@ QString DateText(const QDateTime& dt)
 
 QString DateText(const QDate& d)
 {
-    return QDateTime(d, QTime(0, 0)).toString(kDateFormat);
+    // Not through a local midnight: where summer time starts at midnight
+    // that moment does not exist and the text would come back empty.
+    return d.isValid() ? d.toString("yyyy-MM-dd") + " 00:00:00" : QString();
 }
 
 QDateTime ParseDate(const QVariant& v)

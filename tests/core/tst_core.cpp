@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
+#include <ctime>
 
 class TstCore : public QObject {
     Q_OBJECT
@@ -45,6 +46,7 @@ private slots:
     void backupRefusesOpenDatabase();
     void pagedRows();
     void transactionRollsBack();
+    void dateTexts();
 };
 
 void TstCore::startupSettings_data()
@@ -534,6 +536,20 @@ void TstCore::transactionRollsBack()
     }
     QCOMPARE(Sql("SELECT group_concat(id) FROM depart").toString(), QString("1"));
     QVERIFY_THROWS_EXCEPTION(db::DbError, db::Exec("INSERT INTO nosuchtable VALUES (1)"));
+}
+
+void TstCore::dateTexts()
+{
+    QCOMPARE(db::DateText(QDate(2026, 12, 17)), QString("2026-12-17 00:00:00"));
+    QCOMPARE(db::DateText(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))), QString("2026-01-02 03:04:05"));
+    QCOMPARE(db::DateText(QDate()), QString());
+    // A day whose local midnight does not exist still has its text.
+    qputenv("TZ", "America/Santiago");
+    tzset();
+    QCOMPARE(db::DateText(QDate(2019, 9, 8)), QString("2019-09-08 00:00:00"));
+    qunsetenv("TZ");
+    tzset();
+    QCOMPARE(db::ParseDate("2026-12-17 08:30:00"), QDateTime(QDate(2026, 12, 17), QTime(8, 30)));
 }
 
 QTEST_GUILESS_MAIN(TstCore)

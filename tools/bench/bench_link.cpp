@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         fail("no temporary folder");
-    const QString built = QDir(QCoreApplication::applicationDirPath()).filePath("qev.db");
+    const QString built = QStringLiteral(QEV_SEED_DB);
     if (!QFile::copy(built, QDir(dir.path()).filePath("qev.db")))
         fail("cannot copy " + built);
     QFile(QDir(dir.path()).filePath("qev.db")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);

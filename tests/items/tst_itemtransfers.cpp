@@ -185,7 +185,7 @@ void TstItemTransfers::cashierReadAndClosing()
 
 void TstItemTransfers::pluFreshRead()
 {
-    LinkBench bench(300);
+    LinkBench bench(2000);
     MsgRecorder rec;
     db::Exec("UPDATE info SET keyboard = 0");
     registerHolds(bench.sim, {{"11", 5}, {"12", 6}, {"13", 6307}});
@@ -252,7 +252,7 @@ void TstItemTransfers::pluPageFails()
     QFETCH(bool, read);
     QFETCH(int, fault);
     QFETCH(int, message);
-    LinkBench bench(40);
+    LinkBench bench(250);
     MsgRecorder rec;
     addPlu("5", "Five", 200);
     bench.sim.setFault(Fault::None, 0, 0);

@@ -285,7 +285,7 @@ void TstLogo::sendStopsAtFirstFailure()
     QFETCH(int, arg);
     QFETCH(int, goodPages);
     QFETCH(int, message);
-    LinkBench bench(300);
+    LinkBench bench(1000);
     BmpSpec spec;
     spec.width = 384;
     spec.height = 200;

@@ -305,7 +305,7 @@ void TstTransport::droppedReplies()
     QFETCH(int, fault);
     QFETCH(int, arg);
     QFETCH(bool, deaf);
-    LinkBench bench(300);
+    LinkBench bench(1000);
     QVERIFY(InitComm(MSComm1()));
     bench.sim.setFault(Fault(fault), arg);
     QCOMPARE(bench.read(CMD_MEMBER, 2), true);

@@ -1,6 +1,5 @@
 #include "app/frmLogin.h"
 
-#include "core/Database.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -13,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 frmLogin::frmLogin(QWidget* parent)
@@ -44,12 +42,9 @@ frmLogin::frmLogin(QWidget* parent)
     mLanguage->setCurrentIndex(0);
     mModel->setCurrentIndex(0);
     try {
-        QSqlQuery q = db::Query("SELECT qevtype, lang FROM info LIMIT 1");
-        if (q.next()) {
-            mModel->setCurrentIndex(ModelPositionOfCode(q.value(0).toString()));
-            const int lang = q.value(1).toInt();
-            mLanguage->setCurrentIndex(lang >= 1 && lang <= 7 ? lang : 0);
-        }
+        const LoginChoices stored = StoredLoginChoices();
+        mModel->setCurrentIndex(stored.model);
+        mLanguage->setCurrentIndex(stored.lang);
     } catch (const QevError& e) {
         LogError("frmLogin_Form_Load", e);
     }

@@ -142,6 +142,18 @@ void ApplyOemSettings()
     gQevType = "QEV2000";
 }
 
+LoginChoices StoredLoginChoices()
+{
+    LoginChoices c;
+    QSqlQuery q = db::Query("SELECT qevtype, lang FROM info LIMIT 1");
+    if (q.next()) {
+        c.model = ModelPositionOfCode(q.value(0).toString());
+        const int lang = q.value(1).toInt();
+        c.lang = lang >= 1 && lang <= 7 ? lang : 0;
+    }
+    return c;
+}
+
 bool LoginPasswordMatches(const QString& typed)
 {
     // A row without a stored value refuses every password.

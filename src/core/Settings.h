@@ -33,6 +33,14 @@ void LoadStartupSettings();
 // The OEM start's forced settings (language 2, keyboard 1, model '2000').
 void ApplyOemSettings();
 
+// The login's first choices from the settings row: model and language list
+// positions (0, the prompt, when the row has none or an unknown value).
+struct LoginChoices {
+    int model = 0;
+    int lang = 0;
+};
+LoginChoices StoredLoginChoices();
+
 // The login's password check and what a successful login stores.
 bool LoginPasswordMatches(const QString& typed);
 // Also re-stores a password kept in the clear by an older file as a hash.

@@ -82,3 +82,12 @@ void DeleteDepart(int id)
 {
     db::Exec("DELETE FROM depart WHERE id = ?", {id});
 }
+
+QVector<QPair<QString, QString>> DepartNames()
+{
+    QVector<QPair<QString, QString>> names;
+    QSqlQuery q = db::Query("SELECT id, name FROM depart ORDER BY id");
+    while (q.next())
+        names.append({q.value(0).toString(), q.value(1).toString()});
+    return names;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -24,6 +25,8 @@ int GetKitchenEn(int id);
 
 // The six texts of every list row, ordered by number.
 QVector<QStringList> DepartListRows();
+// Number and name of every department, by number (the PLU window's tree).
+QVector<QPair<QString, QString>> DepartNames();
 // Highest number plus 1; 1 for an empty table.
 int NextDepartId();
 

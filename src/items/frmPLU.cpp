@@ -1,9 +1,9 @@
 #include "items/frmPLU.h"
 
-#include "core/Database.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
+#include "items/Departments.h"
 #include "items/ItemCommon.h"
 #include "items/ItemWidgets.h"
 #include "items/KeyFilters.h"
@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -205,9 +204,8 @@ void frmPLU::FillTree()
     QTreeWidgetItem* root = addNode(mTree, nullptr, "root", GetMessage(MSG_DEPARTMENT));
     addNode(mTree, root, "all", " ( " + GetMessage(111171) + " ) ");
     Guarded(this, "frmPLU_FillTree", [&] {
-        QSqlQuery q = db::Query("SELECT id, name FROM depart ORDER BY id");
-        while (q.next())
-            addNode(mTree, root, "id" + q.value(0).toString(), q.value(0).toString() + " - " + q.value(1).toString());
+        for (const auto& [id, name] : DepartNames())
+            addNode(mTree, root, "id" + id, id + " - " + name);
     });
     root->setExpanded(true);
     mTree->setCurrentItem(nullptr);

@@ -2,13 +2,18 @@
 // Small helpers for the block tests: hex bytes, received blocks, table rows.
 #include "core/Database.h"
 #include "core/Messages.h"
+#include "link/CodePage.h"
+#include "link/TransferState.h"
+#include "support/TestEnv.h"
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <memory>
 
 inline QByteArray hex(const char* text)
 {
@@ -80,3 +85,23 @@ inline bool isRecordFailure(const QString& text)
 {
     return !text.isEmpty() && text.startsWith(GetMessage(111465));
 }
+
+// Base of the block tests: a fresh database and transfer state for every
+// test function, the register's code page Western European unless a test
+// chooses another.
+class RecordTest : public QObject {
+    Q_OBJECT
+
+protected:
+    std::unique_ptr<TestEnv> env;
+    void freshEnv()
+    {
+        env = std::make_unique<TestEnv>();
+        ResetTransferState();
+    }
+
+private slots:
+    void initTestCase() { SetRegisterCodePage("windows-1252"); }
+    void init() { freshEnv(); }
+    void cleanup() { env.reset(); }
+};

@@ -30,20 +30,10 @@ QByteArray entry(double amount)
 
 } // namespace
 
-class TestFiscalRecords : public QObject {
+class TestFiscalRecords : public RecordTest {
     Q_OBJECT
 
-private:
-    std::unique_ptr<TestEnv> env;
-
 private slots:
-    void initTestCase() { SetRegisterCodePage("windows-1252"); }
-    void init()
-    {
-        env = std::make_unique<TestEnv>();
-        ResetTransferState();
-    }
-    void cleanup() { env.reset(); }
 
     void dayNumbering_data();
     void dayNumbering();

@@ -73,20 +73,10 @@ const char* const kBad20 = "42 41 44 20 20 20 20 20 20 20 20 20 20 20 20 20 20 2
 
 } // namespace
 
-class TestItemRecords : public QObject {
+class TestItemRecords : public RecordTest {
     Q_OBJECT
 
-private:
-    std::unique_ptr<TestEnv> env;
-
 private slots:
-    void initTestCase() { SetRegisterCodePage("windows-1252"); }
-    void init()
-    {
-        env = std::make_unique<TestEnv>();
-        ResetTransferState();
-    }
-    void cleanup() { env.reset(); }
 
     void cashierRecord_data();
     void cashierRecord();

@@ -42,25 +42,19 @@ const char* const kTime = "A3 8B 9A 7D";  // 2009-10-17 14:35
 
 } // namespace
 
-class TestJournalRecords : public QObject {
+class TestJournalRecords : public RecordTest {
     Q_OBJECT
 
-private:
-    std::unique_ptr<TestEnv> env;
-
 private slots:
-    void initTestCase() { SetRegisterCodePage("windows-1252"); }
     void init()
     {
-        env = std::make_unique<TestEnv>();
-        ResetTransferState();
+        freshEnv();
         gPageTable.fill(0);
         db::Exec("INSERT INTO depart (id, name, price, discounten, tax, addr, KitchenEn) VALUES "
                  "(4, 'Drinks', 0, 1, 5, 0, 0), (5, 'No tax set', 0, 1, -1, 0, 0)");
         db::Exec("INSERT INTO plu (id, name, depart, price, sid) VALUES ('123', 'Tea', 4, 3.5, 0)");
         db::Exec("INSERT INTO bundle (bundlenumber, bundlename, price, address, sid) VALUES ('123', 'Lunch set', 9.9, 0, 0)");
     }
-    void cleanup() { env.reset(); }
 
     void lineRecord_data();
     void lineRecord();

@@ -71,20 +71,10 @@ void setPointEn(int p)
 
 } // namespace
 
-class TestOfferRecords : public QObject {
+class TestOfferRecords : public RecordTest {
     Q_OBJECT
 
-private:
-    std::unique_ptr<TestEnv> env;
-
 private slots:
-    void initTestCase() { SetRegisterCodePage("windows-1252"); }
-    void init()
-    {
-        env = std::make_unique<TestEnv>();
-        ResetTransferState();
-    }
-    void cleanup() { env.reset(); }
 
     void memberRecord();
     void memberKeysOutsideThePage_data();

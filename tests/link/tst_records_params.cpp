@@ -116,20 +116,10 @@ void setRegister(const QString& model, int version, int ver)
 
 } // namespace
 
-class TestParamBlock : public QObject {
+class TestParamBlock : public RecordTest {
     Q_OBJECT
 
-private:
-    std::unique_ptr<TestEnv> env;
-
 private slots:
-    void initTestCase() { SetRegisterCodePage("windows-1252"); }
-    void init()
-    {
-        env = std::make_unique<TestEnv>();
-        ResetTransferState();
-    }
-    void cleanup() { env.reset(); }
 
     void layoutChoice_data();
     void layoutChoice();

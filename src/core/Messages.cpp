@@ -62,3 +62,20 @@ QString GetMessage(int number)
     }
     return text;
 }
+
+QString AppMessage(int number)
+{
+    const QString text = GetMessage(number);
+    if (!text.isEmpty())
+        return text;
+    switch (number) {
+    case MSG_VALUE_OUT_OF_RANGE:
+        return QStringLiteral("%1: please enter a number from %2 to %3.");
+    case MSG_ITEM_NO_LONGER_EXISTS:
+        return QStringLiteral("This record no longer exists (it was deleted meanwhile). Nothing was saved.");
+    case MSG_PAGE_NOT_ON_REGISTER:
+        return QStringLiteral("The register has only %1 PLU pages; this item lies on page %2 and cannot be sent to it.");
+    default:
+        return text;
+    }
+}

@@ -12,3 +12,10 @@ QString GetMessage(int number);
 QString MessageColumn(int lang);
 // Column of buttontext for a language (English for Traditional Chinese).
 QString LegendColumn(int lang);
+
+// This program's own texts that older message tables may lack; each falls
+// back to an English text when the table has none.
+constexpr int MSG_VALUE_OUT_OF_RANGE = 111701;  // "%1: ... %2 ... %3"
+constexpr int MSG_ITEM_NO_LONGER_EXISTS = 111702;
+constexpr int MSG_PAGE_NOT_ON_REGISTER = 111703;  // "%1" pages, "%2" page
+QString AppMessage(int number);

@@ -2,7 +2,7 @@
 
 #include "core/Database.h"
 #include "core/Messages.h"
-#include "items/ItemCommon.h"
+#include "core/Numbers.h"
 
 QString KitchenValue(int code)
 {
@@ -49,7 +49,7 @@ QString CheckDepartNumber(const QString& text, const QString& label, double* val
     if (!text.isEmpty() && text != "." && !ParseDecimal(text, &v))
         v = -1;
     if (v < 0 || !FitsField(v, 2, 4))
-        return ItemMessage(MSG_VALUE_OUT_OF_RANGE).arg(label, "0", PlainNumber(FieldMax(2, 4)));
+        return AppMessage(MSG_VALUE_OUT_OF_RANGE).arg(label, "0", PlainNumber(FieldMax(2, 4)));
     *value = v;
     return {};
 }

@@ -2,10 +2,10 @@
 
 #include "core/Database.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "core/Settings.h"
-#include "items/ItemCommon.h"
-#include "items/SlotKeys.h"
 #include "link/CodePage.h"
+#include "link/SlotKeys.h"
 
 int PluPageCount()
 {
@@ -156,7 +156,7 @@ bool validCode(const QString& code)
 
 QString rangeMessage(int labelMessage, const QString& max)
 {
-    return ItemMessage(MSG_VALUE_OUT_OF_RANGE).arg(GetMessage(labelMessage), "0", max);
+    return AppMessage(MSG_VALUE_OUT_OF_RANGE).arg(GetMessage(labelMessage), "0", max);
 }
 } // namespace
 

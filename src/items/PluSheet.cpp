@@ -4,7 +4,7 @@
 #include "core/Globals.h"
 #include "core/Lookups.h"
 #include "core/Messages.h"
-#include "items/SlotKeys.h"
+#include "link/SlotKeys.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
 

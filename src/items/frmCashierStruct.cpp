@@ -1,15 +1,15 @@
 #include "items/frmCashierStruct.h"
 
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "items/Cashiers.h"
-#include "items/ItemCommon.h"
-#include "items/ItemWidgets.h"
-#include "items/KeyFilters.h"
-#include "items/ProgressFrame.h"
-#include "link/TransferState.h"
+#include "link/BlockCodes.h"
 #include "platform/EntryBox.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
+#include "widgets/KeyFilters.h"
+#include "widgets/ProgressFrame.h"
+#include "widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -175,7 +175,7 @@ void frmCashier_S::cmdSave_Click()
         if (!Guarded(this, "frmCashier_S_cmdSave_Click", [&] { changed = UpdateCashier(c); }))
             return;
         if (changed == 0) {
-            MsgBox::Info(this, ItemMessage(MSG_ITEM_NO_LONGER_EXISTS), title());
+            MsgBox::Info(this, AppMessage(MSG_ITEM_NO_LONGER_EXISTS), title());
             accept();
             return;
         }

@@ -1,5 +1,5 @@
 #pragma once
-#include "items/BlockListWindow.h"
+#include "widgets/BlockListWindow.h"
 
 #include <QDialog>
 #include <array>

@@ -2,15 +2,15 @@
 
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "items/Departments.h"
-#include "items/ItemCommon.h"
-#include "items/ItemWidgets.h"
-#include "items/KeyFilters.h"
-#include "items/ProgressFrame.h"
-#include "link/TransferState.h"
+#include "link/BlockCodes.h"
 #include "platform/EntryBox.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
+#include "widgets/KeyFilters.h"
+#include "widgets/ProgressFrame.h"
+#include "widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -179,7 +179,7 @@ void frmDepart_S::cmdSave_Click()
         if (!Guarded(this, "frmDepart_S_cmdSave_Click", [&] { changed = UpdateDepart(d); }))
             return;
         if (changed == 0) {
-            MsgBox::Info(this, ItemMessage(MSG_ITEM_NO_LONGER_EXISTS), title());
+            MsgBox::Info(this, AppMessage(MSG_ITEM_NO_LONGER_EXISTS), title());
             accept();
             return;
         }

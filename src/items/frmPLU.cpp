@@ -2,18 +2,18 @@
 
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "core/Settings.h"
 #include "items/Departments.h"
-#include "items/ItemCommon.h"
-#include "items/ItemWidgets.h"
-#include "items/KeyFilters.h"
 #include "items/PluSheet.h"
-#include "items/ProgressFrame.h"
-#include "link/TransferState.h"
+#include "link/BlockCodes.h"
 #include "platform/DocumentOpener.h"
 #include "platform/EntryBox.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
+#include "widgets/KeyFilters.h"
+#include "widgets/ProgressFrame.h"
+#include "widgets/WidgetHelpers.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -490,7 +490,7 @@ void frmPLU_S::cmdSave_Click()
         if (!Guarded(this, "frmPLU_S_cmdSave_Click", [&] { changed = UpdatePlu(record); }))
             return;
         if (changed == 0) {
-            MsgBox::Info(this, ItemMessage(MSG_ITEM_NO_LONGER_EXISTS), title());
+            MsgBox::Info(this, AppMessage(MSG_ITEM_NO_LONGER_EXISTS), title());
             accept();
             return;
         }
@@ -515,7 +515,7 @@ void frmPLU_S::cmdSave_Click()
     int pages = 160;
     Guarded(this, "frmPLU_S_cmdSave_Click", [&] { pages = PluPageCount(); });
     if (sid / 100 >= pages)
-        MsgBox::Warning(this, ItemMessage(MSG_PAGE_NOT_ON_REGISTER).arg(pages).arg(sid / 100 + 1), title());
+        MsgBox::Warning(this, AppMessage(MSG_PAGE_NOT_ON_REGISTER).arg(pages).arg(sid / 100 + 1), title());
     if (!MsgBox::Ask(this, GetMessage(111179), title(), QMessageBox::Warning, QMessageBox::Yes)) {
         accept();
         return;

@@ -3,12 +3,12 @@
 
 #include "core/Database.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "items/Cashiers.h"
 #include "items/Departments.h"
-#include "items/ItemCommon.h"
-#include "items/PageRange.h"
 #include "items/PluItems.h"
 #include "link/CodePage.h"
+#include "link/PageRange.h"
 #include "support/TestEnv.h"
 
 #include <QtTest>

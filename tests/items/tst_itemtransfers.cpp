@@ -4,13 +4,13 @@
 
 #include "core/Database.h"
 #include "core/Messages.h"
-#include "items/ProgressFrame.h"
 #include "items/frmCashierStruct.h"
 #include "items/frmDepart.h"
 #include "items/frmPLU.h"
 #include "link/LinkBench.h"
 #include "link/Records.h"
 #include "support/MsgRecorder.h"
+#include "widgets/ProgressFrame.h"
 
 #include <QApplication>
 #include <QLabel>

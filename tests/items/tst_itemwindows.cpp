@@ -3,9 +3,8 @@
 
 #include "core/Database.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "core/Settings.h"
-#include "items/ItemCommon.h"
-#include "items/ProgressFrame.h"
 #include "items/frmCashierStruct.h"
 #include "items/frmDepart.h"
 #include "items/frmPLU.h"
@@ -13,6 +12,7 @@
 #include "platform/DocumentOpener.h"
 #include "support/MsgRecorder.h"
 #include "support/TestEnv.h"
+#include "widgets/ProgressFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -748,7 +748,7 @@ void TstItemWindows::pluChangeOfDeletedItem()
     });
     click(&w, "cmdModify");
     QCOMPARE(rec.asked.size(), 1);
-    QCOMPARE(rec.lastText(), ItemMessage(MSG_ITEM_NO_LONGER_EXISTS));
+    QCOMPARE(rec.lastText(), AppMessage(MSG_ITEM_NO_LONGER_EXISTS));
     QCOMPARE(rowTexts(w.listView(), 0)[1], QString("Cake"));
     QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
 }

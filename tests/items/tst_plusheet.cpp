@@ -6,7 +6,7 @@
 #include "core/Messages.h"
 #include "items/PluSheet.h"
 #include "items/SheetFiles.h"
-#include "items/SlotKeys.h"
+#include "link/SlotKeys.h"
 #include "platform/Spreadsheet.h"
 #include "support/TestEnv.h"
 

@@ -1,10 +1,10 @@
-#include "items/BlockListWindow.h"
+#include "widgets/BlockListWindow.h"
 
 #include "core/Messages.h"
-#include "items/ItemWidgets.h"
-#include "items/ProgressFrame.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
+#include "widgets/ProgressFrame.h"
+#include "widgets/WidgetHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "items/ProgressFrame.h"
+#include "widgets/ProgressFrame.h"
 
 #include "core/Messages.h"
-#include "items/KeyFilters.h"
 #include "link/Comm.h"
 #include "link/TransferState.h"
 #include "platform/MsgBox.h"
+#include "widgets/KeyFilters.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,15 +2,8 @@
 #include <QString>
 #include <QVariant>
 
-// Texts and number handling shared by the item windows (departments,
-// cashiers, PLU items).
-
-// Texts of the item windows that older message tables may lack; each
-// falls back to an English text when the table has none.
-constexpr int MSG_VALUE_OUT_OF_RANGE = 111701;  // "%1: ... %2 ... %3"
-constexpr int MSG_ITEM_NO_LONGER_EXISTS = 111702;
-constexpr int MSG_PAGE_NOT_ON_REGISTER = 111703;  // "%1" pages, "%2" page
-QString ItemMessage(int number);
+// Number texts, parsing and register field checks shared by the windows,
+// the import and the link.
 
 // A stored number as plain text, exact and without exponent: 12.5 -> "12.5".
 QString PlainNumber(double value);

@@ -1,4 +1,4 @@
-#include "items/PageRange.h"
+#include "link/PageRange.h"
 
 namespace {
 // A box's whole number, saturated far above any page count.

@@ -1,4 +1,4 @@
-#include "items/PagedTransfer.h"
+#include "link/PagedTransfer.h"
 
 #include "core/ErrorLog.h"
 #include "link/BlockStore.h"

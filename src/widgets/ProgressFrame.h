@@ -1,6 +1,6 @@
 #pragma once
-#include "items/PagedTransfer.h"
-#include "items/PageRange.h"
+#include "link/PageRange.h"
+#include "link/PagedTransfer.h"
 
 #include <QFrame>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "items/KeyFilters.h"
+#include "widgets/KeyFilters.h"
 
-#include "items/ItemCommon.h"
+#include "core/Numbers.h"
 
 #include <QEvent>
 #include <QKeyEvent>

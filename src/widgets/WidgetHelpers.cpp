@@ -1,4 +1,4 @@
-#include "items/ItemWidgets.h"
+#include "widgets/WidgetHelpers.h"
 
 #include "core/ErrorLog.h"
 #include "core/Messages.h"

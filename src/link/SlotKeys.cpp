@@ -1,4 +1,4 @@
-#include "items/SlotKeys.h"
+#include "link/SlotKeys.h"
 
 #include "core/Database.h"
 

@@ -1,7 +1,71 @@
 #include "core/Numbers.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+double pow10(int d)
+{
+    static const double table[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    if (d >= 0 && d < 10)
+        return table[d];
+    return std::pow(10.0, d);
+}
+
+} // namespace
+
+// magnitude * 10^d rounded on the decimal digits the user typed: the double
+// 1.005 is a hair below 1.005, yet it stands for 1.005 and must give 101.
+double ScaledDigits(double mag, int d)
+{
+    if (d <= 0)
+        return std::nearbyint(mag / pow10(-d));  // halves to even
+    const double x = mag * pow10(d);
+    const double whole = std::floor(x);
+    const double frac = x - whole;
+    const double tolerance = 1e-9 * std::max(1.0, x);
+    if (std::fabs(frac - 0.5) > tolerance)
+        return frac < 0.5 ? whole : whole + 1;
+    // Near a half: decide on the value's 15 significant decimal digits.
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", mag);
+    char digits[16];
+    int nd = 0;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p) {
+        if (*p >= '0' && *p <= '9')
+            digits[nd++] = *p;
+    }
+    const int exponent = (*p == 'e') ? std::atoi(p + 1) : 0;
+    const int keep = exponent + 1 + d;  // digits before the rounding point
+    if (keep < 0)
+        return 0;
+    double r = 0;
+    for (int i = 0; i < keep; ++i)
+        r = r * 10 + (i < nd ? digits[i] - '0' : 0);
+    if (keep < nd && digits[keep] >= '5')
+        r += 1;
+    return r;
+}
+
+double RoundDecimal(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    const double r = ScaledDigits(std::fabs(value), decimals);
+    const double scaled = decimals >= 0 ? r / pow10(decimals) : r * pow10(-decimals);
+    return value < 0 ? -scaled : scaled;
+}
+
+QString FormatAmount(double value, int decimals)
+{
+    const double r = RoundDecimal(value, decimals);
+    return QString::number(r == 0 ? 0.0 : r, 'f', std::max(decimals, 0));
+}
 
 QString PlainNumber(double value)
 {
@@ -12,7 +76,7 @@ QString PlainNumber(double value)
 
 QString FixedNumber(const QVariant& value, int decimals)
 {
-    return QString::number(value.isNull() ? 0.0 : value.toDouble(), 'f', decimals);
+    return FormatAmount(value.isNull() ? 0.0 : value.toDouble(), decimals);
 }
 
 double LeadingNumber(const QString& text)

@@ -5,6 +5,15 @@
 // Number texts, parsing and register field checks shared by the windows,
 // the import and the link.
 
+// The one rounding rule of amounts, for the screen, exports, reports and the
+// wire: |value| * 10^decimals rounded on the decimal digits the value stands
+// for, halves away from zero (the double 1.005 gives 101 at 2 decimals).
+double ScaledDigits(double magnitude, int decimals);
+// `value` rounded to `decimals` by that rule, with its sign.
+double RoundDecimal(double value, int decimals);
+// `value` rounded by that rule and written with exactly `decimals` decimals.
+QString FormatAmount(double value, int decimals);
+
 // A stored number as plain text, exact and without exponent: 12.5 -> "12.5".
 QString PlainNumber(double value);
 // Fixed decimals, as the lists show them ("0.00", "0.000").

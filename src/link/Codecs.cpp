@@ -1,6 +1,7 @@
 #include "link/Codecs.h"
 
 #include "core/Errors.h"
+#include "core/Numbers.h"
 #include "link/CodePage.h"
 
 #include <cmath>
@@ -19,40 +20,6 @@ double pow10(int d)
 
 constexpr double kTwo64 = 18446744073709551616.0;
 
-// magnitude * 10^d rounded on the decimal digits the user typed: the double
-// 1.005 is a hair below 1.005, yet it stands for 1.005 and must give 101.
-double roundScaled(double mag, int d)
-{
-    if (d <= 0)
-        return std::nearbyint(mag / pow10(-d));  // halves to even
-    const double x = mag * pow10(d);
-    const double whole = std::floor(x);
-    const double frac = x - whole;
-    const double tolerance = 1e-9 * std::max(1.0, x);
-    if (std::fabs(frac - 0.5) > tolerance)
-        return frac < 0.5 ? whole : whole + 1;
-    // Near a half: decide on the value's 15 significant decimal digits.
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", mag);
-    char digits[16];
-    int nd = 0;
-    const char* p = buf;
-    for (; *p && *p != 'e'; ++p) {
-        if (*p >= '0' && *p <= '9')
-            digits[nd++] = *p;
-    }
-    const int exponent = (*p == 'e') ? std::atoi(p + 1) : 0;
-    const int keep = exponent + 1 + d;  // digits before the rounding point
-    if (keep < 0)
-        return 0;
-    double r = 0;
-    for (int i = 0; i < keep; ++i)
-        r = r * 10 + (i < nd ? digits[i] - '0' : 0);
-    if (keep < nd && digits[keep] >= '5')
-        r += 1;
-    return r;
-}
-
 // The scaled magnitude as the low 64 bits; `exact` false when it does not
 // fit 64 bits or is not a number.
 quint64 scaledMagnitude(double mag, int d, bool* exact)
@@ -62,7 +29,7 @@ quint64 scaledMagnitude(double mag, int d, bool* exact)
             *exact = false;
         return 0;
     }
-    double x = roundScaled(mag, d);
+    double x = ScaledDigits(mag, d);
     if (!std::isfinite(x)) {  // scaling overflowed
         if (exact)
             *exact = false;

@@ -10,6 +10,7 @@
 #include "platform/WindowRegistry.h"
 #include "support/MsgRecorder.h"
 #include "support/TestEnv.h"
+#include "support/WindowDriver.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -39,15 +40,6 @@ QString pluFile(const QTemporaryDir& dir, const QString& name, int count, bool b
     }
     w.close();
     return path;
-}
-
-template <class T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(name);
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
 }
 
 } // namespace

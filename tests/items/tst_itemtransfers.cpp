@@ -10,6 +10,7 @@
 #include "link/LinkBench.h"
 #include "link/Records.h"
 #include "support/MsgRecorder.h"
+#include "support/WindowDriver.h"
 #include "widgets/ProgressFrame.h"
 
 #include <QApplication>
@@ -23,20 +24,6 @@
 using Fault = SimRegister::Fault;
 
 namespace {
-
-template <class T>
-T* child(QWidget* w, const QString& name)
-{
-    T* c = w->findChild<T*>(name);
-    if (!c)
-        qFatal("no control %s", qPrintable(name));
-    return c;
-}
-
-void click(QWidget* w, const char* button)
-{
-    child<QPushButton>(w, button)->click();
-}
 
 // Runs `step` on the program's thread when the register has received its
 // `n`-th frame (the register itself must not be touched from its thread).

@@ -12,6 +12,7 @@
 #include "platform/DocumentOpener.h"
 #include "support/MsgRecorder.h"
 #include "support/TestEnv.h"
+#include "support/WindowDriver.h"
 #include "widgets/ProgressFrame.h"
 
 #include <QApplication>
@@ -29,32 +30,6 @@
 #include <functional>
 
 namespace {
-
-// Runs `step` on the dialog that the next exec() shows.
-void onNextDialog(std::function<void(QDialog*)> step)
-{
-    QTimer::singleShot(0, [step] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        step(dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-}
-
-template <class T>
-T* child(QWidget* w, const QString& name)
-{
-    T* c = w->findChild<T*>(name);
-    if (!c)
-        qFatal("no control %s", qPrintable(name));
-    return c;
-}
-
-void click(QWidget* w, const char* button)
-{
-    child<QPushButton>(w, button)->click();
-}
 
 QStringList rowTexts(QTreeWidget* list, int row)
 {

@@ -1,0 +1,62 @@
+#include "widgets/BusyGuard.h"
+
+#include <QApplication>
+
+namespace {
+
+const char* const kBusyProperty = "qevBusyDepth";
+
+bool holdsKept(const QWidget* w, const QList<QWidget*>& keep)
+{
+    for (const QWidget* k : keep)
+        if (k && (k == w || w->isAncestorOf(k)))
+            return true;
+    return false;
+}
+
+// Disables the children of `parent`; a child holding a kept control is
+// entered instead of disabled, so only the kept control stays usable.
+void disableAround(QWidget* parent, const QList<QWidget*>& keep, QList<QPointer<QWidget>>& disabled)
+{
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w->isWindow())
+            continue;
+        if (holdsKept(w, keep)) {
+            if (!keep.contains(w))
+                disableAround(w, keep, disabled);
+            continue;
+        }
+        if (w->isEnabled() && !w->testAttribute(Qt::WA_ForceDisabled)) {
+            w->setEnabled(false);
+            disabled.append(w);
+        }
+    }
+}
+
+} // namespace
+
+BusyGuard::BusyGuard(QWidget* window, const QList<QWidget*>& keep)
+    : mWindow(window)
+{
+    if (!window)
+        return;
+    window->setProperty(kBusyProperty, window->property(kBusyProperty).toInt() + 1);
+    disableAround(window, keep, mDisabled);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyGuard::~BusyGuard()
+{
+    if (!mWindow)
+        return;
+    QApplication::restoreOverrideCursor();
+    for (const QPointer<QWidget>& w : mDisabled)
+        if (w)
+            w->setEnabled(true);
+    mWindow->setProperty(kBusyProperty, mWindow->property(kBusyProperty).toInt() - 1);
+}
+
+bool BusyGuard::IsBusy(const QWidget* window)
+{
+    return window && window->property(kBusyProperty).toInt() > 0;
+}

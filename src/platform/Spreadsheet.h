@@ -44,6 +44,9 @@ public:
     void writeNumber(int row, int column, double value);
     // Width in characters of the standard font, as spreadsheet programs show it.
     void setColumnWidth(int firstColumn, int lastColumn, double width);
+    // A text over the merged cells of one row, aligned as asked.
+    enum class Align { Left, Centre };
+    void mergeText(int row, int firstColumn, int lastColumn, const QString& text, Align align);
     void close();
 
 private:

@@ -1,19 +1,20 @@
 -- Report queries. Each reads its range from the one row of rpt_time and
 -- applies the journal selection: bill number above 0, open-table code 0,
--- time within the range, both ends included.
+-- time within the range, both ends included. The range is read by scalar
+-- subqueries, not a join, so that the range can use an index.
 
 -- One row per bill of the range.
 CREATE VIEW q_plurecord AS
 SELECT DISTINCT r.billnumber
-FROM rpt_time t, plurecord r
-WHERE r."time" >= t.starttime AND r."time" <= t.endtime
+FROM plurecord r
+WHERE r."time" >= (SELECT starttime FROM rpt_time) AND r."time" <= (SELECT endtime FROM rpt_time)
   AND r.billnumber > 0 AND r.opentable = 0;
 
 -- One row per bill of the range with the cashier who rang it up.
 CREATE VIEW q_plurecord_cashier AS
 SELECT DISTINCT r.billnumber, r.cashier
-FROM rpt_time t, plurecord r
-WHERE r."time" >= t.starttime AND r."time" <= t.endtime
+FROM plurecord r
+WHERE r."time" >= (SELECT starttime FROM rpt_time) AND r."time" <= (SELECT endtime FROM rpt_time)
   AND r.billnumber > 0 AND r.opentable = 0;
 
 -- Sales of each cashier: item and bundle sales and the money lines. Every
@@ -23,8 +24,8 @@ CREATE VIEW rpt_cashier_summary1 AS
 SELECT r.cashier AS cashier,
   TOTAL(CASE WHEN r.operation IN (0, 1, 2, 6, 16, 17, 18, 19) THEN r.price END) AS pricetotal,
   TOTAL(CASE WHEN r.operation IN (0, 1, 2, 6) THEN r."quantity" END) AS quantitytotal
-FROM rpt_time t, plurecord r
-WHERE r."time" >= t.starttime AND r."time" <= t.endtime
+FROM plurecord r
+WHERE r."time" >= (SELECT starttime FROM rpt_time) AND r."time" <= (SELECT endtime FROM rpt_time)
   AND r.billnumber > 0 AND r.opentable = 0
 GROUP BY r.cashier;
 
@@ -34,8 +35,8 @@ CREATE VIEW rpt_cashier_summary2 AS
 SELECT r.cashier AS cashier,
   TOTAL(CASE WHEN r.operation IN (8, 9, 10, 14) THEN r.price END) AS pricetotal,
   TOTAL(CASE WHEN r.operation IN (8, 9, 10) THEN r."quantity" END) AS quantitytotal
-FROM rpt_time t, plurecord r
-WHERE r."time" >= t.starttime AND r."time" <= t.endtime
+FROM plurecord r
+WHERE r."time" >= (SELECT starttime FROM rpt_time) AND r."time" <= (SELECT endtime FROM rpt_time)
   AND r.billnumber > 0 AND r.opentable = 0
 GROUP BY r.cashier;
 
@@ -45,8 +46,8 @@ GROUP BY r.cashier;
 -- lower code.
 CREATE VIEW q_plu25_plurecord_top25 AS
 SELECT r.pluid AS pluid
-FROM rpt_time t, plurecord r
-WHERE r."time" >= t.starttime AND r."time" <= t.endtime
+FROM plurecord r
+WHERE r."time" >= (SELECT starttime FROM rpt_time) AND r."time" <= (SELECT endtime FROM rpt_time)
   AND r.billnumber > 0 AND r.opentable = 0
   AND r.operation IN (0, 1, 2)
   AND EXISTS (SELECT 1 FROM plu p WHERE p.id = r.pluid)
@@ -54,6 +55,7 @@ GROUP BY r.pluid
 ORDER BY SUM(r."quantity") DESC, r.pluid
 LIMIT 25;
 
--- Indexes of the report queries: the range leads, the cashier for the
--- per-cashier sums.
-CREATE INDEX IF NOT EXISTS plurecord_cashier_time ON plurecord (cashier, operation, "time");
+-- The cashier summary reads its three statements from this index alone, in
+-- cashier order, with no sort.
+CREATE INDEX IF NOT EXISTS plurecord_cashier
+  ON plurecord (cashier, billnumber, "time", opentable, operation, price, "quantity");

@@ -6,7 +6,11 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlQuery>
+
+#include <map>
 
 #include <cmath>
 
@@ -122,39 +126,46 @@ ReportOutput SalesSummaryOutput(const SalesSummary& s, const ReportRange& range)
 
 namespace {
 
-// One cashier's figures over the range already in rpt_time.
-CashierSummary cashierFigures(const ReportRange& range, int cashier)
+// The figures of every cashier code with a line in the range (or of one code),
+// over the range already in rpt_time: three grouped statements, however many
+// cashiers there are.
+QHash<int, CashierSummary> cashierFigures(const ReportRange& range, const QVariant& only)
 {
-    CashierSummary c;
-    c.cashier = cashier;
-    c.bills = db::Scalar("SELECT COUNT(*) FROM q_plurecord_cashier WHERE cashier = ?", {cashier}).toInt();
+    QHash<int, CashierSummary> figures;
+    const QString one = only.isValid() ? QStringLiteral(" WHERE cashier = ?") : QString();
+    const QVariantList oneParam = only.isValid() ? QVariantList{only} : QVariantList{};
+    QSqlQuery bills = db::Query("SELECT cashier, COUNT(*) FROM q_plurecord_cashier" + one + " GROUP BY cashier",
+                                oneParam);
+    while (bills.next())
+        figures[bills.value(0).toInt()].bills = bills.value(1).toInt();
     QSqlQuery s = db::Query(
         "SELECT a.cashier, a.pricetotal AS pricetotal1, a.quantitytotal AS quantitytotal1, "
         "b.pricetotal AS pricetotal2, b.quantitytotal AS quantitytotal2 "
-        "FROM (SELECT * FROM rpt_cashier_summary1 WHERE cashier = ?) a "
-        "LEFT JOIN (SELECT * FROM rpt_cashier_summary2 WHERE cashier = ?) b ON a.cashier = b.cashier",
-        {cashier, cashier});
-    if (s.next()) {
+        "FROM (SELECT * FROM rpt_cashier_summary1" + one + ") a "
+        "LEFT JOIN (SELECT * FROM rpt_cashier_summary2" + one + ") b ON a.cashier = b.cashier",
+        oneParam + oneParam);
+    while (s.next()) {
+        CashierSummary& c = figures[s.value(0).toInt()];
         c.salesAmount = s.value(1).toDouble();
         // Halves go to the even neighbour.
         c.refundCount = int(std::nearbyint(s.value(4).toDouble()));
         c.refundAmount = s.value(3).toDouble();
         c.total = c.salesAmount + c.refundAmount;
     }
-    QVariantList params{cashier};
-    params << rangeParams(range);
-    QSqlQuery q = db::Query("SELECT " + QString::fromLatin1(kLineSums)
-                                + " FROM plurecord WHERE cashier = ? AND operation IN (16, 17, 18, 19, 32, 33, 34, 35, "
-                                  "36, 37) AND "
-                                + selection(),
-                            params);
-    if (q.next()) {
+    QSqlQuery q = db::Query("SELECT cashier, " + QString::fromLatin1(kLineSums)
+                                + " FROM plurecord WHERE operation IN (16, 17, 18, 19, 32, 33, 34, 35, 36, 37) AND "
+                                + selection() + (only.isValid() ? " AND cashier = ?" : "") + " GROUP BY cashier",
+                            rangeParams(range) + oneParam);
+    while (q.next()) {
+        CashierSummary& c = figures[q.value(0).toInt()];
         for (int i = 0; i < 4; ++i)
-            c.line[i] = q.value(i).toDouble();
+            c.line[i] = q.value(1 + i).toDouble();
         for (int i = 0; i < 6; ++i)
-            c.payWay[i] = q.value(4 + i).toDouble();
+            c.payWay[i] = q.value(5 + i).toDouble();
     }
-    return c;
+    for (auto it = figures.begin(); it != figures.end(); ++it)
+        it->cashier = it.key();
+    return figures;
 }
 
 } // namespace
@@ -162,7 +173,9 @@ CashierSummary cashierFigures(const ReportRange& range, int cashier)
 CashierSummary GetCashierSummary(const ReportRange& range, int cashier)
 {
     WriteReportRange(range);
-    return cashierFigures(range, cashier);
+    CashierSummary c = cashierFigures(range, cashier).value(cashier);
+    c.cashier = cashier;
+    return c;
 }
 
 QStringList PayWayNames()
@@ -205,8 +218,11 @@ CashierReport CashierReportOf(const ReportRange& range)
     while (q.next())
         codes << q.value(0).toInt();
     codes << 100;
+    const QHash<int, CashierSummary> figures = cashierFigures(range, QVariant());
     for (int i = 0; i < codes.size(); ++i) {
-        r.rows << cashierFigures(range, codes[i]);
+        CashierSummary c = figures.value(codes[i]);
+        c.cashier = codes[i];
+        r.rows << c;
         r.names << (i == codes.size() - 1 ? GetMessage(111631) : GetCashierName(codes[i]));
     }
     return r;
@@ -243,25 +259,80 @@ ReportOutput CashierReportOutput(const CashierReport& r, const ReportRange& rang
 
 // ---------------------------------------------------------------- department report
 
+namespace {
+
+// Text as SQLite's NOCASE orders and groups it: ASCII letters folded.
+QByteArray nocase(const QString& text)
+{
+    QByteArray b = text.toUtf8();
+    for (char& c : b) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    }
+    return b;
+}
+
+// A department number as the query orders it: empty first, then by value.
+struct DepartKey {
+    bool present = false;
+    double number = 0;
+    QByteArray name;
+    bool operator<(const DepartKey& o) const
+    {
+        if (present != o.present)
+            return !present;
+        if (number != o.number)
+            return number < o.number;
+        return name < o.name;
+    }
+};
+
+DepartKey departKey(const QVariant& depart, const QString& name)
+{
+    return {!depart.isNull(), depart.toDouble(), nocase(name)};
+}
+
+} // namespace
+
 DepartReport DepartmentReport(const ReportRange& range)
 {
-    DepartReport r;
-    // One unit price shows only when every priced line of the group has it.
-    QSqlQuery q = db::Query("SELECT depart, departname, MIN(unitprice), MAX(unitprice), TOTAL(\"quantity\"), "
-                            "TOTAL(price) FROM plurecord WHERE operation IN (0, 1, 2, 6) AND "
-                                + selection() + " GROUP BY depart, departname ORDER BY depart, departname",
+    // Grouped here, not by the database: a sort of every line costs more
+    // than the lines themselves.
+    struct Group {
+        DepartRow row;
+        QVariant min, max;
+    };
+    std::map<DepartKey, Group> groups;
+    QSqlQuery q = db::Query("SELECT depart, departname, unitprice, \"quantity\", price FROM plurecord "
+                            "WHERE operation IN (0, 1, 2, 6) AND " + selection(),
                             rangeParams(range));
     while (q.next()) {
-        DepartRow row;
-        row.depart = q.value(0);
-        row.name = q.value(1).toString();
-        if (!q.value(3).isNull() && q.value(2).toDouble() == q.value(3).toDouble())
-            row.unitPrice = q.value(3);
-        row.quantity = q.value(4).toDouble();
-        row.amount = q.value(5).toDouble();
-        r.quantity += row.quantity;
-        r.amount += row.amount;
-        r.rows << row;
+        const QVariant depart = q.value(0);
+        const QString name = q.value(1).toString();
+        auto [it, added] = groups.try_emplace(departKey(depart, name));
+        Group& g = it->second;
+        if (added) {
+            g.row.depart = depart;
+            g.row.name = name;
+        }
+        const QVariant price = q.value(2);
+        if (!price.isNull()) {
+            if (g.min.isNull() || price.toDouble() < g.min.toDouble())
+                g.min = price;
+            if (g.max.isNull() || price.toDouble() > g.max.toDouble())
+                g.max = price;
+        }
+        g.row.quantity += q.value(3).toDouble();
+        g.row.amount += q.value(4).toDouble();
+    }
+    DepartReport r;
+    for (auto& [key, g] : groups) {
+        // One unit price shows only when every priced line of the group has it.
+        if (!g.max.isNull() && g.min.toDouble() == g.max.toDouble())
+            g.row.unitPrice = g.max;
+        r.quantity += g.row.quantity;
+        r.amount += g.row.amount;
+        r.rows << g.row;
     }
     return r;
 }
@@ -287,44 +358,46 @@ ReportOutput DepartmentReportOutput(const DepartReport& r, const ReportRange& ra
 
 DepartSummary DepartmentSummary(const ReportRange& range)
 {
-    DepartSummary r;
-    QSqlQuery q = db::Query("SELECT depart, departname, operation, TOTAL(price), TOTAL(\"quantity\"), "
-                            "TOTAL(price * taxvalue / (taxvalue + 100)) FROM plurecord "
-                            "WHERE operation IN (0, 1, 2, 6, 8, 9, 10, 14) AND "
-                                + selection()
-                                + " GROUP BY depart, departname, operation ORDER BY depart, departname, operation",
-                            rangeParams(range));
-    bool current = false;
-    SummaryRow row;
-    auto finish = [&] {
-        if (row.code == QLatin1String("0"))
-            row.name = GetMessage(111629);
-        r.sales += row.salesAmount;
-        r.refund += row.refundAmount;
-        r.rows << row;
+    // One row a department number, named by its first name in name order.
+    struct Group {
+        SummaryRow row;
+        QByteArray firstName;
     };
+    std::map<DepartKey, Group> groups;
+    QSqlQuery q = db::Query("SELECT depart, departname, operation, price, \"quantity\", "
+                            "price * taxvalue / (taxvalue + 100) FROM plurecord "
+                            "WHERE operation IN (0, 1, 2, 6, 8, 9, 10, 14) AND " + selection(),
+                            rangeParams(range));
     while (q.next()) {
-        const QString code = GeneralValue(q.value(0));
-        if (!current || code != row.code) {
-            if (current)
-                finish();
-            current = true;
-            row = SummaryRow();
-            row.code = code;
-            row.name = q.value(1).toString();
+        const QVariant depart = q.value(0);
+        const QString name = q.value(1).toString();
+        auto [it, added] = groups.try_emplace(departKey(depart, QString()));
+        Group& g = it->second;
+        const QByteArray key = nocase(name);
+        if (added || key < g.firstName) {
+            g.firstName = key;
+            g.row.name = name;
         }
+        if (added)
+            g.row.code = GeneralValue(depart);
         const int op = q.value(2).toInt();
         if (isSale(op)) {
-            row.salesAmount += q.value(3).toDouble();
-            row.salesQuantity += q.value(4).toDouble();
-            row.tax += q.value(5).toDouble();
+            g.row.salesAmount += q.value(3).toDouble();
+            g.row.salesQuantity += q.value(4).toDouble();
+            g.row.tax += q.value(5).toDouble();
         } else if (isRefund(op)) {
-            row.refundAmount += q.value(3).toDouble();
-            row.refundQuantity += q.value(4).toDouble();
+            g.row.refundAmount += q.value(3).toDouble();
+            g.row.refundQuantity += q.value(4).toDouble();
         }
     }
-    if (current)
-        finish();
+    DepartSummary r;
+    for (auto& [key, g] : groups) {
+        if (g.row.code == QLatin1String("0"))
+            g.row.name = GetMessage(111629);
+        r.sales += g.row.salesAmount;
+        r.refund += g.row.refundAmount;
+        r.rows << g.row;
+    }
     return r;
 }
 
@@ -347,42 +420,66 @@ ReportOutput DepartmentSummaryOutput(const DepartSummary& r, const ReportRange& 
 
 namespace {
 
-// Folds groups of (code, name, average price, operation, amount, quantity
-// [, tax]) into one row a code; the name and price of its first group.
-template <class Each>
-void foldPluGroups(QSqlQuery& q, bool withTax, Each&& each)
+// The item lines of the range folded into one row a code the item table
+// holds: named by the name that sorts first, priced by the item's average
+// price. `codes`, when given, limits the codes taken.
+QVector<SummaryRow> foldItemLines(const ReportRange& range, const char* operations, bool withTax,
+                                  const QSet<QByteArray>* codes)
 {
-    bool current = false;
-    SummaryRow row;
-    auto finish = [&] {
-        row.grossProfit = (row.salesAmount + row.refundAmount)
-            - (row.salesQuantity - row.refundQuantity) * row.averagePrice;
-        each(row);
+    QHash<QByteArray, double> averagePrice;
+    QSqlQuery p = db::Query("SELECT id, AveragePrice FROM plu");
+    while (p.next()) {
+        const QByteArray id = nocase(p.value(0).toString());
+        if (!averagePrice.contains(id))
+            averagePrice.insert(id, p.value(1).toDouble());
+    }
+    struct Group {
+        SummaryRow row;
+        QByteArray firstName;
     };
+    std::map<QByteArray, Group> groups;
+    QSqlQuery q = db::Query("SELECT pluid, pluname, operation, price, \"quantity\", "
+                            "price * taxvalue / (taxvalue + 100) FROM plurecord WHERE operation IN ("
+                                + QString::fromLatin1(operations) + ") AND " + selection(),
+                            rangeParams(range));
     while (q.next()) {
         const QString code = q.value(0).toString();
-        if (!current || code != row.code) {
-            if (current)
-                finish();
-            current = true;
-            row = SummaryRow();
-            row.code = code;
-            row.name = q.value(1).toString();
-            row.averagePrice = q.value(2).toDouble();
+        const QByteArray key = nocase(code);
+        const auto price = averagePrice.constFind(key);
+        if (price == averagePrice.constEnd() || (codes && !codes->contains(key)))
+            continue;
+        const QString name = q.value(1).toString();
+        auto [it, added] = groups.try_emplace(key);
+        Group& g = it->second;
+        const QByteArray nameKey = nocase(name);
+        if (added) {
+            g.row.code = code;
+            g.row.averagePrice = *price;
         }
-        const int op = q.value(3).toInt();
+        if (added || nameKey < g.firstName) {
+            g.firstName = nameKey;
+            g.row.name = name;
+        }
+        const int op = q.value(2).toInt();
         if (op == 0 || op == 1 || op == 2) {
-            row.salesAmount += q.value(4).toDouble();
-            row.salesQuantity += q.value(5).toDouble();
+            g.row.salesAmount += q.value(3).toDouble();
+            g.row.salesQuantity += q.value(4).toDouble();
             if (withTax)
-                row.tax += q.value(6).toDouble();
+                g.row.tax += q.value(5).toDouble();
         } else if (op == 8 || op == 9 || op == 10) {
-            row.refundAmount += q.value(4).toDouble();
-            row.refundQuantity += q.value(5).toDouble();
+            g.row.refundAmount += q.value(3).toDouble();
+            g.row.refundQuantity += q.value(4).toDouble();
         }
     }
-    if (current)
-        finish();
+    QVector<SummaryRow> rows;
+    rows.reserve(int(groups.size()));
+    for (auto& [key, g] : groups) {
+        SummaryRow& row = g.row;
+        row.grossProfit = (row.salesAmount + row.refundAmount)
+            - (row.salesQuantity - row.refundQuantity) * row.averagePrice;
+        rows << row;
+    }
+    return rows;
 }
 
 } // namespace
@@ -390,18 +487,9 @@ void foldPluGroups(QSqlQuery& q, bool withTax, Each&& each)
 PluSummary PluSummaryOf(const ReportRange& range)
 {
     PluSummary r;
-    QSqlQuery q = db::Query(
-        "SELECT r.pluid, r.pluname, p.AveragePrice, r.operation, TOTAL(r.price), TOTAL(r.\"quantity\"), "
-        "TOTAL(r.price * r.taxvalue / (r.taxvalue + 100)) FROM plurecord r JOIN plu p ON r.pluid = p.id "
-        "WHERE r.operation IN (0, 1, 2, 8, 9, 10) AND r.billnumber > 0 AND r.opentable = 0 "
-        "AND r.\"time\" >= ? AND r.\"time\" <= ? "
-        "GROUP BY r.pluid, r.pluname, p.AveragePrice, r.operation "
-        "ORDER BY r.pluid, r.pluname, p.AveragePrice, r.operation",
-        rangeParams(range));
-    foldPluGroups(q, true, [&r](const SummaryRow& row) {
+    r.rows = foldItemLines(range, "0, 1, 2, 8, 9, 10", true, nullptr);
+    for (const SummaryRow& row : r.rows)
         r.grossProfit += row.grossProfit;
-        r.rows << row;
-    });
     return r;
 }
 
@@ -426,20 +514,17 @@ QVector<SummaryRow> BuildTop25(const ReportRange& range)
         db::Transaction tx;
         WriteReportRange(range);
         db::Exec("DELETE FROM rpt_top25plu");
-        QSqlQuery q = db::Query(
-            "SELECT r.pluid, r.pluname, p.AveragePrice, r.operation, TOTAL(r.price), TOTAL(r.\"quantity\") "
-            "FROM plurecord r JOIN q_plu25_plurecord_top25 t ON r.pluid = t.pluid JOIN plu p ON r.pluid = p.id "
-            "WHERE r.operation IN (0, 1, 2, 6, 8, 9, 10, 14) AND r.billnumber > 0 AND r.opentable = 0 "
-            "AND r.\"time\" >= ? AND r.\"time\" <= ? "
-            "GROUP BY r.pluid, r.pluname, p.AveragePrice, r.operation "
-            "ORDER BY r.pluid, r.pluname, p.AveragePrice, r.operation",
-            rangeParams(range));
-        foldPluGroups(q, false, [](const SummaryRow& row) {
-            db::Exec("INSERT INTO rpt_top25plu (pluid, pluname, saleprice, salequantity, returnprice, "
-                     "returnquantity, grossprofits) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                     {row.code, row.name, row.salesAmount, row.salesQuantity, row.refundAmount, row.refundQuantity,
-                      row.grossProfit});
-        });
+        QSet<QByteArray> codes;
+        QSqlQuery top = db::Query("SELECT pluid FROM q_plu25_plurecord_top25");
+        while (top.next())
+            codes.insert(nocase(top.value(0).toString()));
+        if (!codes.isEmpty()) {
+            for (const SummaryRow& row : foldItemLines(range, "0, 1, 2, 6, 8, 9, 10, 14", false, &codes))
+                db::Exec("INSERT INTO rpt_top25plu (pluid, pluname, saleprice, salequantity, returnprice, "
+                         "returnquantity, grossprofits) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                         {row.code, row.name, row.salesAmount, row.salesQuantity, row.refundAmount,
+                          row.refundQuantity, row.grossProfit});
+        }
         tx.commit();
     }
     QVector<SummaryRow> rows;

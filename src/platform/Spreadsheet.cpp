@@ -699,6 +699,7 @@ SheetCell makeCell(const QString& type, const QString& value, bool hasValue, con
     }
     if (!hasValue)
         return cell;
+    PartReader::capped(value);
     if (type == QLatin1String("s")) {
         bool ok = false;
         const int index = value.trimmed().toInt(&ok);
@@ -910,9 +911,13 @@ constexpr rlim_t kReaderMemoryBytes = 1024ull * 1024 * 1024;
 constexpr rlim_t kReaderCpuSeconds = 20;
 constexpr int kReaderWaitMs = 30000;
 
+QString gReaderProgram;
+int gReaderWaitMs = kReaderWaitMs;
+
 SheetData readXls(const QString& path, const SheetLimits& limits)
 {
-    const QString program = QCoreApplication::applicationDirPath() + "/qev-xlsread";
+    const QString program =
+        gReaderProgram.isEmpty() ? QCoreApplication::applicationDirPath() + "/qev-xlsread" : gReaderProgram;
     QProcess reader;
     reader.setProgram(program);
     reader.setArguments({path, QString::number(limits.maxRows), QString::number(limits.maxColumns),
@@ -935,7 +940,7 @@ SheetData readXls(const QString& path, const SheetLimits& limits)
     // Its answer is bounded like the file it describes.
     const qint64 maxAnswer = 64 * 1024 * 1024 + limits.maxCells * 16;
     QByteArray answer;
-    QDeadlineTimer deadline(kReaderWaitMs);
+    QDeadlineTimer deadline(gReaderWaitMs);
     while (reader.state() != QProcess::NotRunning) {
         if (deadline.hasExpired()) {
             reader.kill();
@@ -958,6 +963,12 @@ SheetData readXls(const QString& path, const SheetLimits& limits)
 }
 
 } // namespace
+
+void SetXlsReader(const QString& program, int waitMs)
+{
+    gReaderProgram = program;
+    gReaderWaitMs = program.isEmpty() ? kReaderWaitMs : waitMs;
+}
 
 SheetData ReadFirstSheet(const QString& path, const SheetLimits& limits)
 {

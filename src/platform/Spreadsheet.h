@@ -114,3 +114,6 @@ constexpr int kMaxCellTextChars = 32767;
 // opened. The .xls reader runs in a process of its own (qev-xlsread beside
 // the program) with bounds on its memory and time. Throws SheetError.
 SheetData ReadFirstSheet(const QString& path, const SheetLimits& limits = {});
+// Tests: another reader program and wait; an empty program restores the
+// reader beside the program and its wait.
+void SetXlsReader(const QString& program, int waitMs);

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 
@@ -117,6 +118,13 @@ struct Report {
     std::function<void(const ReportRange&)> figures;
 };
 
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -179,21 +187,28 @@ int main(int argc, char** argv)
         {"30 days", {"2026-03-01 00:00:00", "2026-03-30 23:59:59"}},
         {"one day", {"2026-03-15 00:00:00", "2026-03-15 23:59:59"}},
     };
-    std::printf("median of %d runs, ms        %-8s %12s %12s %8s\n", kRuns, "range", "rows+totals", "+output", "rows");
+    std::printf("median of %d runs, ms        %-8s %18s %18s %8s\n", kRuns, "range", "rows+totals", "+output",
+                "rows");
+    std::printf("%-30s %-8s %18s %18s\n", "", "", "elapsed / cpu", "elapsed / cpu");
     for (const auto& [rangeName, range] : ranges) {
         for (const Report& rep : reports) {
-            std::vector<double> fig, out;
+            std::vector<double> fig, figCpu, out, outCpu;
             int rows = 0;
             for (int i = 0; i < kRuns; ++i) {
                 QElapsedTimer t;
                 t.start();
+                double cpu = cpuMs();
                 rep.figures(range);
                 fig.push_back(t.nsecsElapsed() / 1e6);
+                figCpu.push_back(cpuMs() - cpu);
                 t.restart();
+                cpu = cpuMs();
                 rows = rep.build(range).rows.size();
                 out.push_back(t.nsecsElapsed() / 1e6);
+                outCpu.push_back(cpuMs() - cpu);
             }
-            std::printf("%-30s %-8s %12.1f %12.1f %8d\n", rep.name, rangeName, median(fig), median(out), rows);
+            std::printf("%-30s %-8s %8.1f / %7.1f %8.1f / %7.1f %8d\n", rep.name, rangeName, median(fig),
+                        median(figCpu), median(out), median(outCpu), rows);
         }
     }
     std::printf("goal: rows and totals under 100 ms, the document under 300 ms (summary reports)\n");

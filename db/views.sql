@@ -3,17 +3,27 @@
 -- time within the range, both ends included. The range is read by scalar
 -- subqueries, not a join, so that the range can use an index.
 
+-- Each stored query reads one index alone, in the order of its groups, so
+-- that no query sorts the lines of the range: a whole month of lines costs
+-- one pass over an index, a single day no more.
+CREATE INDEX IF NOT EXISTS plurecord_bill
+  ON plurecord (billnumber, "time", opentable);
+CREATE INDEX IF NOT EXISTS plurecord_cashier
+  ON plurecord (cashier, billnumber, "time", opentable, operation, price, "quantity");
+CREATE INDEX IF NOT EXISTS plurecord_plu
+  ON plurecord (pluid, "time", billnumber, opentable, operation, "quantity");
+
 -- One row per bill of the range.
 CREATE VIEW q_plurecord AS
 SELECT DISTINCT r.billnumber
-FROM plurecord r
+FROM plurecord r INDEXED BY plurecord_bill
 WHERE r."time" >= (SELECT starttime FROM rpt_time) AND r."time" <= (SELECT endtime FROM rpt_time)
   AND r.billnumber > 0 AND r.opentable = 0;
 
 -- One row per bill of the range with the cashier who rang it up.
 CREATE VIEW q_plurecord_cashier AS
 SELECT DISTINCT r.billnumber, r.cashier
-FROM plurecord r
+FROM plurecord r INDEXED BY plurecord_cashier
 WHERE r."time" >= (SELECT starttime FROM rpt_time) AND r."time" <= (SELECT endtime FROM rpt_time)
   AND r.billnumber > 0 AND r.opentable = 0;
 
@@ -24,7 +34,7 @@ CREATE VIEW rpt_cashier_summary1 AS
 SELECT r.cashier AS cashier,
   TOTAL(CASE WHEN r.operation IN (0, 1, 2, 6, 16, 17, 18, 19) THEN r.price END) AS pricetotal,
   TOTAL(CASE WHEN r.operation IN (0, 1, 2, 6) THEN r."quantity" END) AS quantitytotal
-FROM plurecord r
+FROM plurecord r INDEXED BY plurecord_cashier
 WHERE r."time" >= (SELECT starttime FROM rpt_time) AND r."time" <= (SELECT endtime FROM rpt_time)
   AND r.billnumber > 0 AND r.opentable = 0
 GROUP BY r.cashier;
@@ -35,7 +45,7 @@ CREATE VIEW rpt_cashier_summary2 AS
 SELECT r.cashier AS cashier,
   TOTAL(CASE WHEN r.operation IN (8, 9, 10, 14) THEN r.price END) AS pricetotal,
   TOTAL(CASE WHEN r.operation IN (8, 9, 10) THEN r."quantity" END) AS quantitytotal
-FROM plurecord r
+FROM plurecord r INDEXED BY plurecord_cashier
 WHERE r."time" >= (SELECT starttime FROM rpt_time) AND r."time" <= (SELECT endtime FROM rpt_time)
   AND r.billnumber > 0 AND r.opentable = 0
 GROUP BY r.cashier;
@@ -46,7 +56,7 @@ GROUP BY r.cashier;
 -- lower code.
 CREATE VIEW q_plu25_plurecord_top25 AS
 SELECT r.pluid AS pluid
-FROM plurecord r
+FROM plurecord r INDEXED BY plurecord_plu
 WHERE r."time" >= (SELECT starttime FROM rpt_time) AND r."time" <= (SELECT endtime FROM rpt_time)
   AND r.billnumber > 0 AND r.opentable = 0
   AND r.operation IN (0, 1, 2)
@@ -54,8 +64,3 @@ WHERE r."time" >= (SELECT starttime FROM rpt_time) AND r."time" <= (SELECT endti
 GROUP BY r.pluid
 ORDER BY SUM(r."quantity") DESC, r.pluid
 LIMIT 25;
-
--- The cashier summary reads its three statements from this index alone, in
--- cashier order, with no sort.
-CREATE INDEX IF NOT EXISTS plurecord_cashier
-  ON plurecord (cashier, billnumber, "time", opentable, operation, price, "quantity");

@@ -5,6 +5,7 @@
 #include "core/Lookups.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "reports/ReportRows.h"
 
 #include <QHash>
 #include <QSet>
@@ -153,7 +154,8 @@ QHash<int, CashierSummary> cashierFigures(const ReportRange& range, const QVaria
         c.total = c.salesAmount + c.refundAmount;
     }
     QSqlQuery q = db::Query("SELECT cashier, " + QString::fromLatin1(kLineSums)
-                                + " FROM plurecord WHERE operation IN (16, 17, 18, 19, 32, 33, 34, 35, 36, 37) AND "
+                                + " FROM plurecord INDEXED BY plurecord_cashier "
+                                  "WHERE operation IN (16, 17, 18, 19, 32, 33, 34, 35, 36, 37) AND "
                                 + selection() + (only.isValid() ? " AND cashier = ?" : "") + " GROUP BY cashier",
                             rangeParams(range) + oneParam);
     while (q.next()) {
@@ -262,9 +264,8 @@ ReportOutput CashierReportOutput(const CashierReport& r, const ReportRange& rang
 namespace {
 
 // Text as SQLite's NOCASE orders and groups it: ASCII letters folded.
-QByteArray nocase(const QString& text)
+QByteArray nocase(QByteArray b)
 {
-    QByteArray b = text.toUtf8();
     for (char& c : b) {
         if (c >= 'A' && c <= 'Z')
             c = char(c + 32);
@@ -287,9 +288,9 @@ struct DepartKey {
     }
 };
 
-DepartKey departKey(const QVariant& depart, const QString& name)
+DepartKey departKey(const ReportRows& q, int column, const QByteArray& name)
 {
-    return {!depart.isNull(), depart.toDouble(), nocase(name)};
+    return {!q.isNull(column), q.number(column), nocase(name)};
 }
 
 } // namespace
@@ -303,27 +304,25 @@ DepartReport DepartmentReport(const ReportRange& range)
         QVariant min, max;
     };
     std::map<DepartKey, Group> groups;
-    QSqlQuery q = db::Query("SELECT depart, departname, unitprice, \"quantity\", price FROM plurecord "
-                            "WHERE operation IN (0, 1, 2, 6) AND " + selection(),
-                            rangeParams(range));
+    ReportRows q("SELECT depart, departname, unitprice, \"quantity\", price FROM plurecord "
+                 "WHERE operation IN (0, 1, 2, 6) AND " + selection(),
+                 rangeParams(range));
     while (q.next()) {
-        const QVariant depart = q.value(0);
-        const QString name = q.value(1).toString();
-        auto [it, added] = groups.try_emplace(departKey(depart, name));
+        auto [it, added] = groups.try_emplace(departKey(q, 0, q.utf8(1)));
         Group& g = it->second;
         if (added) {
-            g.row.depart = depart;
-            g.row.name = name;
+            g.row.depart = q.value(0);
+            g.row.name = q.text(1);
         }
-        const QVariant price = q.value(2);
-        if (!price.isNull()) {
-            if (g.min.isNull() || price.toDouble() < g.min.toDouble())
-                g.min = price;
-            if (g.max.isNull() || price.toDouble() > g.max.toDouble())
-                g.max = price;
+        if (!q.isNull(2)) {
+            const double price = q.number(2);
+            if (g.min.isNull() || price < g.min.toDouble())
+                g.min = q.value(2);
+            if (g.max.isNull() || price > g.max.toDouble())
+                g.max = q.value(2);
         }
-        g.row.quantity += q.value(3).toDouble();
-        g.row.amount += q.value(4).toDouble();
+        g.row.quantity += q.number(3);
+        g.row.amount += q.number(4);
     }
     DepartReport r;
     for (auto& [key, g] : groups) {
@@ -364,30 +363,28 @@ DepartSummary DepartmentSummary(const ReportRange& range)
         QByteArray firstName;
     };
     std::map<DepartKey, Group> groups;
-    QSqlQuery q = db::Query("SELECT depart, departname, operation, price, \"quantity\", "
-                            "price * taxvalue / (taxvalue + 100) FROM plurecord "
-                            "WHERE operation IN (0, 1, 2, 6, 8, 9, 10, 14) AND " + selection(),
-                            rangeParams(range));
+    ReportRows q("SELECT depart, departname, operation, price, \"quantity\", "
+                 "price * taxvalue / (taxvalue + 100) FROM plurecord "
+                 "WHERE operation IN (0, 1, 2, 6, 8, 9, 10, 14) AND " + selection(),
+                 rangeParams(range));
     while (q.next()) {
-        const QVariant depart = q.value(0);
-        const QString name = q.value(1).toString();
-        auto [it, added] = groups.try_emplace(departKey(depart, QString()));
+        auto [it, added] = groups.try_emplace(departKey(q, 0, QByteArray()));
         Group& g = it->second;
-        const QByteArray key = nocase(name);
+        const QByteArray key = nocase(q.utf8(1));
         if (added || key < g.firstName) {
             g.firstName = key;
-            g.row.name = name;
+            g.row.name = q.text(1);
         }
         if (added)
-            g.row.code = GeneralValue(depart);
-        const int op = q.value(2).toInt();
+            g.row.code = GeneralValue(q.value(0));
+        const int op = int(q.whole(2));
         if (isSale(op)) {
-            g.row.salesAmount += q.value(3).toDouble();
-            g.row.salesQuantity += q.value(4).toDouble();
-            g.row.tax += q.value(5).toDouble();
+            g.row.salesAmount += q.number(3);
+            g.row.salesQuantity += q.number(4);
+            g.row.tax += q.number(5);
         } else if (isRefund(op)) {
-            g.row.refundAmount += q.value(3).toDouble();
-            g.row.refundQuantity += q.value(4).toDouble();
+            g.row.refundAmount += q.number(3);
+            g.row.refundQuantity += q.number(4);
         }
     }
     DepartSummary r;
@@ -429,7 +426,7 @@ QVector<SummaryRow> foldItemLines(const ReportRange& range, const char* operatio
     QHash<QByteArray, double> averagePrice;
     QSqlQuery p = db::Query("SELECT id, AveragePrice FROM plu");
     while (p.next()) {
-        const QByteArray id = nocase(p.value(0).toString());
+        const QByteArray id = nocase(p.value(0).toString().toUtf8());
         if (!averagePrice.contains(id))
             averagePrice.insert(id, p.value(1).toDouble());
     }
@@ -438,37 +435,35 @@ QVector<SummaryRow> foldItemLines(const ReportRange& range, const char* operatio
         QByteArray firstName;
     };
     std::map<QByteArray, Group> groups;
-    QSqlQuery q = db::Query("SELECT pluid, pluname, operation, price, \"quantity\", "
-                            "price * taxvalue / (taxvalue + 100) FROM plurecord WHERE operation IN ("
-                                + QString::fromLatin1(operations) + ") AND " + selection(),
-                            rangeParams(range));
+    ReportRows q("SELECT pluid, pluname, operation, price, \"quantity\", "
+                 "price * taxvalue / (taxvalue + 100) FROM plurecord WHERE operation IN ("
+                     + QString::fromLatin1(operations) + ") AND " + selection(),
+                 rangeParams(range));
     while (q.next()) {
-        const QString code = q.value(0).toString();
-        const QByteArray key = nocase(code);
+        const QByteArray key = nocase(q.utf8(0));
         const auto price = averagePrice.constFind(key);
         if (price == averagePrice.constEnd() || (codes && !codes->contains(key)))
             continue;
-        const QString name = q.value(1).toString();
         auto [it, added] = groups.try_emplace(key);
         Group& g = it->second;
-        const QByteArray nameKey = nocase(name);
+        const QByteArray nameKey = nocase(q.utf8(1));
         if (added) {
-            g.row.code = code;
+            g.row.code = q.text(0);
             g.row.averagePrice = *price;
         }
         if (added || nameKey < g.firstName) {
             g.firstName = nameKey;
-            g.row.name = name;
+            g.row.name = q.text(1);
         }
-        const int op = q.value(2).toInt();
+        const int op = int(q.whole(2));
         if (op == 0 || op == 1 || op == 2) {
-            g.row.salesAmount += q.value(3).toDouble();
-            g.row.salesQuantity += q.value(4).toDouble();
+            g.row.salesAmount += q.number(3);
+            g.row.salesQuantity += q.number(4);
             if (withTax)
-                g.row.tax += q.value(5).toDouble();
+                g.row.tax += q.number(5);
         } else if (op == 8 || op == 9 || op == 10) {
-            g.row.refundAmount += q.value(3).toDouble();
-            g.row.refundQuantity += q.value(4).toDouble();
+            g.row.refundAmount += q.number(3);
+            g.row.refundQuantity += q.number(4);
         }
     }
     QVector<SummaryRow> rows;
@@ -517,7 +512,7 @@ QVector<SummaryRow> BuildTop25(const ReportRange& range)
         QSet<QByteArray> codes;
         QSqlQuery top = db::Query("SELECT pluid FROM q_plu25_plurecord_top25");
         while (top.next())
-            codes.insert(nocase(top.value(0).toString()));
+            codes.insert(nocase(top.value(0).toString().toUtf8()));
         if (!codes.isEmpty()) {
             for (const SummaryRow& row : foldItemLines(range, "0, 1, 2, 6, 8, 9, 10, 14", false, &codes))
                 db::Exec("INSERT INTO rpt_top25plu (pluid, pluname, saleprice, salequantity, returnprice, "

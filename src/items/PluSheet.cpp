@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/Lookups.h"
 #include "core/Messages.h"
+#include "core/PriceDecimals.h"
 #include "link/SlotKeys.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
@@ -254,11 +255,12 @@ PluRow readRow(const SheetData& sheet, int r, int priceDecimals)
     return p;
 }
 
-// Decimals of prices on the register: params.PointEn, 2 without a value.
 int priceDecimals()
 {
-    const QVariant v = db::Scalar("SELECT PointEn FROM params LIMIT 1");
-    return v.isNull() ? 2 : v.toInt();
+    const PriceDecimalsSetting s = ReadPriceDecimals();
+    if (!s.valid)
+        throw PluImportRefused(PriceDecimalsError(s));
+    return s.decimals;
 }
 
 } // namespace

@@ -195,6 +195,20 @@ void LogBlockError(const QString& location, const QevError& e)
     LogError(location, e);
 }
 
+namespace {
+int sLastFailures = 0;
+}
+
+int LastBlockFailures()
+{
+    return sLastFailures;
+}
+
+void SetLastBlockFailures(int failures)
+{
+    sLastFailures = failures;
+}
+
 bool RecordReader::blank(int at, int n) const
 {
     return IsBlankBytes(bytes(at, n));

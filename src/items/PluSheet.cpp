@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/Lookups.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "core/PriceDecimals.h"
 #include "link/SlotKeys.h"
 #include "platform/DocumentOpener.h"
@@ -204,7 +205,7 @@ void checkField(double value, int decimals, bool onesComplement, int sheetRow, i
 {
     constexpr double kMax = 2147483647.0;
     const double scale = std::pow(10.0, decimals);
-    const double scaled = std::round(std::fabs(value) * scale);
+    const double scaled = ScaledDigits(std::fabs(value), decimals);
     const double limit = value < 0 ? (onesComplement ? kMax : kMax + 1) : kMax;
     if (scaled <= limit)
         return;
@@ -240,7 +241,7 @@ PluRow readRow(const SheetData& sheet, int r, int priceDecimals)
     p.depart = static_cast<int>(depart);
 
     auto price = [&](int c) {
-        const double v = std::round(cellNumber(cell(c)) * 10000.0) / 10000.0;
+        const double v = RoundDecimal(cellNumber(cell(c)), 4);
         checkField(v, priceDecimals, false, sheetRow, c);
         return v;
     };

@@ -2,6 +2,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "link/CodePage.h"
 #include "link/Codecs.h"
 
@@ -333,7 +334,7 @@ void RecordWriter::numberValue(int at, double v, int n, int decimals, const char
 
 void RecordWriter::byte(int at, const QVariant& v, const char* field)
 {
-    const double d = std::nearbyint(requireNumber(v, field));
+    const double d = RoundDecimal(requireNumber(v, field), 0);
     if (d < 0 || d > 255)
         refuse(6, QString::fromLatin1(field) + " " + ValueText(v) + " does not fit");
     mBase[at] = char(int(d));

@@ -12,7 +12,7 @@ file(MAKE_DIRECTORY "${dir}")
 # Copy under a temporary name first, so a broken copy is never taken for
 # the shop's database at the next build.
 file(COPY_FILE "${SEED}" "${TARGET}.part")
+# NO_REPLACE: a file that appeared meanwhile still wins. (CMake links the
+# new name and may leave the old one behind.)
 file(RENAME "${TARGET}.part" "${TARGET}" NO_REPLACE RESULT moved)
-if(NOT moved STREQUAL "0")
-  file(REMOVE "${TARGET}.part")
-endif()
+file(REMOVE "${TARGET}.part")

@@ -1,17 +1,10 @@
 -- Report queries. Each reads its range from the one row of rpt_time and
 -- applies the journal selection: bill number above 0, open-table code 0,
 -- time within the range, both ends included. The range is read by scalar
--- subqueries, not a join, so that the range can use an index.
-
--- Each stored query reads one index alone, in the order of its groups, so
--- that no query sorts the lines of the range: a whole month of lines costs
--- one pass over an index, a single day no more.
-CREATE INDEX IF NOT EXISTS plurecord_bill
-  ON plurecord (billnumber, "time", opentable);
-CREATE INDEX IF NOT EXISTS plurecord_cashier
-  ON plurecord (cashier, billnumber, "time", opentable, operation, price, "quantity");
-CREATE INDEX IF NOT EXISTS plurecord_plu
-  ON plurecord (pluid, "time", billnumber, opentable, operation, "quantity");
+-- subqueries, not a join, so that the range can use an index. The indexes
+-- they name come with the upgrade steps (src/core/DbUpgrade.cpp): each
+-- query reads one index in the order of its groups, so none sorts the lines
+-- of the range.
 
 -- One row per bill of the range.
 CREATE VIEW q_plurecord AS

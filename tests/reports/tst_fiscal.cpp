@@ -202,12 +202,11 @@ void TstFiscal::pageBoxes()
     registerHolds(bench.sim);
     db::Exec("INSERT INTO fiscal (fyear, fday, saleprice, mdate) VALUES (2001, 1, 5, '2001-01-01 00:00:00')");
     frmFiscal w;
-    // Continue runs over the boxes as typed.
+    // A run over the boxes as typed, as Continue runs it.
     child<QLineEdit>(&w, "txtStartPage")->setText(start);
     child<QLineEdit>(&w, "txtEndPage")->setText(end);
     rec.answers = {QMessageBox::Yes};
-    gPhase = 1;
-    click(&w, "cmdContinue");
+    w.progressFrame()->run(TransferDirection::Read);
     QCOMPARE(bench.sim.frames().size(), frames);
     if (frames) {
         QCOMPARE(rec.lastText(), GetMessage(MSG_READ_SUCCEEDED));

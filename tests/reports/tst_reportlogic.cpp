@@ -6,6 +6,8 @@
 #include "support/TestEnv.h"
 
 #include "core/Database.h"
+#include "core/DbFiles.h"
+#include "core/DbUpgrade.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "platform/Spreadsheet.h"
@@ -13,6 +15,8 @@
 #include "reports/SummaryReports.h"
 
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -71,6 +75,7 @@ private slots:
     void emptyRange_data();
     void emptyRange();
     void sheetNameFromAnyTitle();
+    void olderFileGetsTheQueries();
 
 private:
     std::unique_ptr<TestEnv> mEnv;
@@ -568,6 +573,42 @@ void TstReportLogic::sheetNameFromAnyTitle()
     const ReportOutput out = SalesSummaryOutput(SalesSummaryOf(FixtureRange()), FixtureRange());
     const SheetData sheet = readBack(out);
     QCOMPARE(sheet.text(0, 0), out.title);
+}
+
+void TstReportLogic::olderFileGetsTheQueries()
+{
+    // A file of version 2 with the stored queries it shipped with: the
+    // cashier sums only over sales, no report indexes.
+    const QString path = mEnv->copyDatabase("old.db");
+    {
+        QSqlDatabase old = QSqlDatabase::addDatabase("QSQLITE", "old");
+        old.setDatabaseName(path);
+        QVERIFY(old.open());
+        QSqlQuery q(old);
+        for (const char* sql :
+             {"DROP VIEW rpt_cashier_summary1", "DROP VIEW q_plurecord", "DROP VIEW q_plurecord_cashier",
+              "DROP VIEW rpt_cashier_summary2", "DROP VIEW q_plu25_plurecord_top25", "DROP INDEX plurecord_bill",
+              "DROP INDEX plurecord_cashier", "DROP INDEX plurecord_plu",
+              "CREATE VIEW rpt_cashier_summary1 AS SELECT r.cashier AS cashier, SUM(r.price) AS pricetotal, "
+              "SUM(r.quantity) AS quantitytotal FROM plurecord r, rpt_time t WHERE r.operation IN (0, 1, 2, 6) "
+              "AND r.time >= t.starttime AND r.time <= t.endtime GROUP BY r.cashier",
+              "UPDATE catalogue_stamp SET stamp = 'old'", "PRAGMA user_version = 2"})
+            QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+        old.close();
+    }
+    QSqlDatabase::removeDatabase("old");
+    SwitchDatabase(path);
+    QCOMPARE(db::SchemaVersion(db::Connection()), db::CurrentSchemaVersion());
+    QCOMPARE(Sql("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                 "('plurecord_bill', 'plurecord_cashier', 'plurecord_plu')")
+                 .toInt(),
+             3);
+    FillJournalFixture();
+    // The cashier who only refunded has a row in both summaries.
+    const CashierSummary bob = GetCashierSummary(FixtureRange(), 2);
+    QCOMPARE(bob.refundAmount, -16.0);
+    QCOMPARE(SalesSummaryOf(FixtureRange()).bills, 4);
+    QCOMPARE(BuildTop25(FixtureRange()).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TstReportLogic)

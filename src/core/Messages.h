@@ -18,4 +18,11 @@ QString LegendColumn(int lang);
 constexpr int MSG_VALUE_OUT_OF_RANGE = 111701;  // "%1: ... %2 ... %3"
 constexpr int MSG_ITEM_NO_LONGER_EXISTS = 111702;
 constexpr int MSG_PAGE_NOT_ON_REGISTER = 111703;  // "%1" pages, "%2" page
+constexpr int MSG_TEXT_LOST_IN_CODE_PAGE = 111830; // "%1" records, "%2" code page; the list follows
+constexpr int MSG_AND_MORE = 111831;               // "%1" more records than listed
+constexpr int MSG_FILE_SAVED_AS = 111832;          // "%1" full path
+constexpr int MSG_FILE_NOT_OPENED = 111833;
+constexpr int MSG_PORT_CANNOT_OPEN = 111834;       // "%1" COMn, "%2" device, "%3" link comN
+constexpr int MSG_SEARCH_NO_HIT = 111835;
+constexpr int MSG_ERROR_TITLE = 111836;
 QString AppMessage(int number);

@@ -7,7 +7,6 @@
 #include "items/Departments.h"
 #include "items/PluSheet.h"
 #include "link/BlockCodes.h"
-#include "platform/DocumentOpener.h"
 #include "platform/EntryBox.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
@@ -320,11 +319,8 @@ void frmPLU::cmdExcel_Click()
             bar->setValue(done);
         });
     });
-    if (written) {
-        // When no program can show the workbook, at least say where it is.
-        const bool opened = OpenDocument(path);
-        MsgBox::Info(this, GetMessage(MSG_EXCEL_EXPORT_DONE) + (opened ? QString() : "\n" + path), title());
-    }
+    if (written)
+        ShowExportDone(this, path, title());
     caption->clear();
     bar->setRange(oldMin, oldMax);
     mFrame->hide();

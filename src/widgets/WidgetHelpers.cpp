@@ -2,7 +2,10 @@
 
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
+#include "platform/DocumentOpener.h"
 #include "platform/MsgBox.h"
+
+#include <QDir>
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -45,6 +48,15 @@ QPushButton* MakeButton(QWidget* parent, const char* name, int message)
     b->setObjectName(name);
     b->setAutoDefault(false);
     return b;
+}
+
+void ShowExportDone(QWidget* window, const QString& path, const QString& title)
+{
+    const bool opened = OpenDocument(path);
+    QString text = GetMessage(MSG_EXCEL_EXPORT_DONE) + "\n\n" + AppMessage(MSG_FILE_SAVED_AS).arg(QDir::toNativeSeparators(path));
+    if (!opened)
+        text += "\n\n" + AppMessage(MSG_FILE_NOT_OPENED);
+    MsgBox::Info(window, text, title);
 }
 
 bool Guarded(QWidget* window, const char* location, const std::function<void()>& step)

@@ -18,6 +18,10 @@ void SetRowTexts(QTreeWidgetItem* row, const QStringList& texts, int firstColumn
 QTreeWidgetItem* SelectedRow(QTreeWidget* list);
 QPushButton* MakeButton(QWidget* parent, const char* name, int message);
 
+// Hands a finished export to the desktop and says where the file is (the
+// desktop's opener reports success as soon as it starts, so always).
+void ShowExportDone(QWidget* window, const QString& path, const QString& title);
+
 // Runs a step of a window; a failed statement is logged under `location`
 // and shown, and the window stays usable. False after a failure.
 bool Guarded(QWidget* window, const char* location, const std::function<void()>& step);

@@ -498,7 +498,7 @@ void TstApp::selectDatabase()
     QCOMPARE(w.txtFileName->text(), bad);
     w.findChild<QPushButton*>("cmdSave")->click();
     QCOMPARE(rec.lastText(), GetMessage(111464));
-    QCOMPARE(rec.asked.last().title, QString("Error"));
+    QCOMPARE(rec.asked.last().title, AppMessage(MSG_ERROR_TITLE));
     QCOMPARE(gDbFileName, QString("qev.db"));
     QVERIFY(env.log().contains("frmSelectDb_cmdSave_Click"));
 
@@ -530,7 +530,7 @@ void TstApp::backupWindow()
             QCOMPARE(rec.asked.last().title, QStringLiteral("错误"));
         } else {
             QCOMPARE(rec.lastText(), QString("Database File Backup Failed ! File Are Use! Please Try Again!"));
-            QCOMPARE(rec.asked.last().title, QString("Error"));
+            QCOMPARE(rec.asked.last().title, AppMessage(MSG_ERROR_TITLE));
         }
     }
     frmBackupDb w;

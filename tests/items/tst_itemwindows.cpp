@@ -108,6 +108,7 @@ private slots:
     void pluChangeKeepsStoredCode();
     void pluEditorKeys_data();
     void pluEditorKeys();
+    void pluExport_data();
     void pluExport();
 };
 
@@ -297,7 +298,7 @@ void TstItemWindows::cashierEmptyTable()
     QString number;
     onNextDialog([&](QDialog* d) { number = child<QLabel>(d, "lblCashierId")->text(); });
     click(&w, "cmdAdd");
-    QCOMPARE(number, QString("0"));
+    QCOMPARE(number, QString("1"));  // firmware 320 never returns slot 0
     click(&w, "cmdModify");
     click(&w, "cmdDelete");
     QCOMPARE(rec.asked.size(), 2);
@@ -337,15 +338,15 @@ void TstItemWindows::cashierAddSeveral()
         click(d, "cmdSave");  // empty name and password are stored empty
     });
     click(&w, "cmdAdd");
-    QCOMPARE(next, (QStringList{"1", "", "", "1", "1", "0"}));
+    QCOMPARE(next, (QStringList{"2", "", "", "1", "1", "0"}));
     QCOMPARE(list->topLevelItemCount(), 2);
     const QStringList first = rowTexts(list, 0);
-    QCOMPARE(first.mid(0, 4), (QStringList{"0", "Ann's", "****", GetMessage(MSG_YES)}));
+    QCOMPARE(first.mid(0, 4), (QStringList{"1", "Ann's", "****", GetMessage(MSG_YES)}));
     QCOMPARE(first[16], GetMessage(MSG_YES));
     QCOMPARE(first[7], QString());
-    QCOMPARE(rowTexts(list, 1).mid(0, 3), (QStringList{"1", "", ""}));
-    QCOMPARE(Sql("SELECT passwd FROM cashier WHERE id = 0").toString(), QString("1234"));
-    QCOMPARE(Sql("SELECT a0 + a16 + a1 FROM cashier WHERE id = 0").toInt(), 2);
+    QCOMPARE(rowTexts(list, 1).mid(0, 3), (QStringList{"2", "", ""}));
+    QCOMPARE(Sql("SELECT passwd FROM cashier WHERE id = 1").toString(), QString("1234"));
+    QCOMPARE(Sql("SELECT a0 + a16 + a1 FROM cashier WHERE id = 1").toInt(), 2);
 }
 
 void TstItemWindows::cashierChange()
@@ -799,8 +800,16 @@ void TstItemWindows::pluEditorKeys()
     QCOMPARE(edit->text(), result);
 }
 
+void TstItemWindows::pluExport_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a program opens it") << true;
+    QTest::newRow("no program opens it") << false;
+}
+
 void TstItemWindows::pluExport()
 {
+    QFETCH(bool, opens);
     TestEnv env;
     MsgRecorder rec;
     addPlu("101", "A", 1, 101);
@@ -808,7 +817,7 @@ void TstItemWindows::pluExport()
     QString opened;
     DocumentOpener::SetHandler([&](const QString& path) {
         opened = path;
-        return true;
+        return opens;
     });
     frmPLU w;
     bool disabledDuring = false;
@@ -821,16 +830,20 @@ void TstItemWindows::pluExport()
     });
     click(&w, "cmdExcel");
     DocumentOpener::SetHandler({});
+    // Into the documents folder, and the message names the whole path either way.
     QVERIFY(QFile::exists(opened));
+    QCOMPARE(QFileInfo(opened).absolutePath(), env.file("Documents"));
     QCOMPARE(rec.asked.size(), 1);
-    QCOMPARE(rec.lastText(), GetMessage(MSG_EXCEL_EXPORT_DONE));
+    QString expected = GetMessage(MSG_EXCEL_EXPORT_DONE) + "\n\n" + AppMessage(MSG_FILE_SAVED_AS).arg(opened);
+    if (!opens)
+        expected += "\n\n" + AppMessage(MSG_FILE_NOT_OPENED);
+    QCOMPARE(rec.lastText(), expected);
     QVERIFY(disabledDuring);
     QVERIFY(frameShown);
     QVERIFY(w.isEnabled());
     QVERIFY(child<QWidget>(&w, "fraProgress")->isHidden());
     QCOMPARE(child<QLabel>(&w, "lblProgress")->text(), QString());
     QCOMPARE(w.progressFrame()->progressBar()->maximum(), 159);
-    QFile::remove(opened);
 }
 
 QTEST_MAIN(TstItemWindows)

@@ -410,7 +410,7 @@ void TstLogo::downloadFromWindow()
     if (!portWorks) {
         // Only the port's own box.
         QCOMPARE(rec.asked.size(), 1);
-        QCOMPARE(rec.asked[0].title, QString("Error"));
+        QCOMPARE(rec.asked[0].title, AppMessage(MSG_ERROR_TITLE));
         QCOMPARE(rec.asked[0].icon, QMessageBox::Critical);
         QVERIFY(bench.env.log().contains("Comm_InitComm"));
         return;
@@ -450,7 +450,7 @@ void TstLogo::closeRefusedWhileSending()
     QCOMPARE(rec.asked[0].title, GetMessage(111608));
     QCOMPARE(rec.asked[0].icon, QMessageBox::Information);
     // The second send could not open the port the first one holds.
-    QCOMPARE(rec.asked[1].title, QString("Error"));
+    QCOMPARE(rec.asked[1].title, AppMessage(MSG_ERROR_TITLE));
     QCOMPARE(rec.asked[1].icon, QMessageBox::Critical);
     // The first send went on to the end.
     QCOMPARE(rec.asked[2].text, GetMessage(111128));

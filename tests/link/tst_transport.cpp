@@ -458,11 +458,20 @@ void TstTransport::initCommFailures()
     QCOMPARE(events.size(), 0);
     QCOMPARE(bench.notices.size(), 1);
     QCOMPARE(int(bench.notices[0].icon), int(Notify::Icon::Critical));
-    QCOMPARE(bench.notices[0].title, QString("Error"));
-    QVERIFY(!bench.notices[0].text.isEmpty());
+    // In the interface language: the port as chosen, its device, what to
+    // check, then the system's own text (which the log keeps).
+    QCOMPARE(bench.notices[0].title, AppMessage(MSG_ERROR_TITLE));
+    const QString text = bench.notices[0].text;
+    const QString shownDevice = alreadyOpen ? bench.sim.slaveName() : device;
+    const QString port = alreadyOpen ? "COM1" : "COM2";
+    QVERIFY2(text.startsWith(AppMessage(MSG_PORT_CANNOT_OPEN).arg(port, shownDevice, port.toLower())),
+             qPrintable(text));
+    const QString systemText = text.section("\n\n", 1);
+    QVERIFY2(!systemText.isEmpty(), qPrintable(text));
     const QString log = bench.env.log();
     QVERIFY(log.contains("Comm_InitComm"));
-    QVERIFY(log.contains(bench.notices[0].text));
+    QVERIFY2(log.contains(systemText), qPrintable(log));
+    QVERIFY(log.contains(shownDevice));
     QCOMPARE(MSComm1().isOpen(), alreadyOpen);
     if (alreadyOpen) {
         // The run that holds the port goes on undisturbed.

@@ -195,8 +195,12 @@ QByteArray compoundDocument(QByteArray stream)
     stream.append(QByteArray((512 - stream.size() % 512) % 512, '\0'));
     const int streamSectors = stream.size() / 512;
     const int dirSector = streamSectors;
-    const int fatSector = streamSectors + 1;
-    if (fatSector >= 128)
+    // FAT sectors follow the directory, as many as the sectors need (the
+    // header lists up to 109 of them).
+    int fatSectors = 1;
+    while ((streamSectors + 1 + fatSectors) > fatSectors * 128)
+        ++fatSectors;
+    if (fatSectors > 109)
         throw std::runtime_error("fixture too large");
 
     QByteArray header;
@@ -209,7 +213,7 @@ QByteArray compoundDocument(QByteArray stream)
     put16(header, 6);
     header.append(QByteArray(6, '\0'));
     put32(header, 0);  // directory sectors (version 3)
-    put32(header, 1);  // FAT sectors
+    put32(header, static_cast<quint32>(fatSectors));
     put32(header, static_cast<quint32>(dirSector));
     put32(header, 0);
     put32(header, 4096);
@@ -217,9 +221,8 @@ QByteArray compoundDocument(QByteArray stream)
     put32(header, 0);
     put32(header, kEnd);  // no DIFAT sectors
     put32(header, 0);
-    put32(header, static_cast<quint32>(fatSector));
-    for (int i = 1; i < 109; ++i)
-        put32(header, kFree);
+    for (int i = 0; i < 109; ++i)
+        put32(header, i < fatSectors ? static_cast<quint32>(dirSector + 1 + i) : kFree);
 
     auto entry = [](const QString& name, int type, quint32 child, quint32 start, quint32 size) {
         QByteArray e;
@@ -248,8 +251,9 @@ QByteArray compoundDocument(QByteArray stream)
     for (int i = 0; i < streamSectors; ++i)
         put32(fat, i + 1 < streamSectors ? static_cast<quint32>(i + 1) : kEnd);
     put32(fat, kEnd);      // directory
-    put32(fat, kFatSect);  // the FAT itself
-    while (fat.size() < 512)
+    for (int i = 0; i < fatSectors; ++i)
+        put32(fat, kFatSect);  // the FAT itself
+    while (fat.size() < fatSectors * 512)
         put32(fat, kFree);
     return header + stream + dir + fat;
 }

@@ -239,6 +239,8 @@ void TstTransport::badBlocks_data()
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("message");
     QTest::newRow("PLU: echo of another block") << CMD_PLU << int(Fault::WrongEcho) << 111211;
+    // 0x1160 for 0x1060: the low byte alone does not make the echo right.
+    QTest::newRow("PLU: echo with another high byte") << CMD_PLU << int(Fault::WrongEchoHigh) << 111211;
     QTest::newRow("PLU: checksum off by one") << CMD_PLU << int(Fault::WrongChecksum) << 111212;
     // Cashiers are deleted before their block is decoded.
     QTest::newRow("cashiers: echo of another block") << CMD_CASHIER << int(Fault::WrongEcho) << 111211;
@@ -294,6 +296,8 @@ void TstTransport::droppedReplies_data()
     QTest::newRow("unknown type 0x05") << int(Fault::UnknownType) << 0x05 << true;
     QTest::newRow("type 0x09 of the PC's data frame") << int(Fault::UnknownType) << 0x09 << true;
     QTest::newRow("header AB BB") << int(Fault::BadHeader) << 0 << true;
+    QTest::newRow("header AA BC") << int(Fault::BadSecondHeader) << 0xBC << true;
+    QTest::newRow("header AA AA") << int(Fault::BadSecondHeader) << 0xAA << true;
     QTest::newRow("only AA BB") << int(Fault::Truncated) << 2 << true;
     QTest::newRow("header and part of the block") << int(Fault::Truncated) << 1000 << true;
     QTest::newRow("everything but the checksum") << int(Fault::Truncated) << 4101 << true;

@@ -225,8 +225,11 @@ void frmPLU::FillData(const QString& nPage)
     if (!page.changed)
         return;
     mList->clear();
-    if (page.rows.isEmpty())
+    if (page.rows.isEmpty()) {
+        // No page of an empty result: the label must not name an old one.
+        mPageLabel->clear();
         return;
+    }
     CurPage = page.curPage;
     for (const QStringList& r : page.rows)
         addListItem(mList, r);
@@ -527,8 +530,8 @@ void frmPLU_S::cmdSave_Click()
 
 void frmPLU_S::keyPressEvent(QKeyEvent* event)
 {
-    // Neither button is the default or the cancel button.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // No button is the default; Esc cancels as in every editor.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
     }
@@ -583,6 +586,8 @@ void frmPLUSearch::cmdSearch_Click()
     }
     mOwner->FillData("first");
     accept();
+    if (!text.isEmpty() && mOwner->listView()->topLevelItemCount() == 0)
+        MsgBox::Info(mOwner, AppMessage(MSG_SEARCH_NO_HIT), GetMessage(MSG_BOX_TITLE));
 }
 
 void frmPLUSearch::keyPressEvent(QKeyEvent* event)

@@ -5,13 +5,18 @@
 
 class QPushButton;
 class QTreeWidget;
+class QTreeView;
 class QTreeWidgetItem;
 class QWidget;
 
 // Small builders shared by the item windows.
 
 // A list in report view: one row per record, columns with these headers.
+// Its columns fit their contents and headers whenever rows change, and the
+// list asks for the width that shows them all (up to what the screen has).
 QTreeWidget* MakeListView(QWidget* parent, const QStringList& headers);
+// Fits the columns now (the list does it by itself after its rows change).
+void FitListColumns(QTreeView* list);
 QTreeWidgetItem* AddListRow(QTreeWidget* list, const QStringList& texts);
 void SetRowTexts(QTreeWidgetItem* row, const QStringList& texts, int firstColumn = 0);
 // The selected row, or nullptr.

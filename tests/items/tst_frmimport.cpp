@@ -217,6 +217,8 @@ void TstFrmImport::importEnds()
         rec.asked.clear();
     }
     rec.answers << (answerYes ? QMessageBox::Yes : QMessageBox::No);
+    QCoreApplication::processEvents();
+    const QSize sizeBefore = w.size();
     child<QPushButton>(w, "cmdImport")->click();
 
     if (boxes < 0) {
@@ -248,6 +250,8 @@ void TstFrmImport::importEnds()
     QCOMPARE(w.result() == QDialog::Accepted, closed);
     QVERIFY(w.isEnabled());
     QVERIFY(child<QWidget>(w, "fraProgress")->isHidden());
+    if (!closed)
+        QCOMPARE(w.size(), sizeBefore);  // shrunk back after the progress frame
     QCOMPARE(env.log().contains("Location:      frmImport_cmdImport_Click"), logged);
     if (file == "good") {
         QCOMPARE(Sql("SELECT name FROM plu WHERE id = '1000'").toString(), answerYes ? QString("Item") : QString("Old"));

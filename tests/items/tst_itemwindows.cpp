@@ -2,6 +2,7 @@
 // search, driven through their controls.
 
 #include "core/Database.h"
+#include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Settings.h"
@@ -13,12 +14,14 @@
 #include "support/MsgRecorder.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
+#include "widgets/WindowBehaviour.h"
 #include "widgets/ProgressFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -96,6 +99,8 @@ private slots:
     void pluClickOnCurrentNode_data();
     void pluClickOnCurrentNode();
     void pluSearch();
+    void sharedWindowBehaviour_data();
+    void sharedWindowBehaviour();
     void pluDelete();
     void pluNoSelection();
     void pluAdd();
@@ -505,6 +510,62 @@ void TstItemWindows::pluSearch()
     search("", false);
     QCOMPARE(listCodes(w).size(), 4);
     QCOMPARE(w.treeView()->currentItem(), node(w, "root"));
+    QVERIFY(rec.asked.isEmpty());
+    // A search without a hit says so and names no page.
+    QVERIFY(!pageLabel(&w).isEmpty());
+    search("nothing like it", true);
+    QCOMPARE(listCodes(w).size(), 0);
+    QCOMPARE(pageLabel(&w), QString());
+    QCOMPARE(rec.asked.size(), 1);
+    QCOMPARE(rec.lastText(), AppMessage(MSG_SEARCH_NO_HIT));
+    QCOMPARE(rec.asked[0].icon, QMessageBox::Information);
+}
+
+void TstItemWindows::sharedWindowBehaviour_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::newRow("Vietnamese") << int(LANG_VIETNAM);
+    QTest::newRow("Farsi") << int(LANG_FARSI);
+    QTest::newRow("Thai") << int(LANG_THAILAND);
+}
+
+// What every window gets from the shared machinery: no maximise button, room
+// for its title, whole column headers, Enter on a focused button, Esc in an
+// editor.
+void TstItemWindows::sharedWindowBehaviour()
+{
+    QFETCH(int, lang);
+    TestEnv env;
+    MsgRecorder rec;
+    InstallWindowBehaviour();
+    gLang = lang;
+    addPlu("1", "A", 1, 0);
+    frmPLU w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.treeView()->setCurrentItem(node(w, "all"));
+    QCoreApplication::processEvents();
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.width() > QFontMetrics(QApplication::font()).horizontalAdvance(w.windowTitle()));
+    QHeaderView* header = w.listView()->header();
+    for (int c = 0; c < header->count(); ++c)
+        QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c), qPrintable(QString("column %1").arg(c)));
+
+    // Enter on the focused Add button opens the editor; Esc there cancels.
+    bool opened = false;
+    onNextDialog([&](QDialog* d) {
+        opened = true;
+        QVERIFY(!(d->windowFlags() & Qt::WindowMaximizeButtonHint));
+        child<QLineEdit>(d, "txtId")->setText("77");
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+    });
+    QPushButton* add = child<QPushButton>(&w, "cmdAdd");
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Return);
+    QVERIFY(opened);
+    QCOMPARE(Sql("SELECT count(*) FROM plu WHERE id = '77'").toInt(), 0);
     QVERIFY(rec.asked.isEmpty());
 }
 

@@ -226,8 +226,9 @@ void frmPLU::FillData(const QString& nPage)
         return;
     mList->clear();
     if (page.rows.isEmpty()) {
-        // No page of an empty result: the label must not name an old one.
-        mPageLabel->clear();
+        // A search without a hit has no page: the label must not name an old one.
+        if (keyOf(node) == "root")
+            mPageLabel->clear();
         return;
     }
     CurPage = page.curPage;

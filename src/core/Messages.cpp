@@ -154,6 +154,25 @@ QString AppMessage(int number)
                               "to 9. Correct the parameters first.");
     case MSG_TRANSFER_BUSY:
         return QStringLiteral("A transfer is already under way; wait until it ends.");
+    case MSG_TEXT_LOST_IN_CODE_PAGE:
+        return QStringLiteral("%1 records hold characters that the register's code page (%2) lacks; those characters "
+                              "were sent as \"?\". Rename these records here before the next read from the register "
+                              "replaces their names:");
+    case MSG_AND_MORE:
+        return QStringLiteral("... and %1 more; the error log lists them all.");
+    case MSG_FILE_SAVED_AS:
+        return QStringLiteral("The file is saved as: %1");
+    case MSG_FILE_NOT_OPENED:
+        return QStringLiteral("No program opened the file; open it from its folder.");
+    case MSG_PORT_CANNOT_OPEN:
+        return QStringLiteral("The port %1 (device %2) cannot be opened. Check that the link %3 in the program's "
+                              "folder points to the device the register is connected to, that the cable is plugged "
+                              "in and the register is on, and that you may use the device (on Debian: member of the "
+                              "group dialout).");
+    case MSG_SEARCH_NO_HIT:
+        return QStringLiteral("No item matches the search.");
+    case MSG_ERROR_TITLE:
+        return QStringLiteral("Error");
     default:
         return text;
     }

@@ -28,4 +28,11 @@ constexpr int MSG_PRICE_DECIMALS_BAD = 111733;    // "%1" the stored value
 constexpr int MSG_TRANSFER_BUSY = 111734;
 constexpr int MSG_DATABASE_NEWER = 111710;
 constexpr int MSG_DATABASE_UPGRADE_FAILED = 111711;
+constexpr int MSG_TEXT_LOST_IN_CODE_PAGE = 111830; // "%1" records, "%2" code page; the list follows
+constexpr int MSG_AND_MORE = 111831;               // "%1" more records than listed
+constexpr int MSG_FILE_SAVED_AS = 111832;          // "%1" full path
+constexpr int MSG_FILE_NOT_OPENED = 111833;
+constexpr int MSG_PORT_CANNOT_OPEN = 111834;       // "%1" COMn, "%2" device, "%3" link comN
+constexpr int MSG_SEARCH_NO_HIT = 111835;
+constexpr int MSG_ERROR_TITLE = 111836;
 QString AppMessage(int number);

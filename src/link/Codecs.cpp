@@ -141,10 +141,10 @@ QString BytesToText(QByteArrayView bytes)
     return trimSpaces(FromRegisterBytes(bytes));
 }
 
-QByteArray TextToBytes(QStringView text, int n)
+QByteArray TextToBytes(QStringView text, int n, bool* lost)
 {
     QByteArray bytes(n, ' ');
-    const QByteArray encoded = ToRegisterBytes(text);
+    const QByteArray encoded = ToRegisterBytes(text, lost);
     std::memcpy(bytes.data(), encoded.constData(), std::min<qsizetype>(n, encoded.size()));
     return bytes;
 }

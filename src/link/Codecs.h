@@ -30,7 +30,8 @@ bool ValueFitsField(double value, int n, int decimals, bool onesComplement);
 QString BytesToText(QByteArrayView bytes);
 // n bytes: the text's first n bytes in the register's code page, padded with
 // spaces. A longer text is cut, even inside a double-byte character.
-QByteArray TextToBytes(QStringView text, int n);
+// `lost` as for ToRegisterBytes.
+QByteArray TextToBytes(QStringView text, int n, bool* lost = nullptr);
 
 // Packs a code of at most 16 digits and spaces, right-aligned, as 16 nibbles
 // (blank 0, digit d as d + 1) into two words. False, words untouched, for a

@@ -256,22 +256,25 @@ void TestItemRecords::keyRecord()
 
 void TestItemRecords::keyDecode_data()
 {
+    QTest::addColumn<int>("slot");
     QTest::addColumn<QByteArray>("record");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("PLU 123") << hex("00 00 00 00 34 02 00 00 50 00") << QStringList{"7|0|564|P"};
-    QTest::newRow("negative word kept") << hex("67 45 23 A1 11 00 00 00 50 00") << QStringList{"7|-1591523993|17|P"};
-    QTest::newRow("function key") << hex("96 00 00 00 00 00 00 00 46 00") << QStringList{"7|150|0|F"};
-    QTest::newRow("both words zero") << hex("00 00 00 00 00 00 00 00 50 00") << QStringList{};
-    QTest::newRow("both words FF") << hex("FF FF FF FF FF FF FF FF 50 00") << QStringList{};
+    QTest::newRow("PLU 123") << 7 << hex("00 00 00 00 34 02 00 00 50 00") << QStringList{"7|0|564|P"};
+    QTest::newRow("negative word kept") << 7 << hex("67 45 23 A1 11 00 00 00 50 00") << QStringList{"7|-1591523993|17|P"};
+    QTest::newRow("function key") << 7 << hex("96 00 00 00 00 00 00 00 46 00") << QStringList{"7|150|0|F"};
+    QTest::newRow("both words zero") << 7 << hex("00 00 00 00 00 00 00 00 50 00") << QStringList{};
+    QTest::newRow("both words FF") << 7 << hex("FF FF FF FF FF FF FF FF 50 00") << QStringList{};
+    QTest::newRow("last slot of the block") << 384 << hex("00 00 00 00 34 02 00 00 50 00") << QStringList{"384|0|564|P"};
 }
 
 void TestItemRecords::keyDecode()
 {
+    QFETCH(int, slot);
     QFETCH(QByteArray, record);
     QFETCH(QStringList, expected);
     insertKey({200, 1, 1, "F"});
     QByteArray block = emptyBlock();
-    put(block, 70, record);
+    put(block, slot * 10, record);
     QCOMPARE(StoreBlock(CMD_KEYS, 0, received(block)), QString());
     QCOMPARE(rowTexts("SELECT keyaddress, content, content2, function FROM hotkey ORDER BY keyaddress"), expected);
 }

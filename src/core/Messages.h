@@ -18,4 +18,8 @@ QString LegendColumn(int lang);
 constexpr int MSG_VALUE_OUT_OF_RANGE = 111701;  // "%1: ... %2 ... %3"
 constexpr int MSG_ITEM_NO_LONGER_EXISTS = 111702;
 constexpr int MSG_PAGE_NOT_ON_REGISTER = 111703;  // "%1" pages, "%2" page
+constexpr int MSG_WHOLE_OUT_OF_RANGE = 111750;  // "%1" field, "%2" to "%3"
+constexpr int MSG_TOO_MANY_DECIMALS = 111751;   // "%1" field, "%2" places
+constexpr int MSG_PASSWORD_DIGITS = 111752;     // "%1" field, "%2" digits
+constexpr int MSG_PARAMS_NOT_SAVED = 111753;    // "%1" the reason
 QString AppMessage(int number);

@@ -5,10 +5,21 @@
 #include "link/Comm.h"
 #include "link/TransferState.h"
 
+#include <QEventLoop>
 #include <QSerialPort>
+#include <QTimer>
 
 namespace {
 bool gRunning = false;
+
+void pause(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 struct RunningMark {
     RunningMark() { gRunning = true; }
@@ -60,6 +71,35 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
         if (spec.pageStarted)
             spec.pageStarted(page);
         for (int attempt = 0;; ++attempt) {
+            const bool last = attempt + 1 >= attempts;
+            result.stage = spec.direction;
+            if (spec.readFirst && spec.direction == TransferDirection::Send) {
+                result.stage = TransferDirection::Read;
+                SetTransferState(static_cast<int>(TransferDirection::Read), spec.baseCmd, page, spec.clearEnd);
+                SendRequest(port);
+                const bool readTimedOut = WaitReply();
+                CloseComm(port);
+                if (!readTimedOut && gErr.isEmpty()) {
+                    if (gStop) {
+                        result.outcome = TransferResult::Stopped;
+                        return result;
+                    }
+                    // The register needs a moment between the read and the send.
+                    gDone = false;
+                    pause(spec.pauseAfterReadMs);
+                } else if (last || (!readTimedOut && linkrec::IsStoreErrorText(gErr))) {
+                    result.outcome = readTimedOut ? TransferResult::TimedOut : TransferResult::Failed;
+                    result.error = readTimedOut ? QString() : gErr;
+                    return result;
+                }
+                if (!InitComm(port)) {
+                    result.outcome = TransferResult::PortLost;
+                    return result;
+                }
+                if (readTimedOut || !gErr.isEmpty())
+                    continue;
+                result.stage = TransferDirection::Send;
+            }
             SetTransferState(phase, spec.baseCmd, page, spec.clearEnd);
             bool timedOut = false;
             try {
@@ -87,7 +127,7 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
             }
             CloseComm(port);
             // Records that could not be stored fail again on every retry.
-            if (attempt + 1 >= attempts || (!timedOut && linkrec::IsStoreErrorText(gErr))) {
+            if (last || (!timedOut && linkrec::IsStoreErrorText(gErr))) {
                 result.outcome = timedOut ? TransferResult::TimedOut : TransferResult::Failed;
                 result.error = timedOut ? QString() : gErr;
                 return result;

@@ -17,6 +17,12 @@ struct PagedTransferSpec {
     int lastPage = 0;
     int attempts = 31;           // per page: the first and the retries
     bool clearEnd = true;        // also clear gEndOfRecords before each attempt
+    // Send runs: every attempt first reads the same block (read-modify-write:
+    // the block is built over what the register holds), then closes the
+    // port, pauses and reopens it for the send. A failure in either stage
+    // starts the next attempt with a new read.
+    bool readFirst = false;
+    int pauseAfterReadMs = 1000;
     std::function<void()> beforeRun;          // once the port is open, before the first page
     std::function<void()> started;            // the run is under way (port open)
     std::function<void(int page)> pageStarted; // a page begins (block page)
@@ -33,6 +39,8 @@ struct TransferResult {
     };
     Outcome outcome = Completed;
     int page = 0;   // the block page the run ended at
+    // The stage the run ended in: Read for the read of a read-modify-write.
+    TransferDirection stage = TransferDirection::Read;
     QString error;  // Failed: the text to show
 };
 

@@ -71,9 +71,17 @@ double decimalBox(const ParamForm& form, const QString& box, const QString& fiel
     return v;
 }
 
+// A text column: never Null, which the parameter page could not carry.
+QString textOf(const ParamForm& form, const QString& box)
+{
+    const QString text = form.text(box);
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 QString trimmedName(const ParamForm& form, const QString& box)
 {
-    return form.text(box).trimmed();
+    const QString name = textOf(form, box).trimmed();
+    return name.isNull() ? QStringLiteral("") : name;
 }
 
 // ------------------------------------------------------------ loading
@@ -404,14 +412,14 @@ ParamSave BuildParamRow(const ParamForm& f, int registerVersion)
         inStore += QString::number(qMax(0, f.list(QString("cboInStoreCode_%1").arg(i))));
 
     QVariantList& v = out.values;
-    v << f.list("cboLanguage") << machine << f.list("cboPassWordEn") << cashiers << sales << pwd
+    v << f.list("cboLanguage") << machine << f.list("cboPassWordEn") << cashiers << sales << textOf(f, "txtAdminPwd")
       << MaskOf(f, LineBits("chkHeadEn")) << MaskOf(f, LineBits("chkEndEn")) << MaskOf(f, NotePrintBits());
     for (int k = 1; k <= 9; ++k)
-        v << f.text(QString("txtNoteHead%1").arg(k));
+        v << textOf(f, QString("txtNoteHead%1").arg(k));
     for (int k = 1; k <= 9; ++k)
-        v << f.text(QString("txtNoteEnd%1").arg(k));
+        v << textOf(f, QString("txtNoteEnd%1").arg(k));
     for (int k = 1; k <= 6; ++k)
-        v << f.text(QString("txtUserNameAndAddress%1").arg(k));
+        v << textOf(f, QString("txtUserNameAndAddress%1").arg(k));
     v << f.list("cboTaxType") << tax << PrinterCodeOf(f.list("cboPrinterA"), registerVersion)
       << PrinterCodeOf(f.list("cboPrinterB"), registerVersion) << MaskOf(f, TaxPrintBits()) << score;
     for (int k = 0; k < 3; ++k)
@@ -420,13 +428,13 @@ ParamSave BuildParamRow(const ParamForm& f, int registerVersion)
     for (int way = 3; way <= 6; ++way)
         v << rates[way - 3][0] << rates[way - 3][1];
     for (int way = 3; way <= 6; ++way)
-        v << f.text(QString("txtPrice%1").arg(way));
+        v << textOf(f, QString("txtPrice%1").arg(way));
     v << f.list("cboRoundingMethod") << f.list("cboRoundPosition") << f.list("cboPrintDensity") << inStore
       << f.list("cboServiceChargeEn") << RoundDecimal(service / 100, 3);
     for (int k = 1; k <= 8; ++k)
-        v << f.text(QString("txtTaste%1").arg(k));
-    v << GetBpsFromIndex(f.list("cboUART_BPS")) << f.text("txtRegNo") << MaskOf(f, OtherSettingBits())
-      << f.text("txtLocalCurrencyAbbr") << f.text("txtFiscalInfo") << trimmedName(f, "txtDiscount1Name")
+        v << textOf(f, QString("txtTaste%1").arg(k));
+    v << GetBpsFromIndex(f.list("cboUART_BPS")) << textOf(f, "txtRegNo") << MaskOf(f, OtherSettingBits())
+      << textOf(f, "txtLocalCurrencyAbbr") << textOf(f, "txtFiscalInfo") << trimmedName(f, "txtDiscount1Name")
       << trimmedName(f, "txtDiscount2Name") << trimmedName(f, "txtServiceCharge1Name")
       << trimmedName(f, "txtServiceCharge2Name");
     out.taxDefault = tax;

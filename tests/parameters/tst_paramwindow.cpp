@@ -238,6 +238,22 @@ private slots:
         QCOMPARE(w.SSTab1->currentIndex(), 3);
     }
 
+    void failedSaveKeepsTheRowAndSaysSo()
+    {
+        MsgRecorder msgs;
+        frmPara w;
+        click(&w, "cmdModify");
+        db::Exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON main.params BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+        child<QLineEdit>(w, "txtMachineNumber")->setText("8");
+        msgs.asked.clear();
+        click(&w, "cmdModify");
+        QCOMPARE(msgs.asked.size(), 1);
+        QVERIFY(msgs.lastText().startsWith(AppMessage(MSG_PARAMS_NOT_SAVED).arg(QString())));
+        QCOMPARE(msgs.asked.last().icon, QMessageBox::Critical);
+        QCOMPARE(Sql("SELECT MachineNumber FROM params").toInt(), 1);
+        QVERIFY(env->log().contains("frmPara_SaveData"));
+    }
+
     void loadsTheStoredRow()
     {
         frmPara first;

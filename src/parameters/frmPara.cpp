@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "link/BlockCodes.h"
+#include "link/CodePage.h"
 #include "link/Comm.h"
 #include "link/PagedTransfer.h"
 #include "link/TransferState.h"
@@ -29,6 +30,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,6 +68,20 @@ public:
 
 private:
     EntryBox mBox;
+};
+
+// The register stores these texts as bytes of its code page: a box takes
+// no more than its field holds, so what is typed is what prints.
+class RegisterTextValidator : public QValidator {
+public:
+    RegisterTextValidator(int maxBytes, QObject* parent) : QValidator(parent), mMax(maxBytes) {}
+    State validate(QString& input, int&) const override
+    {
+        return ToRegisterBytes(input).size() <= mMax ? Acceptable : Invalid;
+    }
+
+private:
+    int mMax;
 };
 
 QWidget* pageChild(QWidget* w, QWidget* page)
@@ -176,7 +192,10 @@ void frmPara::setupEntryBoxes()
         case EntryKind::Digits: SetKeyFilter(edit, KeyFilter::Digits); break;
         case EntryKind::Decimal: SetKeyFilter(edit, KeyFilter::Decimal); break;
         case EntryKind::Rate: SetKeyFilter(edit, KeyFilter::DigitsPoints); break;
-        default: break;
+        default:
+            if (box.limit > 0)
+                edit->setValidator(new RegisterTextValidator(box.limit, edit));
+            break;
         }
         edit->installEventFilter(new EntryBehaviour(box, edit));
     }

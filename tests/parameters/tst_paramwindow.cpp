@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "link/CodePage.h"
 #include "link/Comm.h"
 #include "parameters/ParamData.h"
 #include "parameters/frmPara.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -160,6 +162,26 @@ private slots:
         focusOn(w, digits);
         QTest::keyClicks(digits, "12a34567");
         QCOMPARE(digits->text(), QString("123456"));
+    }
+
+    void textLimitsCountRegisterBytes()
+    {
+        SetRegisterCodePage("windows-936");
+        frmPara w;
+        w.show();
+        auto* taste = child<QLineEdit>(w, "txtTaste1");
+        focusOn(w, taste);
+        for (QChar c : QString("甜甜甜甜甜甜")) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(taste, &key);
+        }
+        QCOMPARE(taste->text(), QString("甜甜甜甜甜"));  // ten bytes
+        auto* abbr = child<QLineEdit>(w, "txtLocalCurrencyAbbr");
+        abbr->setText("");
+        focusOn(w, abbr);
+        QTest::keyClicks(abbr, "USD");
+        QCOMPARE(abbr->text(), QString("US"));
+        SetRegisterCodePage(QString());
     }
 
     void enterMovesOnOrStays()

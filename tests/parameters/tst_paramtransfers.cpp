@@ -116,6 +116,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(w, "txtMachineNumber")->text(), QString("7"));
         QCOMPARE(child<QLineEdit>(w, "txtNoteHead1")->text(), QString("Hello"));
         QCOMPARE(child<QLineEdit>(w, "txtNoteHead2")->text(), QString(""));
+        QCOMPARE(Sql("SELECT NoteHead2 IS NULL FROM params").toInt(), 0);
         QCOMPARE(child<QLineEdit>(w, "txtTaxDefaultValue")->text(), QString("17.5"));
         QCOMPARE(child<QComboBox>(w, "cboUART_BPS")->currentIndex(), 1);
         QCOMPARE(gTaxDefault, 17.5);

@@ -312,7 +312,12 @@ private slots:
     void mainWindowOpensIt()
     {
         RegisterAllWindows();
-        QVERIFY(bool(WindowRegistry::Find("frmPara")));
+        const WindowRegistry::Opener open = WindowRegistry::Find("frmPara");
+        QVERIFY(bool(open));
+        QString shown;
+        onNextDialog([&shown](QDialog* d) { shown = d->objectName(); });
+        open(nullptr);
+        QCOMPARE(shown, QString("frmPara"));
         WindowRegistry::Clear();
     }
 

@@ -18,6 +18,7 @@
 #include "widgets/FormHelper.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/ProgressFrame.h"
+#include "widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -215,6 +216,15 @@ void frmPara::showRow(const ParamForm& row)
         page->load(row);
 }
 
+bool frmPara::refreshVersion(const char* location)
+{
+    bool ok = false;
+    if (!Guarded(this, location, [&ok] { ok = RefreshRegisterVersion(); }) || !ok)
+        return false;
+    renewVersionBoxes();
+    return true;
+}
+
 void frmPara::renewVersionBoxes()
 {
     const bool on = VersionBoxesEnabled(gRegisterVersion);
@@ -287,11 +297,10 @@ void frmPara::cmdDownload_Click()
 {
     EnableControls(false);
     // A refused save sends nothing: the register would get the old row.
-    if (!SaveData() || !RefreshRegisterVersion()) {
+    if (!SaveData() || !refreshVersion("frmPara_cmdDownload_Click")) {
         EnableControls(true);
         return;
     }
-    renewVersionBoxes();
     TransferResult result;
     {
         BusyGuard busy(this);
@@ -327,11 +336,10 @@ void frmPara::cmdDownload_Click()
 void frmPara::cmdUpload_Click()
 {
     EnableControls(false);
-    if (!RefreshRegisterVersion()) {
+    if (!refreshVersion("frmPara_cmdUpload_Click")) {
         EnableControls(true);
         return;
     }
-    renewVersionBoxes();
     TransferResult result;
     {
         BusyGuard busy(this);

@@ -47,6 +47,9 @@ private:
     void FillData();
     bool SaveData();
     void EnableControls(bool on);
+    // Recomputes the register version number and the boxes it enables;
+    // false (reported) when the settings cannot be read.
+    bool refreshVersion(const char* location);
     void renewVersionBoxes();
     void doubleHeightChanged(const QString& name);
     void setupEntryBoxes();

@@ -239,6 +239,26 @@ private slots:
         QVERIFY(w.cmdDownload->isEnabled() && w.SSTab1->isEnabled());
     }
 
+    void versionRenewedBeforeTheRun()
+    {
+        MsgRecorder msgs;
+        frmPara w;
+        QVERIFY(child<QWidget>(w, "chkCopyBill")->isEnabled());
+        db::Exec("UPDATE info SET ver = 401");
+        click(&w, "cmdUpload");
+        QCOMPARE(gRegisterVersion, 100401);
+        QVERIFY(!child<QWidget>(w, "chkCopyBill")->isEnabled());
+        db::Exec("UPDATE info SET ver = 'x'");
+        child<QLineEdit>(w, "txtAdminPwd")->setText("1234");  // the register's held letters
+        msgs.asked.clear();
+        click(&w, "cmdDownload");
+        QCOMPARE(msgs.asked.size(), 1);
+        QCOMPARE(msgs.asked.last().icon, QMessageBox::Critical);
+        QVERIFY(env().log().contains("frmPara_cmdDownload_Click"));
+        QVERIFY(bench->sim.frames().size() == 1);
+        QVERIFY(w.cmdDownload->isEnabled());
+    }
+
     void windowLockedAndNotClosableDuringARun()
     {
         MsgRecorder msgs;
@@ -305,6 +325,7 @@ private slots:
     }
 
 private:
+    const TestEnv& env() const { return bench->env; }
     std::unique_ptr<LinkBench> bench;
 };
 

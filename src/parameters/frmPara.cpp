@@ -324,11 +324,13 @@ void frmPara::cmdDownload_Click()
                          GetMessage(result.stage == TransferDirection::Read ? MSG_READ_TIMEOUT : MSG_TRANSFER_TIMEOUT),
                          title());
         break;
-    case TransferResult::Failed:
-        MsgBox::Critical(this, result.error, title());
+    case TransferResult::PortNotOpened:
+    case TransferResult::PortLost:
+    case TransferResult::Stopped:
+        // The link has said why the port did not open; there is no Stop.
         break;
     default:
-        // The port did not open: the link has said why.
+        MsgBox::Critical(this, result.error, title());
         break;
     }
 }
@@ -360,10 +362,12 @@ void frmPara::cmdUpload_Click()
     case TransferResult::TimedOut:
         MsgBox::Critical(this, GetMessage(MSG_READ_TIMEOUT), title());
         break;
-    case TransferResult::Failed:
-        MsgBox::Critical(this, result.error, title());
+    case TransferResult::PortNotOpened:
+    case TransferResult::PortLost:
+    case TransferResult::Stopped:
         break;
     default:
+        MsgBox::Critical(this, result.error, title());
         break;
     }
 }

@@ -9,6 +9,7 @@
 #include "items/frmDownLoad.h"
 #include "items/frmImport.h"
 #include "items/frmPLU.h"
+#include "parameters/frmPara.h"
 
 #include <QWidget>
 
@@ -35,4 +36,5 @@ void RegisterAllWindows()
     registerDialog<frmDownLoad>("frmDownLoad");
     registerDialog<frmPLU>("frmPLU");
     registerDialog<frmImport>("frmImport");
+    registerDialog<frmPara>("frmPara");
 }

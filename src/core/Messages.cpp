@@ -173,6 +173,14 @@ QString AppMessage(int number)
         return QStringLiteral("No item matches the search.");
     case MSG_ERROR_TITLE:
         return QStringLiteral("Error");
+    case MSG_WHOLE_OUT_OF_RANGE:
+        return QStringLiteral("%1: please enter a whole number from %2 to %3.");
+    case MSG_TOO_MANY_DECIMALS:
+        return QStringLiteral("%1: please enter at most %2 decimal places.");
+    case MSG_PASSWORD_DIGITS:
+        return QStringLiteral("%1: please enter at most %2 digits (0 to 9).");
+    case MSG_PARAMS_NOT_SAVED:
+        return QStringLiteral("The parameters could not be saved; the stored parameters are unchanged. %1");
     default:
         return text;
     }

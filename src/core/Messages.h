@@ -35,4 +35,8 @@ constexpr int MSG_FILE_NOT_OPENED = 111833;
 constexpr int MSG_PORT_CANNOT_OPEN = 111834;       // "%1" COMn, "%2" device, "%3" link comN
 constexpr int MSG_SEARCH_NO_HIT = 111835;
 constexpr int MSG_ERROR_TITLE = 111836;
+constexpr int MSG_WHOLE_OUT_OF_RANGE = 111750;  // "%1" field, "%2" to "%3"
+constexpr int MSG_TOO_MANY_DECIMALS = 111751;   // "%1" field, "%2" places
+constexpr int MSG_PASSWORD_DIGITS = 111752;     // "%1" field, "%2" digits
+constexpr int MSG_PARAMS_NOT_SAVED = 111753;    // "%1" the reason
 QString AppMessage(int number);

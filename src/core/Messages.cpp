@@ -75,6 +75,13 @@ QString AppMessage(int number)
         return QStringLiteral("This record no longer exists (it was deleted meanwhile). Nothing was saved.");
     case MSG_PAGE_NOT_ON_REGISTER:
         return QStringLiteral("The register has only %1 PLU pages; this item lies on page %2 and cannot be sent to it.");
+    case MSG_KEYS_OUTSIDE_BLOCK:
+        return QStringLiteral("These key definitions lie outside the register's key block (addresses 0 to 384) and "
+                              "are not sent: %1");
+    case MSG_CODE_NOT_DIGITS:
+        return QStringLiteral("A PLU code may hold only digits and spaces, at most 16 characters.");
+    case MSG_FUNCTION_NOT_LISTED:
+        return QStringLiteral("Function code %1 (not in the list)");
     default:
         return text;
     }

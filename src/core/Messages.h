@@ -18,4 +18,7 @@ QString LegendColumn(int lang);
 constexpr int MSG_VALUE_OUT_OF_RANGE = 111701;  // "%1: ... %2 ... %3"
 constexpr int MSG_ITEM_NO_LONGER_EXISTS = 111702;
 constexpr int MSG_PAGE_NOT_ON_REGISTER = 111703;  // "%1" pages, "%2" page
+constexpr int MSG_KEYS_OUTSIDE_BLOCK = 111770;    // "%1" key addresses
+constexpr int MSG_CODE_NOT_DIGITS = 111771;
+constexpr int MSG_FUNCTION_NOT_LISTED = 111772;  // "%1" function code
 QString AppMessage(int number);

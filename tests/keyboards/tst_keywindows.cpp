@@ -717,6 +717,11 @@ void TstKeyWindows::screenshots()
             QTest::qWait(20);
             e.grab().save(QDir(folder).filePath(QString("%1_%2.png").arg(Sheet(id).editor).arg(lang)));
             e.close();
+            frmDefineKey_S f(Sheet(id), w.grid(), w.grid()->GetButtonByTag(111), &w);
+            f.show();
+            QTest::qWait(20);
+            f.grab().save(QDir(folder).filePath(QString("%1_F_%2.png").arg(Sheet(id).editor).arg(lang)));
+            f.close();
         }
         frmKeyboardType k;
         k.show();

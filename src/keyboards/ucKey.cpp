@@ -134,16 +134,22 @@ void ucKey::Initialize()
     mLabel->setText(GetMessage(111021));
     mLabel->setWordWrap(false);
     mLabel->adjustSize();
-    // A hint longer than the room beside the keys of its row wraps.
-    const QRect band(mLabel->x(), mLabel->y(), mFrame->width(), mLabel->height());
+    // A hint longer than the room beside the keys wraps; the lines it then
+    // takes may meet keys further down, which narrows the room again.
+    const int oneLine = mLabel->width();
+    const int lineHeight = mLabel->height();
     int room = mFrame->width() - mLabel->x() - 8;
-    for (QPushButton* b : mKeys)
-        if (b->geometry().intersects(band) && b->x() > mLabel->x())
-            room = qMin(room, b->x() - mLabel->x() - 6);
-    if (mLabel->width() > room) {
-        mLabel->setWordWrap(true);
-        mLabel->resize(room, mLabel->heightForWidth(room));
+    for (int narrowed = room + 1; narrowed != room && room > 0;) {
+        narrowed = room;
+        mLabel->setWordWrap(oneLine > room);
+        const int height = oneLine <= room ? lineHeight : mLabel->heightForWidth(room);
+        const QRect band(mLabel->x(), mLabel->y(), room, height);
+        for (QPushButton* b : mKeys)
+            if (b->geometry().intersects(band) && b->x() > mLabel->x())
+                room = qMin(room, b->x() - mLabel->x() - 6);
     }
+    if (oneLine > room)
+        mLabel->resize(room, mLabel->heightForWidth(room));
 }
 
 void ucKey::CallEditForm(QPushButton* button)

@@ -127,7 +127,7 @@ void TstKeyWindows::gridDraws_data()
     QTest::addColumn<KeySheetId>("id");
     QTest::addColumn<int>("lang");
     for (KeySheetId id : {KeySheetId::Key39, KeySheetId::Key48, KeySheetId::Key59, KeySheetId::Key93})
-        for (int lang : {1, 2, 3, 7})
+        for (int lang = 1; lang <= 7; ++lang)
             QTest::addRow("%s language %d", Sheet(id).keytype, lang) << id << lang;
 }
 
@@ -295,6 +295,11 @@ void TstKeyWindows::editorSaves()
         QLineEdit* box = child<QLineEdit>(e, "txtPluID0");
         QTest::keyClicks(box, "1a2 3.");  // digits and blanks only
         QCOMPARE(box->text(), QString("12 3"));
+        // Enter moves on to the next box.
+        QApplication::setActiveWindow(e);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), child<QWidget>(e, "txtPluID1"));
         box->setText("123");
         child<QLineEdit>(e, "txtPluID2")->setText("0123");
         click(e, "cmdModify");
@@ -705,7 +710,7 @@ void TstKeyWindows::screenshots()
     TestEnv env;
     db::Exec("INSERT INTO hotkey VALUES (5, 0, 564, 'P'), (40, 1164413, 591751049, 'P'), (111, 151, 0, 'F'), "
              "(145, 147, 0, 'F')");
-    for (int lang : {1, 3, 7}) {
+    for (int lang : {1, 3, 5, 7}) {
         gLang = lang;
         for (KeySheetId id : {KeySheetId::Key39, KeySheetId::Key48, KeySheetId::Key59, KeySheetId::Key93}) {
             frmDefineKey w(id);

@@ -7,7 +7,6 @@
 #include "link/BlockCodes.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
-#include "widgets/BusyGuard.h"
 #include "widgets/FormHelper.h"
 #include "widgets/ProgressFrame.h"
 #include "widgets/WidgetHelpers.h"
@@ -17,7 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <optional>
 
 frmDefineKey::frmDefineKey(KeySheetId sheet, QWidget* parent)
     : QDialog(parent)
@@ -53,16 +51,9 @@ frmDefineKey::frmDefineKey(KeySheetId sheet, QWidget* parent)
 
 bool frmDefineKey::transfer(TransferDirection direction)
 {
+    // The shared run holds the busy guard over the window while it waits.
     bool opened = false;
-    std::optional<BusyGuard> busy;
-    RunBlockTransfer(this, CMD_KEYS, direction, [&](bool enabled) {
-        if (enabled) {
-            busy.reset();
-        } else {
-            opened = true;
-            busy.emplace(this);
-        }
-    });
+    RunBlockTransfer(this, CMD_KEYS, direction, [&](bool enabled) { opened = opened || !enabled; });
     return opened;
 }
 

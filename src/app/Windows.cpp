@@ -9,6 +9,7 @@
 #include "items/frmDownLoad.h"
 #include "items/frmImport.h"
 #include "items/frmPLU.h"
+#include "keyboards/frmDefineKey.h"
 #include "parameters/frmPara.h"
 
 #include <QWidget>
@@ -37,4 +38,6 @@ void RegisterAllWindows()
     registerDialog<frmPLU>("frmPLU");
     registerDialog<frmImport>("frmImport");
     registerDialog<frmPara>("frmPara");
+    registerDialog<frmKeyboardType>("frmKeyboardType");
+    WindowRegistry::Register("ShowKeyDefineForm", [](QWidget* parent) { ShowKeyDefineForm(parent); });
 }

@@ -181,6 +181,13 @@ QString AppMessage(int number)
         return QStringLiteral("%1: please enter at most %2 digits (0 to 9).");
     case MSG_PARAMS_NOT_SAVED:
         return QStringLiteral("The parameters could not be saved; the stored parameters are unchanged. %1");
+    case MSG_KEYS_OUTSIDE_BLOCK:
+        return QStringLiteral("These key definitions lie outside the register's key block (addresses 0 to 384) and "
+                              "are not sent: %1");
+    case MSG_CODE_NOT_DIGITS:
+        return QStringLiteral("A PLU code may hold only digits and spaces, at most 16 characters.");
+    case MSG_FUNCTION_NOT_LISTED:
+        return QStringLiteral("Function code %1 (not in the list)");
     default:
         return text;
     }

@@ -39,4 +39,7 @@ constexpr int MSG_WHOLE_OUT_OF_RANGE = 111750;  // "%1" field, "%2" to "%3"
 constexpr int MSG_TOO_MANY_DECIMALS = 111751;   // "%1" field, "%2" places
 constexpr int MSG_PASSWORD_DIGITS = 111752;     // "%1" field, "%2" digits
 constexpr int MSG_PARAMS_NOT_SAVED = 111753;    // "%1" the reason
+constexpr int MSG_KEYS_OUTSIDE_BLOCK = 111770;    // "%1" key addresses
+constexpr int MSG_CODE_NOT_DIGITS = 111771;
+constexpr int MSG_FUNCTION_NOT_LISTED = 111772;  // "%1" function code
 QString AppMessage(int number);

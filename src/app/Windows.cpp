@@ -9,6 +9,10 @@
 #include "items/frmDownLoad.h"
 #include "items/frmImport.h"
 #include "items/frmPLU.h"
+#include "offers/frmBundle.h"
+#include "offers/frmFlashCash.h"
+#include "offers/frmMember.h"
+#include "offers/frmPromotion.h"
 
 #include <QWidget>
 
@@ -35,4 +39,8 @@ void RegisterAllWindows()
     registerDialog<frmDownLoad>("frmDownLoad");
     registerDialog<frmPLU>("frmPLU");
     registerDialog<frmImport>("frmImport");
+    registerDialog<frmMember>("frmMember");
+    registerDialog<frmPromotion>("frmPromotion");
+    registerDialog<frmBundle>("frmBundle");
+    registerDialog<frmFlashCash>("frmFlashCash");
 }

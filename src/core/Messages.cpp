@@ -75,6 +75,11 @@ QString AppMessage(int number)
         return QStringLiteral("This record no longer exists (it was deleted meanwhile). Nothing was saved.");
     case MSG_PAGE_NOT_ON_REGISTER:
         return QStringLiteral("The register has only %1 PLU pages; this item lies on page %2 and cannot be sent to it.");
+    case MSG_NO_PAGE_LEFT:
+        return QStringLiteral("There is no free place left on the register's %1 pages: this record would lie on page %2. "
+                              "Nothing was saved.");
+    case MSG_CODE_DIGITS:
+        return QStringLiteral("%1: please enter digits only, at most %2.");
     default:
         return text;
     }

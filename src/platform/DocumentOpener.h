@@ -20,3 +20,12 @@ bool OpenDocument(const QString& path);
 // `baseName` (e.g. "PLU" gives /tmp/PLU_Ab12Cd.xlsx). Throws QevError when
 // no file can be made there.
 QString UniqueExportPath(const QString& baseName, const QString& suffix);
+
+// The folder exports are written to: the user's documents folder, or the
+// one a test set. Created when missing.
+QString ExportFolder();
+void SetExportFolder(const QString& folder);  // empty: the documents folder again
+// A new, empty file in the export folder named after `baseName` and the
+// time ("Bundles_20091017_142501.xlsx", then "_2" and on when taken); an
+// existing file is never replaced. Throws QevError when none can be made.
+QString NewExportPath(const QString& baseName, const QString& suffix);

@@ -97,10 +97,10 @@ void ProgressFrame::startRun(TransferDirection direction)
     const int count = mConfig.pageCount ? mConfig.pageCount() : 1;
     mStart->setText("1");
     mEnd->setText(QString::number(count));
-    run(direction);
+    run(direction, true);
 }
 
-void ProgressFrame::run(TransferDirection direction)
+void ProgressFrame::run(TransferDirection direction, bool fresh)
 {
     const QString title = GetMessage(MSG_BOX_TITLE);
     const Direction& dir = direction == TransferDirection::Read ? mConfig.read : mConfig.send;
@@ -124,7 +124,12 @@ void ProgressFrame::run(TransferDirection direction)
     spec.lastPage = range.lastPage;
     spec.attempts = mConfig.attempts;
     spec.clearEnd = mConfig.clearEnd;
-    spec.beforeRun = dir.beforeRun;
+    spec.beforeRun = [&dir, fresh] {
+        if (fresh && dir.beforeFreshRun)
+            dir.beforeFreshRun();
+        if (dir.beforeRun)
+            dir.beforeRun();
+    };
     spec.started = [this] { setRunning(); };
     spec.pageStarted = [this, templ](int page) {
         mStart->setText(QString::number(page + 1));

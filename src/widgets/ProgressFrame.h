@@ -22,7 +22,11 @@ public:
         int timeoutMessage = 0;                 // no reply at the last attempt
         int successMessage = 0;
         std::function<int()> captionMessage;    // progress template with "(x)"
-        std::function<void()> beforeRun;        // e.g. empty a table
+        std::function<void()> beforeRun;        // every run, once the port is open
+        // Only a fresh run (the read or update button), once the port is
+        // open: a Continue keeps what the halted run already did (e.g. a
+        // fresh read empties the table, a continued one does not).
+        std::function<void()> beforeFreshRun;
     };
     struct Config {
         int baseCmd = 0;
@@ -40,8 +44,9 @@ public:
 
     // A fresh run over every page of the register.
     void startRun(TransferDirection direction);
-    // A run over the pages the boxes show.
-    void run(TransferDirection direction);
+    // A run over the pages the boxes show; `fresh` for a run that starts
+    // anew rather than continuing a halted one.
+    void run(TransferDirection direction, bool fresh = false);
     // The last direction run, 0 before the first.
     int lastPhase() const;
 

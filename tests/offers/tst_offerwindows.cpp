@@ -74,6 +74,7 @@ private slots:
     void promotionEditorKeys();
     void bundleWindowAndEditor();
     void bundleEditorRecordNotFound();
+    void bundleEditorTableFirst();
     void bundleEditorTabOrderAndKeys();
     void bundleExportFromWindow();
 
@@ -401,6 +402,35 @@ void TstOfferWindows::bundleEditorRecordNotFound()
     QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
     QCOMPARE(Sql("SELECT bundlename FROM bundle WHERE bundlenumber = '31'").toString(), QString("B"));
     QCoreApplication::processEvents();
+}
+
+void TstOfferWindows::bundleEditorTableFirst()
+{
+    MsgRecorder rec;
+    db::Exec("INSERT INTO bundle (bundlenumber, bundlename, price, address, sid) VALUES ('30', 'A', 1, 0, 0)");
+    db::Exec("CREATE TRIGGER refuse_update BEFORE UPDATE ON bundle BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    db::Exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON bundle BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    frmBundle w;
+    select(w.listView(), 0);
+    onNextDialog([&](QDialog* d) {
+        Ui::frmBundle_S* ui = static_cast<frmBundle_S*>(d)->ui();
+        ui->txtBundleName->setText("Changed");
+        click(d, "cmdSave");
+        QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+        QVERIFY(d->isVisible());
+    });
+    click(&w, "cmdModify");
+    QCOMPARE(w.listView()->topLevelItem(0)->text(1), QString("A"));
+    onNextDialog([&](QDialog* d) {
+        Ui::frmBundle_S* ui = static_cast<frmBundle_S*>(d)->ui();
+        ui->txtBundleID->setText("31");
+        ui->txtBundleName->setText("New");
+        click(d, "cmdSave");
+        QVERIFY(d->isVisible());
+    });
+    click(&w, "cmdAdd");
+    QCOMPARE(w.listView()->topLevelItemCount(), 1);
+    QCOMPARE(rec.asked.size(), 2);
 }
 
 void TstOfferWindows::bundleEditorTabOrderAndKeys()

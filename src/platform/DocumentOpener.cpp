@@ -43,7 +43,7 @@ QString safeBase(const QString& baseName)
 {
     QString base;
     for (const QChar c : baseName) {
-        if (c.isLetterOrNumber() || c == '-' || c == '_')
+        if (c.isLetterOrNumber() || c.isMark() || c == '-' || c == '_')
             base += c;
         else if (!base.endsWith('_'))
             base += '_';

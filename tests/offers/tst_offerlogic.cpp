@@ -458,6 +458,8 @@ void TstOfferLogic::bundleExport()
     QCOMPARE(sheet.text(2, 7), QString());  // an empty slot: empty code
     QCOMPARE(sheet.cell(2, 8).number, 5.0);            // and its stored quantity
     QCOMPARE(sheet.text(3, 0), QString("900"));
+    // Named after the window's caption in the language of the run, marks kept.
+    QVERIFY(QFileInfo(path).fileName().startsWith(GetMessage(MSG_BUNDLE_MANAGEMENT) + "_"));
     // A second export never replaces the first.
     SetExportFolder(folder.path());
     const QString second = ExportBundleWorkbook({});
@@ -469,12 +471,15 @@ void TstOfferLogic::bundleExport()
 void TstOfferLogic::bundleExportEmpty()
 {
     db::Exec("DELETE FROM bundle");
+    gLang = 7;  // Thai: the file name keeps the vowel and tone marks
     QTemporaryDir folder;
     SetExportFolder(folder.path());
     bool moved = false;
     const QString path = ExportBundleWorkbook([&](int, int) { moved = true; });
     SetExportFolder({});
     QVERIFY(!moved);
+    QVERIFY(QFileInfo(path).fileName().startsWith(GetMessage(MSG_BUNDLE_MANAGEMENT) + "_"));
+    gLang = 1;
     const SheetData sheet = ReadFirstSheet(path);
     QCOMPARE(sheet.rowCount(), 1);
     QCOMPARE(sheet.text(0, 2), QString("套餐价格"));

@@ -3,7 +3,7 @@
 #include "core/Database.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "link/Records.h"
+#include "core/PriceDecimals.h"
 #include "link/SlotKeys.h"
 
 namespace {
@@ -54,7 +54,7 @@ OfferCheck CheckPromotionForm(PromotionForm& f, PromotionRecord* out)
                                                                           PlainNumber(FieldMax(0, 4)))
                                   : refusal,
                 "txtQuantity"};
-    refusal = NumberRefusal(f.discount, 111497, GetPointEn(), 4, &discount);
+    refusal = NumberRefusal(f.discount, 111497, PriceDecimals(), 4, &discount);
     if (!refusal.isEmpty())
         return {refusal, "txtDiscountPrice"};
     refusal = CodeRefusal(f.presentPluId, 111518, 16, false);

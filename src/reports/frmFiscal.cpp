@@ -44,14 +44,10 @@ frmFiscal::frmFiscal(QWidget* parent)
     ProgressFrame::Config config;
     config.baseCmd = CMD_FISCAL;
     config.pageCount = [] { return kFiscalPages; };
-    config.read = {MSG_CONFIRM_READ, MSG_READ_TIMEOUT, MSG_READ_SUCCEEDED, [] { return MSG_PROGRESS_READ_PAGE; },
-                   [this] {
-                       // A continued read keeps the days read before the
-                       // pause; each page read again replaces its own days.
-                       if (mFreshRead)
-                           Guarded(this, "frmFiscal_UploadFiscal", [] { ClearFiscal(); });
-                       mFreshRead = false;
-                   }};
+    // A continued read keeps the days read before the pause; each page read
+    // again replaces its own days.
+    config.read = {MSG_CONFIRM_READ, MSG_READ_TIMEOUT, MSG_READ_SUCCEEDED, [] { return MSG_PROGRESS_READ_PAGE; }, {},
+                   [this] { Guarded(this, "frmFiscal_UploadFiscal", [] { ClearFiscal(); }); }};
     config.attempts = 1;  // the first time-out or error reply pauses the read
     config.clearEnd = false;
     config.enableControls = [this](bool on) { EnableButtons(on); };
@@ -78,7 +74,6 @@ void frmFiscal::EnableButtons(bool enabled)
 
 void frmFiscal::cmdUpload_Click()
 {
-    mFreshRead = true;
     mFrame->startRun(TransferDirection::Read);
 }
 

@@ -28,5 +28,4 @@ public:
 private:
     std::unique_ptr<Ui::frmFiscal> ui;
     ProgressFrame* mFrame;
-    bool mFreshRead = false;  // the run about to start empties the table
 };

@@ -202,7 +202,7 @@ void TstFiscal::pageBoxes()
     registerHolds(bench.sim);
     db::Exec("INSERT INTO fiscal (fyear, fday, saleprice, mdate) VALUES (2001, 1, 5, '2001-01-01 00:00:00')");
     frmFiscal w;
-    // A run over the boxes as typed, as Continue runs it.
+    // A run over the boxes as typed.
     child<QLineEdit>(&w, "txtStartPage")->setText(start);
     child<QLineEdit>(&w, "txtEndPage")->setText(end);
     rec.answers = {QMessageBox::Yes};
@@ -211,9 +211,8 @@ void TstFiscal::pageBoxes()
     if (frames) {
         QCOMPARE(rec.lastText(), GetMessage(MSG_READ_SUCCEEDED));
         QCOMPARE(child<QLineEdit>(&w, "txtStartPage")->text(), shownStart);
-        // A continued read keeps the days of the pages it did not read:
-        // the day of 2001 lies on page 1.
-        QCOMPARE(Sql("SELECT COUNT(*) FROM fiscal WHERE fyear = 2001").toInt(), start.toInt() <= 1 ? 0 : 1);
+        // A read from the window's boxes starts from an empty table.
+        QCOMPARE(Sql("SELECT COUNT(*) FROM fiscal WHERE fyear = 2001").toInt(), 0);
     } else {
         QCOMPARE(Sql("SELECT COUNT(*) FROM fiscal").toInt(), 1);
         QVERIFY(!rec.asked.isEmpty());

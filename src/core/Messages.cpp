@@ -75,6 +75,14 @@ QString AppMessage(int number)
         return QStringLiteral("This record no longer exists (it was deleted meanwhile). Nothing was saved.");
     case MSG_PAGE_NOT_ON_REGISTER:
         return QStringLiteral("The register has only %1 PLU pages; this item lies on page %2 and cannot be sent to it.");
+    case MSG_PAGES_FROM_TO:
+        return QStringLiteral("Please enter pages from 1 to %1.");
+    case MSG_SAVE_PDF:
+        return QStringLiteral("Save as PDF");
+    case MSG_FILE_NOT_WRITTEN:
+        return QStringLiteral("The file could not be written: %1");
+    case MSG_PRINT_FAILED:
+        return QStringLiteral("The printer could not print the document.");
     default:
         return text;
     }

@@ -18,4 +18,9 @@ QString LegendColumn(int lang);
 constexpr int MSG_VALUE_OUT_OF_RANGE = 111701;  // "%1: ... %2 ... %3"
 constexpr int MSG_ITEM_NO_LONGER_EXISTS = 111702;
 constexpr int MSG_PAGE_NOT_ON_REGISTER = 111703;  // "%1" pages, "%2" page
+// Print preview and reports.
+constexpr int MSG_PAGES_FROM_TO = 111810;   // "%1" the page count
+constexpr int MSG_SAVE_PDF = 111811;
+constexpr int MSG_FILE_NOT_WRITTEN = 111812;  // "%1" the file
+constexpr int MSG_PRINT_FAILED = 111813;
 QString AppMessage(int number);

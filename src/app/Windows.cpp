@@ -9,6 +9,7 @@
 #include "items/frmDownLoad.h"
 #include "items/frmImport.h"
 #include "items/frmPLU.h"
+#include "sales/frmListReports.h"
 
 #include <QWidget>
 
@@ -35,4 +36,8 @@ void RegisterAllWindows()
     registerDialog<frmDownLoad>("frmDownLoad");
     registerDialog<frmPLU>("frmPLU");
     registerDialog<frmImport>("frmImport");
+    registerDialog<frmRpt6>("frmRpt6");
+    registerDialog<frmRpt7>("frmRpt7");
+    registerDialog<frmRpt2>("frmRpt2");
+    registerDialog<frmRpt3>("frmRpt3");
 }

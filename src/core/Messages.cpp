@@ -83,6 +83,10 @@ QString AppMessage(int number)
         return QStringLiteral("The file could not be written: %1");
     case MSG_PRINT_FAILED:
         return QStringLiteral("The printer could not print the document.");
+    case MSG_ENTER_DEPARTMENT:
+        return QStringLiteral("Please enter a department number.");
+    case MSG_ENTER_PLU_CODE:
+        return QStringLiteral("Please enter a PLU code.");
     default:
         return text;
     }

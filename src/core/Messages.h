@@ -23,4 +23,6 @@ constexpr int MSG_PAGES_FROM_TO = 111810;   // "%1" the page count
 constexpr int MSG_SAVE_PDF = 111811;
 constexpr int MSG_FILE_NOT_WRITTEN = 111812;  // "%1" the file
 constexpr int MSG_PRINT_FAILED = 111813;
+constexpr int MSG_ENTER_DEPARTMENT = 111814;
+constexpr int MSG_ENTER_PLU_CODE = 111815;
 QString AppMessage(int number);

@@ -79,6 +79,7 @@ ReportDocument ListingDocument(const ListingReport& report, const QDate& printed
             cells.append(c.shown);
         table.rows.append(cells);
     }
+    doc.fitWidestTable();
     if (!report.totals.isEmpty()) {
         doc.addParagraph(QString());
         for (const ListingTotal& t : report.totals)

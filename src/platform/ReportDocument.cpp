@@ -40,6 +40,19 @@ ReportTable& ReportDocument::addTable(const QVector<ReportColumn>& columns)
     return mTables.last();
 }
 
+void ReportDocument::fitWidestTable()
+{
+    // A4 upright: 11906 twips wide.
+    const int body = 11906 - 2 * mMargin;
+    for (const ReportTable& t : mTables) {
+        int width = 0;
+        for (const ReportColumn& c : t.columns)
+            width += c.widthTwips;
+        if (width > body)
+            mLandscape = true;
+    }
+}
+
 ReportDocument ReportDocument::WithTitle(const QString& title, const QDate& printed)
 {
     ReportDocument doc;

@@ -59,6 +59,9 @@ public:
 
     // Page set-up: A4 unless set; margins in twips on every side.
     void setLandscape(bool landscape) { mLandscape = landscape; }
+    // Turns the page when a table is wider than an upright page's body, so
+    // its columns keep their widths.
+    void fitWidestTable();
     bool landscape() const { return mLandscape; }
     void setMarginTwips(int twips) { mMargin = twips; }
     int marginTwips() const { return mMargin; }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -104,6 +105,20 @@ void drawText(QPainter& p, const QString& text, const QFont& font, const QFontMe
     p.restore();
 }
 
+// The widest piece of a text between two places where a line may break.
+double longestWord(const QString& text, const QFontMetricsF& fm)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    double widest = 0;
+    int start = 0;
+    while (finder.toNextBoundary() != -1) {
+        const int end = finder.position();
+        widest = qMax(widest, fm.horizontalAdvance(text.mid(start, end - start).trimmed()));
+        start = end;
+    }
+    return widest;
+}
+
 QString cellText(const QStringList& row, int column)
 {
     return column < row.size() ? row.at(column) : QString();
@@ -141,17 +156,52 @@ void ReportPages::layout()
         for (const ReportColumn& c : table.columns)
             total += qMax(1, c.widthTwips);
         const double scale = total > mBody.width() ? mBody.width() / total : 1.0;
-        double x = mBody.left() + (mBody.width() - total * scale) / 2;
-        g.columnX.clear();
-        for (const ReportColumn& c : table.columns) {
-            g.columnX.append(x);
-            x += qMax(1, c.widthTwips) * scale;
-        }
-        g.columnX.append(x);
+        QVector<double> widths;
+        for (const ReportColumn& c : table.columns)
+            widths.append(qMax(1, c.widthTwips) * scale);
 
         const QFont plain = reportFont(family, table.pointSize, false);
         const QFont bold = reportFont(family, table.pointSize, true);
         const QFontMetricsF fmPlain(plain), fmBold(bold);
+
+        // Spare width of the page goes to columns whose words would have to
+        // be broken (a date and time, a long code), so they wrap only
+        // between words.
+        const double spare = mBody.width() - total * scale;
+        if (spare > 1) {
+            QVector<double> deficit(widths.size(), 0.0);
+            auto need = [&](const QString& text, const QFontMetricsF& fm, int c) {
+                const double room = widths[c] - 2 * kCellPadX;
+                if (text.isEmpty() || fm.horizontalAdvance(text) <= room)
+                    return;
+                const double word = longestWord(text, fm);
+                deficit[c] = qMax(deficit[c], qMin(word - room, 2 * widths[c]));
+            };
+            for (int c = 0; c < table.columnCount(); ++c) {
+                if (table.showHeader)
+                    need(table.columns.at(c).header, fmBold, c);
+            }
+            for (const QStringList& row : table.rows) {
+                for (int c = 0; c < table.columnCount(); ++c)
+                    need(cellText(row, c), fmPlain, c);
+            }
+            double sum = 0;
+            for (double d : deficit)
+                sum += d;
+            const double share = sum > spare ? spare / sum : 1.0;
+            for (int c = 0; c < widths.size(); ++c)
+                widths[c] += deficit[c] * share;
+        }
+        double used = 0;
+        for (double w : widths)
+            used += w;
+        double x = mBody.left() + (mBody.width() - used) / 2;
+        g.columnX.clear();
+        for (double w : widths) {
+            g.columnX.append(x);
+            x += w;
+        }
+        g.columnX.append(x);
         auto rowHeight = [&](const QStringList& cells, bool isBold) {
             const QFont& f = isBold ? bold : plain;
             const QFontMetricsF& fm = isBold ? fmBold : fmPlain;

@@ -103,6 +103,8 @@ ListingReportWindow::ListingReportWindow(QWidget* parent, const Setup& setup)
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
 
     ApplyForm(this);
+    for (QPushButton* b : {find, exportButton, exitButton})
+        b->setMinimumWidth(qMax(90, b->sizeHint().width() + 12));
     setWindowTitle(setup.caption);
 }
 

@@ -117,6 +117,9 @@ frmPrintSet::frmPrintSet(QWidget* parent, int pageCount, QPrinter* printer)
     connect(setup, &QPushButton::clicked, this, &frmPrintSet::printerSetup);
 
     ApplyForm(this);
+    // Room for marks above and below the last letter (Thai).
+    for (QPushButton* b : {setup, ok, cancel})
+        b->setMinimumWidth(b->sizeHint().width() + 12);
     mOption[0]->setChecked(true);
     mPageNo[0]->setText(QStringLiteral("1"));
     mPageNo[1]->setText(QString::number(mPageCount));
@@ -174,6 +177,7 @@ frmPrint::frmPrint(QWidget* parent, std::shared_ptr<const ReportPages> pages)
 {
     build();
     mPreview->setPages(std::move(pages));
+    fitToSheet();
 }
 
 frmPrint::~frmPrint() = default;
@@ -246,10 +250,17 @@ void frmPrint::build()
     });
 
     ApplyForm(this);
-    // The sheet at its real size where the screen allows.
+}
+
+void frmPrint::fitToSheet()
+{
+    // The whole width of the sheet at its real size, where the screen allows.
     const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
                                                        : QRect(0, 0, 1024, 768);
-    resize(qMin(screen.width() * 9 / 10, logicalDpiX() * 9), screen.height() * 9 / 10);
+    const auto pages = mPreview->pages();
+    const double inches = pages ? pages->pageSizeTwips().width() / 1440.0 : 8.3;
+    const int wanted = int(inches * logicalDpiX()) + 60;
+    resize(qMin(screen.width() * 9 / 10, wanted), screen.height() * 9 / 10);
 }
 
 void frmPrint::changeEvent(QEvent* event)

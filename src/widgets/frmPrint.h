@@ -58,6 +58,7 @@ protected:
 
 private:
     void build();
+    void fitToSheet();
     void printerSetup();
 
     QPrinter mPrinter;

@@ -10,6 +10,7 @@
 #include "items/frmImport.h"
 #include "items/frmPLU.h"
 #include "sales/frmListReports.h"
+#include "sales/frmSaleData.h"
 
 #include <QWidget>
 
@@ -36,6 +37,7 @@ void RegisterAllWindows()
     registerDialog<frmDownLoad>("frmDownLoad");
     registerDialog<frmPLU>("frmPLU");
     registerDialog<frmImport>("frmImport");
+    registerDialog<frmSaleData>("frmSaleData");
     registerDialog<frmRpt6>("frmRpt6");
     registerDialog<frmRpt7>("frmRpt7");
     registerDialog<frmRpt2>("frmRpt2");

@@ -59,6 +59,8 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
         result.page = page;
         if (spec.pageStarted)
             spec.pageStarted(page);
+        if (spec.skipPage && spec.skipPage(page))
+            continue;
         for (int attempt = 0;; ++attempt) {
             SetTransferState(phase, spec.baseCmd, page, spec.clearEnd);
             bool timedOut = false;
@@ -97,6 +99,8 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
                 return result;
             }
         }
+        if (spec.endAtEndOfRecords && gEndOfRecords)
+            break;
     }
     CloseComm(port);
     result.outcome = TransferResult::Completed;

@@ -117,6 +117,15 @@ void ProgressFrame::run(TransferDirection direction)
     if (!MsgBox::Ask(this, GetMessage(dir.confirmMessage), title, QMessageBox::Information, QMessageBox::No))
         return;
 
+    if (mConfig.prelude) {
+        setRunning();
+        const TransferResult pre = mConfig.prelude(direction);
+        if (pre.outcome != TransferResult::Completed) {
+            finish(direction, dir, pre);
+            return;
+        }
+    }
+
     PagedTransferSpec spec;
     spec.baseCmd = mConfig.baseCmd;
     spec.direction = direction;
@@ -124,6 +133,8 @@ void ProgressFrame::run(TransferDirection direction)
     spec.lastPage = range.lastPage;
     spec.attempts = mConfig.attempts;
     spec.clearEnd = mConfig.clearEnd;
+    spec.skipPage = mConfig.skipPage;
+    spec.endAtEndOfRecords = mConfig.endAtEndOfRecords && direction == TransferDirection::Read;
     spec.beforeRun = dir.beforeRun;
     spec.started = [this] { setRunning(); };
     spec.pageStarted = [this, templ](int page) {
@@ -131,7 +142,12 @@ void ProgressFrame::run(TransferDirection direction)
         mCaption->setText(PageCaption(templ, page + 1));
         mBar->setValue(page);
     };
-    const TransferResult result = RunPagedTransfer(spec);
+    finish(direction, dir, RunPagedTransfer(spec));
+}
+
+void ProgressFrame::finish(TransferDirection direction, const Direction& dir, const TransferResult& result)
+{
+    const QString title = GetMessage(MSG_BOX_TITLE);
     switch (result.outcome) {
     case TransferResult::PortNotOpened:
         // Nothing started; the link has reported why.

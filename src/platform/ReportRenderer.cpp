@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QFont>
+#include <QHash>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
@@ -50,10 +51,11 @@ bool oneLine(const QString& text)
 }
 
 // Height of a text wrapped to `width`; a text on one line takes the quick way.
-double textHeight(const QString& text, const QFont& font, const QFontMetricsF& fm, double width)
+double textHeight(const QString& text, const QFont& font, const QFontMetricsF& fm, double width,
+                  double advance = -1)
 {
     const double line = fm.height();
-    if (text.isEmpty() || (oneLine(text) && fm.horizontalAdvance(text) <= width))
+    if (text.isEmpty() || (oneLine(text) && (advance >= 0 ? advance : fm.horizontalAdvance(text)) <= width))
         return line;
     QTextLayout layout(withLineBreaks(text), font);
     layout.setTextOption(wrapOption(Qt::AlignLeft));
@@ -71,14 +73,14 @@ double textHeight(const QString& text, const QFont& font, const QFontMetricsF& f
 
 // Draws a text wrapped into `box`, aligned as asked; vertically at the top.
 void drawText(QPainter& p, const QString& text, const QFont& font, const QFontMetricsF& fm,
-              const QRectF& box, Qt::Alignment align)
+              const QRectF& box, Qt::Alignment align, double advance = -1)
 {
     if (text.isEmpty())
         return;
     p.setFont(font);
     const double width = box.width();
     if (oneLine(text)) {
-        const double adv = fm.horizontalAdvance(text);
+        const double adv = advance >= 0 ? advance : fm.horizontalAdvance(text);
         if (adv <= width) {
             double x = box.left();
             if (align & Qt::AlignRight)
@@ -124,6 +126,28 @@ QString cellText(const QStringList& row, int column)
     return column < row.size() ? row.at(column) : QString();
 }
 
+// Widths of one-line texts; the same numbers and names recur in a report.
+class Advances {
+public:
+    explicit Advances(const QFont& font) : mFm(font) {}
+    double operator()(const QString& text)
+    {
+        if (text.isEmpty())
+            return 0;
+        auto it = mKnown.constFind(text);
+        if (it != mKnown.constEnd())
+            return *it;
+        const double a = mFm.horizontalAdvance(text);
+        if (mKnown.size() < 100000)
+            mKnown.insert(text, a);
+        return a;
+    }
+
+private:
+    QFontMetricsF mFm;
+    QHash<QString, double> mKnown;
+};
+
 } // namespace
 
 ReportPages::ReportPages(const ReportDocument& document)
@@ -163,6 +187,21 @@ void ReportPages::layout()
         const QFont plain = reportFont(family, table.pointSize, false);
         const QFont bold = reportFont(family, table.pointSize, true);
         const QFontMetricsF fmPlain(plain), fmBold(bold);
+        Advances advPlain(plain), advBold(bold);
+        const int n = table.columnCount();
+
+        // Each cell is measured once, for the widths, the heights and the
+        // painting.
+        g.headerAdvance.resize(n);
+        for (int c = 0; c < n; ++c)
+            g.headerAdvance[c] = table.showHeader ? advBold(table.columns.at(c).header) : 0;
+        g.advance.resize(qsizetype(table.rowCount()) * n);
+        for (int r = 0; r < table.rowCount(); ++r) {
+            const QStringList& row = table.rows.at(r);
+            Advances& adv = table.boldRows.contains(r) ? advBold : advPlain;
+            for (int c = 0; c < n; ++c)
+                g.advance[qsizetype(r) * n + c] = float(adv(cellText(row, c)));
+        }
 
         // Spare width of the page goes to columns whose words would have to
         // be broken (a date and time, a long code), so they wrap only
@@ -170,20 +209,21 @@ void ReportPages::layout()
         const double spare = mBody.width() - total * scale;
         if (spare > 1) {
             QVector<double> deficit(widths.size(), 0.0);
-            auto need = [&](const QString& text, const QFontMetricsF& fm, int c) {
+            auto need = [&](const QString& text, double advance, const QFontMetricsF& fm, int c) {
                 const double room = widths[c] - 2 * kCellPadX;
-                if (text.isEmpty() || fm.horizontalAdvance(text) <= room)
+                if (text.isEmpty() || (advance <= room && oneLine(text)))
                     return;
                 const double word = longestWord(text, fm);
                 deficit[c] = qMax(deficit[c], qMin(word - room, 2 * widths[c]));
             };
-            for (int c = 0; c < table.columnCount(); ++c) {
+            for (int c = 0; c < n; ++c) {
                 if (table.showHeader)
-                    need(table.columns.at(c).header, fmBold, c);
+                    need(table.columns.at(c).header, g.headerAdvance[c], fmBold, c);
             }
-            for (const QStringList& row : table.rows) {
-                for (int c = 0; c < table.columnCount(); ++c)
-                    need(cellText(row, c), fmPlain, c);
+            for (int r = 0; r < table.rowCount(); ++r) {
+                const QStringList& row = table.rows.at(r);
+                for (int c = 0; c < n; ++c)
+                    need(cellText(row, c), g.advance[qsizetype(r) * n + c], fmPlain, c);
             }
             double sum = 0;
             for (double d : deficit)
@@ -202,13 +242,13 @@ void ReportPages::layout()
             x += w;
         }
         g.columnX.append(x);
-        auto rowHeight = [&](const QStringList& cells, bool isBold) {
+        auto rowHeight = [&](const QStringList& cells, const float* advances, bool isBold) {
             const QFont& f = isBold ? bold : plain;
             const QFontMetricsF& fm = isBold ? fmBold : fmPlain;
             double h = fm.height();
-            for (int c = 0; c < table.columnCount(); ++c) {
+            for (int c = 0; c < n; ++c) {
                 const double w = g.columnX[c + 1] - g.columnX[c] - 2 * kCellPadX;
-                h = qMax(h, textHeight(cellText(cells, c), f, fm, qMax(1.0, w)));
+                h = qMax(h, textHeight(cellText(cells, c), f, fm, qMax(1.0, w), advances[c]));
             }
             return h + 2 * kCellPadY;
         };
@@ -216,13 +256,14 @@ void ReportPages::layout()
             QStringList headers;
             for (const ReportColumn& c : table.columns)
                 headers << c.header;
-            g.headerHeight = rowHeight(headers, true);
+            g.headerHeight = rowHeight(headers, g.headerAdvance.constData(), true);
         } else {
             g.headerHeight = 0;
         }
         g.rowHeights.resize(table.rowCount());
         for (int r = 0; r < table.rowCount(); ++r)
-            g.rowHeights[r] = rowHeight(table.rows.at(r), table.boldRows.contains(r));
+            g.rowHeights[r] = rowHeight(table.rows.at(r), g.advance.constData() + qsizetype(r) * n,
+                                        table.boldRows.contains(r));
     }
 
     mPages.clear();
@@ -327,14 +368,16 @@ void ReportPages::paintTable(QPainter& p, const Slice& s) const
     const double right = g.columnX.last();
     const QPen grid(Qt::black, kGridPen);
 
-    auto paintRow = [&](const QStringList& cells, double y, double h, bool isBold, bool header) {
+    const int n = table.columnCount();
+    auto paintRow = [&](const QStringList& cells, const float* advances, double y, double h, bool isBold,
+                        bool header) {
         if (header)
             p.fillRect(QRectF(left, y, right - left, h), QColor(0xe8, 0xe8, 0xe8));
         for (int c = 0; c < table.columnCount(); ++c) {
             const QRectF box(g.columnX[c] + kCellPadX, y + kCellPadY,
                              g.columnX[c + 1] - g.columnX[c] - 2 * kCellPadX, h - 2 * kCellPadY);
             const Qt::Alignment align = header ? Qt::AlignHCenter : table.columns.at(c).align;
-            drawText(p, cellText(cells, c), isBold ? bold : plain, isBold ? fmBold : fmPlain, box, align);
+            drawText(p, cellText(cells, c), isBold ? bold : plain, isBold ? fmBold : fmPlain, box, align, advances[c]);
         }
         p.setPen(grid);
         p.drawLine(QPointF(left, y + h), QPointF(right, y + h));
@@ -347,11 +390,12 @@ void ReportPages::paintTable(QPainter& p, const Slice& s) const
         QStringList headers;
         for (const ReportColumn& c : table.columns)
             headers << c.header;
-        paintRow(headers, y, g.headerHeight, true, true);
+        paintRow(headers, g.headerAdvance.constData(), y, g.headerHeight, true, true);
         y += g.headerHeight;
     }
     for (int r = s.firstRow; r < s.lastRow; ++r) {
-        paintRow(table.rows.at(r), y, g.rowHeights[r], table.boldRows.contains(r), false);
+        paintRow(table.rows.at(r), g.advance.constData() + qsizetype(r) * n, y, g.rowHeights[r],
+                 table.boldRows.contains(r), false);
         y += g.rowHeights[r];
     }
     p.setPen(grid);

@@ -47,6 +47,8 @@ private:
         QVector<double> columnX;  // left of each column, and the right edge last
         QVector<double> rowHeights;
         double headerHeight = 0;
+        QVector<float> advance;        // one-line width of each cell, row by row
+        QVector<float> headerAdvance;
     };
 
     void layout();

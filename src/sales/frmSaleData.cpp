@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -67,8 +68,10 @@ frmSaleData::frmSaleData(QWidget* parent)
     const int lineWidths[] = {2500, 1600, 1600, 1600, 2000, 1440};
     for (int c = 0; c < 6; ++c)
         mLines->setColumnWidth(c, px(lineWidths[c]));
+    // Every column in sight: both lists as wide as the wider one's columns.
+    const int listWidth = px(2500 + 3 * 1600 + 2000 + 1440) + mLines->verticalScrollBar()->sizeHint().width() + 4;
     for (QTreeWidget* list : {mBills, mLines}) {
-        list->setMinimumWidth(px(7245));
+        list->setMinimumWidth(listWidth);
         list->setMinimumHeight(px(3285));
     }
 

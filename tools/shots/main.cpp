@@ -10,6 +10,8 @@
 #include "platform/ReportRenderer.h"
 #include "sales/ListingReports.h"
 #include "sales/frmListReports.h"
+#include "sales/frmSaleData.h"
+#include "widgets/ProgressFrame.h"
 #include "widgets/frmPrint.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -89,6 +92,15 @@ int main(int argc, char** argv)
         pdf(OutOfStockReport(), out + "/outofstock_" + l + ".pdf");
         pdf(DepartmentRecordsReport(start, end, 2, "2"), out + "/department_" + l + ".pdf");
         pdf(PluRecordsReport(start, end, "1"), out + "/plurecords_" + l + ".pdf");
+        {
+            frmSaleData w;
+            QTreeWidgetItem* root = w.treeView()->topLevelItem(0);
+            if (root->childCount())
+                w.treeView()->setCurrentItem(root->child(0));
+            grab(w, out + "/frmSaleData_" + l + ".png");
+            w.progressFrame()->show();
+            grab(w, out + "/frmSaleData_frame_" + l + ".png");
+        }
         {
             frmRpt6 w;
             grab(w, out + "/frmRpt6_" + l + ".png");

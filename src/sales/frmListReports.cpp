@@ -44,9 +44,21 @@ bool refuse(QWidget* w, const char* box, int message)
 
 } // namespace
 
+// The focus order of the buttons as the windows always had it.
+static void tabOrder(QWidget* w, const char* a, const char* b, const char* c)
+{
+    auto* first = w->findChild<QWidget*>(QString::fromLatin1(a));
+    auto* second = w->findChild<QWidget*>(QString::fromLatin1(b));
+    auto* third = w->findChild<QWidget*>(QString::fromLatin1(c));
+    QWidget::setTabOrder(first, second);
+    QWidget::setTabOrder(second, third);
+    first->setFocus();
+}
+
 frmRpt6::frmRpt6(QWidget* parent)
     : ListingReportWindow(parent, plain("frmRpt6", MSG_REPORT_PLU_LIST, "PLU_list"))
 {
+    tabOrder(this, "cmdExport", "cmdExit", "cmdFind");
 }
 
 ListingReport frmRpt6::buildReport()
@@ -57,6 +69,7 @@ ListingReport frmRpt6::buildReport()
 frmRpt7::frmRpt7(QWidget* parent)
     : ListingReportWindow(parent, plain("frmRpt7", 111101, "Out_of_stock"))
 {
+    tabOrder(this, "cmdFind", "cmdExit", "cmdExport");
 }
 
 ListingReport frmRpt7::buildReport()

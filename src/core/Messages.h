@@ -6,7 +6,10 @@
 // The text of a message number in the current language (gLang). A blank
 // text falls back to English, then to Simplified Chinese; a number without
 // a row gives an empty text. Never throws: failures are logged.
+// Texts are kept once read, per open database file and language; the keep
+// is dropped when either changes or the connection writes anything.
 QString GetMessage(int number);
+void ClearMessageCache();
 
 // Column of msglist for a language 1..7; empty for any other value.
 QString MessageColumn(int lang);
@@ -18,6 +21,13 @@ QString LegendColumn(int lang);
 constexpr int MSG_VALUE_OUT_OF_RANGE = 111701;  // "%1: ... %2 ... %3"
 constexpr int MSG_ITEM_NO_LONGER_EXISTS = 111702;
 constexpr int MSG_PAGE_NOT_ON_REGISTER = 111703;  // "%1" pages, "%2" page
+constexpr int MSG_TRANSFER_ATTEMPT = 111730;      // "attempt %1 of %2"
+constexpr int MSG_TRANSFER_PAUSED = 111731;       // "%1" the page shown
+constexpr int MSG_RECORDS_NOT_STORED = 111732;    // "%1" records, "%2" pages
+constexpr int MSG_PRICE_DECIMALS_BAD = 111733;    // "%1" the stored value
+constexpr int MSG_TRANSFER_BUSY = 111734;
+constexpr int MSG_DATABASE_NEWER = 111710;
+constexpr int MSG_DATABASE_UPGRADE_FAILED = 111711;
 // Print preview and reports.
 constexpr int MSG_PAGES_FROM_TO = 111810;   // "%1" the page count
 constexpr int MSG_SAVE_PDF = 111811;

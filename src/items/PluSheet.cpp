@@ -4,6 +4,8 @@
 #include "core/Globals.h"
 #include "core/Lookups.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/PriceDecimals.h"
 #include "link/SlotKeys.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
@@ -49,12 +51,13 @@ void writeValue(XlsxWriter& w, int row, int column, const QVariant& v)
 
 void writePluSheet(const QString& path, const std::function<void(int, int)>& progress)
 {
-    XlsxWriter w(path);
+    // Row by row: 100,000 items would otherwise hold every cell in memory.
+    XlsxWriter w(path, XlsxWriter::Mode::RowByRow);
     w.addSheet("PLU");
-    for (int c = 0; c < kColumns; ++c)
-        w.writeText(0, c, GetMessage(kTitleMsg[c]));
     w.setColumnWidth(ColId, ColId, 20);
     w.setColumnWidth(ColName, ColA0, 18);
+    for (int c = 0; c < kColumns; ++c)
+        w.writeText(0, c, GetMessage(kTitleMsg[c]));
 
     const int total = db::Scalar("SELECT count(*) FROM plu").toInt();
     if (progress)
@@ -207,7 +210,7 @@ void checkField(double value, int decimals, bool onesComplement, int sheetRow, i
 {
     constexpr double kMax = 2147483647.0;
     const double scale = std::pow(10.0, decimals);
-    const double scaled = std::round(std::fabs(value) * scale);
+    const double scaled = ScaledDigits(std::fabs(value), decimals);
     const double limit = value < 0 ? (onesComplement ? kMax : kMax + 1) : kMax;
     if (scaled <= limit)
         return;
@@ -243,7 +246,7 @@ PluRow readRow(const SheetData& sheet, int r, int priceDecimals)
     p.depart = static_cast<int>(depart);
 
     auto price = [&](int c) {
-        const double v = std::round(cellNumber(cell(c)) * 10000.0) / 10000.0;
+        const double v = RoundDecimal(cellNumber(cell(c)), 4);
         checkField(v, priceDecimals, false, sheetRow, c);
         return v;
     };
@@ -258,11 +261,12 @@ PluRow readRow(const SheetData& sheet, int r, int priceDecimals)
     return p;
 }
 
-// Decimals of prices on the register: params.PointEn, 2 without a value.
 int priceDecimals()
 {
-    const QVariant v = db::Scalar("SELECT PointEn FROM params LIMIT 1");
-    return v.isNull() ? 2 : v.toInt();
+    const PriceDecimalsSetting s = ReadPriceDecimals();
+    if (!s.valid)
+        throw PluImportRefused(PriceDecimalsError(s));
+    return s.decimals;
 }
 
 } // namespace
@@ -273,7 +277,15 @@ PluImportResult ImportPluSheet(const QString& path, const PluImportProgress& pro
     // The title row, the allowed rows and one more to see that there are more.
     limits.maxRows = 1 + PLU_IMPORT_MAX_ROWS + 1;
     limits.maxColumns = kColumns;
-    const SheetData sheet = ReadFirstSheet(path, limits);
+    // A sheet too long is refused as it streams by, before its texts are
+    // unpacked and kept.
+    limits.maxLeadingRows = 1 + PLU_IMPORT_MAX_ROWS;
+    SheetData sheet;
+    try {
+        sheet = ReadFirstSheet(path, limits);
+    } catch (const SheetTooManyRows&) {
+        return PluImportResult::TooManyRows;
+    }
 
     const int dataRows = PluSheetDataRows(sheet);
     if (dataRows > PLU_IMPORT_MAX_ROWS)

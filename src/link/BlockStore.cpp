@@ -2,6 +2,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "link/CodePage.h"
 #include "link/Codecs.h"
 
@@ -205,6 +206,20 @@ void LogBlockError(const QString& location, const QevError& e)
     LogError(location, e);
 }
 
+namespace {
+int sLastFailures = 0;
+}
+
+int LastBlockFailures()
+{
+    return sLastFailures;
+}
+
+void SetLastBlockFailures(int failures)
+{
+    sLastFailures = failures;
+}
+
 bool RecordReader::blank(int at, int n) const
 {
     return IsBlankBytes(bytes(at, n));
@@ -329,7 +344,7 @@ void RecordWriter::numberValue(int at, double v, int n, int decimals, const char
 
 void RecordWriter::byte(int at, const QVariant& v, const char* field)
 {
-    const double d = std::nearbyint(requireNumber(v, field));
+    const double d = RoundDecimal(requireNumber(v, field), 0);
     if (d < 0 || d > 255)
         refuse(6, QString::fromLatin1(field) + " " + ValueText(v) + " does not fit");
     mBase[at] = char(int(d));

@@ -311,8 +311,12 @@ TransferResult frmSaleData::pageTablePrelude(TransferDirection direction)
         MsgBox::Critical(this, GetMessage(MSG_READ_TIMEOUT), title);
         return done;
     case TransferResult::Failed:
+    case TransferResult::PartlyStored:
         MsgBox::Critical(this, table.error, title);
         return done;
+    case TransferResult::Busy:
+    case TransferResult::Refused:
+        return table;
     case TransferResult::PortNotOpened:
     case TransferResult::PortLost:
         return done;

@@ -16,6 +16,8 @@
 #include "offers/frmPromotion.h"
 #include "parameters/frmPara.h"
 #include "reports/frmFiscal.h"
+#include "sales/frmListReports.h"
+#include "sales/frmSaleData.h"
 
 #include <QWidget>
 
@@ -50,4 +52,9 @@ void RegisterAllWindows()
     registerDialog<frmBundle>("frmBundle");
     registerDialog<frmFlashCash>("frmFlashCash");
     registerDialog<frmFiscal>("frmFiscal");
+    registerDialog<frmSaleData>("frmSaleData");
+    registerDialog<frmRpt6>("frmRpt6");
+    registerDialog<frmRpt7>("frmRpt7");
+    registerDialog<frmRpt2>("frmRpt2");
+    registerDialog<frmRpt3>("frmRpt3");
 }

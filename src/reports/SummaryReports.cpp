@@ -74,23 +74,27 @@ SalesSummary SalesSummaryOf(const ReportRange& range)
     SalesSummary s;
     WriteReportRange(range);
     s.bills = db::Scalar("SELECT COUNT(*) FROM q_plurecord").toLongLong();
-    // One pass over the range gives every sum.
-    QSqlQuery q = db::Query(
-        "SELECT TOTAL(CASE WHEN operation IN (0, 1, 2, 6, 16, 17, 18, 19) THEN price END), "
-        "TOTAL(CASE WHEN operation IN (8, 9, 10) THEN \"quantity\" END), "
-        "TOTAL(CASE WHEN operation IN (8, 9, 10, 14) THEN price END), "
-        "TOTAL(CASE WHEN operation IN (0, 1, 2, 6, 8, 9, 10, 14) THEN price * taxvalue / (taxvalue + 100) END), "
-            + QString::fromLatin1(kLineSums) + " FROM plurecord WHERE " + selection(),
-        rangeParams(range));
-    if (q.next()) {
-        s.sales = q.value(0).toDouble();
-        s.refundCount = q.value(1).toDouble();
-        s.refund = q.value(2).toDouble();
-        s.tax = q.value(3).toDouble();
-        for (int i = 0; i < 4; ++i)
-            s.line[i] = q.value(4 + i).toDouble();
-        for (int i = 0; i < 6; ++i)
-            s.payWay[i] = q.value(8 + i).toDouble();
+    // One pass over the lines of the range gives every sum; adding them here
+    // costs less than a conditional sum a figure in the database.
+    ReportRows q("SELECT operation, price, \"quantity\", taxvalue FROM plurecord WHERE " + selection(),
+                 rangeParams(range));
+    while (q.next()) {
+        if (q.isNull(0))
+            continue;
+        const int op = int(q.whole(0));
+        const double price = q.number(1);
+        if (isSale(op) || (op >= 16 && op <= 19))
+            s.sales += price;
+        if (op == 8 || op == 9 || op == 10)
+            s.refundCount += q.number(2);
+        if (isRefund(op))
+            s.refund += price;
+        if ((isSale(op) || isRefund(op)) && !q.isNull(1) && !q.isNull(3) && q.number(3) != -100)
+            s.tax += price * q.number(3) / (q.number(3) + 100);
+        if (op >= 16 && op <= 19)
+            s.line[op - 16] += price;
+        else if (op >= 32 && op <= 37)
+            s.payWay[op - 32] += price;
     }
     return s;
 }

@@ -223,17 +223,16 @@ int main(int argc, char** argv)
     std::printf("goal: rows and totals under 100 ms, the document under 300 ms (summary reports)\n");
 
     if (args.contains("--plans")) {
+        // The statements of the slowest reports, over the range in rpt_time.
+        WriteReportRange(ranges[0].second);
         const char* const plans[] = {
-            "SELECT COUNT(*) FROM q_plurecord_cashier WHERE cashier = 1",
-            "SELECT a.cashier FROM (SELECT * FROM rpt_cashier_summary1 WHERE cashier = 1) a LEFT JOIN (SELECT * "
-            "FROM rpt_cashier_summary2 WHERE cashier = 1) b ON a.cashier = b.cashier",
-            "SELECT r.pluid FROM plurecord r JOIN q_plu25_plurecord_top25 t ON r.pluid = t.pluid JOIN plu p ON "
-            "r.pluid = p.id WHERE r.operation IN (0, 1, 2, 6, 8, 9, 10, 14) AND r.billnumber > 0 AND r.opentable = 0 "
-            "AND r.\"time\" >= '2026-03-01 00:00:00' AND r.\"time\" <= '2026-03-30 23:59:59' GROUP BY r.pluid, "
-            "r.pluname, p.AveragePrice, r.operation",
-            "SELECT r.pluid FROM plurecord r JOIN plu p ON r.pluid = p.id WHERE r.operation IN (0, 1, 2, 8, 9, 10) "
-            "AND r.billnumber > 0 AND r.opentable = 0 AND r.\"time\" >= '2026-03-01 00:00:00' AND r.\"time\" <= "
-            "'2026-03-30 23:59:59' GROUP BY r.pluid, r.pluname, p.AveragePrice, r.operation",
+            "SELECT cashier, COUNT(*) FROM q_plurecord_cashier GROUP BY cashier",
+            "SELECT a.cashier, a.pricetotal, b.pricetotal, b.quantitytotal FROM rpt_cashier_summary1 a "
+            "LEFT JOIN rpt_cashier_summary2 b ON a.cashier = b.cashier",
+            "SELECT pluid FROM q_plu25_plurecord_top25",
+            "SELECT COUNT(*) FROM q_plurecord",
+            "SELECT pluid, pluname, operation, price, \"quantity\" FROM plurecord WHERE operation IN (0, 1, 2, 8, 9, "
+            "10) AND billnumber > 0 AND opentable = 0 AND \"time\" >= '2026-03-01 00:00:00' AND \"time\" <= '2026-03-30 23:59:59'",
         };
         for (const char* sql : plans) {
             std::printf("\n%s\n", sql);

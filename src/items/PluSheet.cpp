@@ -277,6 +277,9 @@ PluImportResult ImportPluSheet(const QString& path, const PluImportProgress& pro
     // The title row, the allowed rows and one more to see that there are more.
     limits.maxRows = 1 + PLU_IMPORT_MAX_ROWS + 1;
     limits.maxColumns = kColumns;
+    // Codes and names keep 20 characters, marks and numbers fewer: the
+    // rest of a long text is never needed.
+    limits.keptChars = 1024;
     // A sheet too long is refused as it streams by, before its texts are
     // unpacked and kept.
     limits.maxLeadingRows = 1 + PLU_IMPORT_MAX_ROWS;

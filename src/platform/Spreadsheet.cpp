@@ -242,6 +242,17 @@ QString SheetCell::toText() const
     return QString::number(number, 'g', 15);
 }
 
+void KeepLeading(SheetCell& cell, int chars)
+{
+    if (cell.text.size() <= chars)
+        return;
+    int cut = std::max(chars, 0);
+    if (cut > 0 && cell.text.at(cut - 1).isHighSurrogate())
+        --cut;
+    // A new string: the cut keeps none of the long one's buffer.
+    cell.text = QString(cell.text.constData(), cut);
+}
+
 const SheetCell& SheetData::cell(int row, int column) const
 {
     static const SheetCell empty;
@@ -914,9 +925,10 @@ void readSheet(const ZipArchive& zip, const QString& partName, const QVector<QSt
             // is nothing to import in its place.
             if (formula && !hasValue && type != QLatin1String("inlineStr"))
                 throw SheetError(QString("The result of the formula in cell %1 cannot be read").arg(ref));
-            const SheetCell cell = makeCell(type, value, hasValue, inlineText, shared, styles, style);
+            SheetCell cell = makeCell(type, value, hasValue, inlineText, shared, styles, style);
             if (cell.isEmpty())
                 continue;
+            KeepLeading(cell, limits.keptChars);
             data.setCell(row - 1, column - 1, cell);
             if (data.storedCells() > limits.maxCells)
                 throw SheetError(QString("The worksheet holds more than %1 cells").arg(limits.maxCells));

@@ -116,6 +116,10 @@ struct SheetLimits {
     qint64 maxPartBytes = 64LL * 1024 * 1024;  // unpacked size of each part read
     int maxSharedStrings = 1000000;
     qint64 maxCells = 4000000;
+    // Characters kept of each text cell (whole characters, never half a
+    // pair); a reader that needs only the start of each text keeps memory
+    // small whatever the cells hold.
+    int keptChars = 32767;
     // When above 0: an .xlsx sheet whose first column is filled without a
     // gap from row 1 down past this row is refused (SheetTooManyRows) while
     // the sheet streams by, before shared strings or cells are kept. A cell
@@ -132,6 +136,9 @@ QString DateCellText(double serial, int formatId, const QString& formatCode, boo
 // The longest text a cell may hold in a spreadsheet program; a file with a
 // longer one is refused.
 constexpr int kMaxCellTextChars = 32767;
+
+// Cuts a text or error cell to the first `chars` characters.
+void KeepLeading(SheetCell& cell, int chars);
 
 // The first worksheet of an .xlsx (Office Open XML) or .xls (BIFF) file,
 // told apart by content, not by the file name; only a regular file is

@@ -136,6 +136,10 @@ QString AppMessage(int number)
     case MSG_DATABASE_UPGRADE_FAILED:
         return QStringLiteral("The database file could not be brought up to date for this program; it was left as it "
                               "was. See qev.log for details.");
+    case MSG_READ_ANSWERED_WITHOUT_DATA:
+        return QStringLiteral("The register answered the read request without sending any data; nothing was read.");
+    case MSG_DATA_ANSWERED_TO_SEND:
+        return QStringLiteral("The register answered with data instead of accepting what was sent; the data was not stored.");
     case MSG_PAGE_NOT_ON_REGISTER:
         return QStringLiteral("The register has only %1 PLU pages; this item lies on page %2 and cannot be sent to it.");
     default:

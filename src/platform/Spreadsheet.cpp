@@ -473,7 +473,7 @@ public:
                 throw SheetError(QString("The workbook part %1 is larger than %2 MiB unpacked")
                                      .arg(name)
                                      .arg(mMaxPartBytes / (1024 * 1024)));
-            if (!take(QByteArray::fromRawData(buffer, static_cast<int>(n))))
+            if (!take(QByteArray(buffer, static_cast<int>(n))))
                 return;
         }
     }
@@ -869,6 +869,7 @@ void refuseLongFirstColumn(const ZipArchive& zip, const QString& partName, int m
     int filledTo = 0;     // rows 1..filledTo have a first-column value
     int column = 0;        // current cell's column, from 1
     bool inFirst = false;  // inside a cell of column A
+    bool inValue = false;  // inside its value or text
     qsizetype run = 0;     // bytes since the last '<', across chunks
     zip.stream(partName, [&](const QByteArray& chunk) {
         // As checkTextRuns: a text longer than any cell is refused before
@@ -903,14 +904,19 @@ void refuseLongFirstColumn(const ZipArchive& zip, const QString& partName, int m
                     column = ref.isEmpty() ? column + 1 : columnOfReference(ref.toString());
                     inFirst = column == 1;
                 } else if (inFirst && (name == QLatin1String("v") || name == QLatin1String("t"))) {
-                    const QString text = x.readElementText(QXmlStreamReader::IncludeChildElements);
-                    if (!text.trimmed().isEmpty() && filledTo < row)
-                        filledTo = row;
+                    inValue = true;
+                }
+            } else if (t == QXmlStreamReader::Characters) {
+                // A text may come in pieces (a chunk may end inside it).
+                if (inValue && filledTo < row && !x.text().trimmed().isEmpty()) {
+                    filledTo = row;
                     if (filledTo > maxRows)
                         throw SheetTooManyRows(QString("The worksheet holds more than %1 rows").arg(maxRows));
                 }
             } else if (t == QXmlStreamReader::EndElement) {
-                if (x.name() == QLatin1String("c"))
+                if (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))
+                    inValue = false;
+                else if (x.name() == QLatin1String("c"))
                     inFirst = false;
                 else if (x.name() == QLatin1String("row") && filledTo < row)
                     return false;  // a row without a first-column value ends the count

@@ -145,20 +145,20 @@ int main(int argc, char** argv)
                 medianMs(9, [&] { db::Scalar("SELECT count(*) FROM plu"); }));
     std::printf("list page 'all', first page:           %8.2f ms\n",
                 medianMs(9, [&] { ReadPluPage("all", "", "", "first", 1); }));
-    std::printf("department node page, index plu(depart, id): %5.3f ms\n",
+    std::printf("department node page (count + page + texts), with the index: %5.3f ms\n",
                 medianMs(9, [&] { ReadPluPage("d_57", "", "", "first", 1); }));
     db::Exec("DROP INDEX plu_depart_id");
-    const QString nodeQuery = cols + "WHERE depart = ? ORDER BY id, rowid";
+    const QString nodeQuery = cols + "WHERE depart = ? ORDER BY id, rowid LIMIT 100";
     const auto readNode = [&] {
         QSqlQuery q = db::Query(nodeQuery, {57});
         while (q.next()) {
         }
     };
-    std::printf("department node query alone, with the index: %5.3f ms\n",
+    std::printf("department node first page query, with the index: %5.3f ms\n",
                 medianMs(9, readNode));
-    std::printf("department node page, no such index (before): %5.3f ms\n",
+    std::printf("department node page (count + page + texts), no index (before): %5.3f ms\n",
                 medianMs(9, [&] { ReadPluPage("d_57", "", "", "first", 1); }));
-    std::printf("department node query alone, no such index (before): %5.3f ms\n",
+    std::printf("department node first page query, no index (before): %5.3f ms\n",
                 medianMs(9, readNode));
     db::Exec("CREATE INDEX plu_depart_id ON plu (depart, id)");
 

@@ -130,18 +130,69 @@ QString AppMessage(int number)
         return QStringLiteral("%1: please enter a number from %2 to %3.");
     case MSG_ITEM_NO_LONGER_EXISTS:
         return QStringLiteral("This record no longer exists (it was deleted meanwhile). Nothing was saved.");
+    case MSG_READ_ANSWERED_WITHOUT_DATA:
+        return QStringLiteral("The register answered the read request without sending any data; nothing was read.");
+    case MSG_DATA_ANSWERED_TO_SEND:
+        return QStringLiteral("The register answered with data instead of accepting what was sent; the data was not stored.");
     case MSG_DATABASE_NEWER:
         return QStringLiteral("This database file was made by a newer version of the program and cannot be used by "
                               "this one. Please update the program or choose another file.");
     case MSG_DATABASE_UPGRADE_FAILED:
         return QStringLiteral("The database file could not be brought up to date for this program; it was left as it "
                               "was. See qev.log for details.");
-    case MSG_READ_ANSWERED_WITHOUT_DATA:
-        return QStringLiteral("The register answered the read request without sending any data; nothing was read.");
-    case MSG_DATA_ANSWERED_TO_SEND:
-        return QStringLiteral("The register answered with data instead of accepting what was sent; the data was not stored.");
     case MSG_PAGE_NOT_ON_REGISTER:
         return QStringLiteral("The register has only %1 PLU pages; this item lies on page %2 and cannot be sent to it.");
+    case MSG_TRANSFER_ATTEMPT:
+        return QStringLiteral("attempt %1 of %2");
+    case MSG_TRANSFER_PAUSED:
+        return QStringLiteral("Paused at page %1. Continue resumes from there.");
+    case MSG_RECORDS_NOT_STORED:
+        return QStringLiteral("The transfer ran to its last page, but %1 records could not be stored (pages %2). "
+                              "Each one is in the error log.");
+    case MSG_PRICE_DECIMALS_BAD:
+        return QStringLiteral("The price decimals in the parameters (PointEn = %1) must be a whole number from 0 "
+                              "to 9. Correct the parameters first.");
+    case MSG_TRANSFER_BUSY:
+        return QStringLiteral("A transfer is already under way; wait until it ends.");
+    case MSG_TEXT_LOST_IN_CODE_PAGE:
+        return QStringLiteral("%1 records hold characters that the register's code page (%2) lacks; those characters "
+                              "were sent as \"?\". Rename these records here before the next read from the register "
+                              "replaces their names:");
+    case MSG_AND_MORE:
+        return QStringLiteral("... and %1 more; the error log lists them all.");
+    case MSG_FILE_SAVED_AS:
+        return QStringLiteral("The file is saved as: %1");
+    case MSG_FILE_NOT_OPENED:
+        return QStringLiteral("No program opened the file; open it from its folder.");
+    case MSG_PORT_CANNOT_OPEN:
+        return QStringLiteral("The port %1 (device %2) cannot be opened. Check that the link %3 in the program's "
+                              "folder points to the device the register is connected to, that the cable is plugged "
+                              "in and the register is on, and that you may use the device (on Debian: member of the "
+                              "group dialout).");
+    case MSG_SEARCH_NO_HIT:
+        return QStringLiteral("No item matches the search.");
+    case MSG_ERROR_TITLE:
+        return QStringLiteral("Error");
+    case MSG_WHOLE_OUT_OF_RANGE:
+        return QStringLiteral("%1: please enter a whole number from %2 to %3.");
+    case MSG_TOO_MANY_DECIMALS:
+        return QStringLiteral("%1: please enter at most %2 decimal places.");
+    case MSG_PASSWORD_DIGITS:
+        return QStringLiteral("%1: please enter at most %2 digits (0 to 9).");
+    case MSG_PARAMS_NOT_SAVED:
+        return QStringLiteral("The parameters could not be saved; the stored parameters are unchanged. %1");
+    case MSG_KEYS_OUTSIDE_BLOCK:
+        return QStringLiteral("These key definitions lie outside the register's key block (addresses 0 to 384) and "
+                              "are not sent: %1");
+    case MSG_CODE_NOT_DIGITS:
+        return QStringLiteral("A PLU code may hold only digits and spaces, at most 16 characters.");
+    case MSG_FUNCTION_NOT_LISTED:
+        return QStringLiteral("Function code %1 (not in the list)");
+    case MSG_NO_PAGE_LEFT:
+        return QStringLiteral("There is no free place left on the register's %1 pages: this record would lie on page %2. "
+                              "Nothing was saved.");
+    case MSG_CODE_DIGITS:
+        return QStringLiteral("%1: please enter digits only, at most %2.");
     default:
         return text;
     }

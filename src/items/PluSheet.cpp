@@ -4,6 +4,8 @@
 #include "core/Globals.h"
 #include "core/Lookups.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/PriceDecimals.h"
 #include "link/SlotKeys.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
@@ -208,7 +210,7 @@ void checkField(double value, int decimals, bool onesComplement, int sheetRow, i
 {
     constexpr double kMax = 2147483647.0;
     const double scale = std::pow(10.0, decimals);
-    const double scaled = std::round(std::fabs(value) * scale);
+    const double scaled = ScaledDigits(std::fabs(value), decimals);
     const double limit = value < 0 ? (onesComplement ? kMax : kMax + 1) : kMax;
     if (scaled <= limit)
         return;
@@ -244,7 +246,7 @@ PluRow readRow(const SheetData& sheet, int r, int priceDecimals)
     p.depart = static_cast<int>(depart);
 
     auto price = [&](int c) {
-        const double v = std::round(cellNumber(cell(c)) * 10000.0) / 10000.0;
+        const double v = RoundDecimal(cellNumber(cell(c)), 4);
         checkField(v, priceDecimals, false, sheetRow, c);
         return v;
     };
@@ -259,11 +261,12 @@ PluRow readRow(const SheetData& sheet, int r, int priceDecimals)
     return p;
 }
 
-// Decimals of prices on the register: params.PointEn, 2 without a value.
 int priceDecimals()
 {
-    const QVariant v = db::Scalar("SELECT PointEn FROM params LIMIT 1");
-    return v.isNull() ? 2 : v.toInt();
+    const PriceDecimalsSetting s = ReadPriceDecimals();
+    if (!s.valid)
+        throw PluImportRefused(PriceDecimalsError(s));
+    return s.decimals;
 }
 
 } // namespace

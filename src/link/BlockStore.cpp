@@ -2,6 +2,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "link/CodePage.h"
 #include "link/Codecs.h"
 
@@ -205,6 +206,20 @@ void LogBlockError(const QString& location, const QevError& e)
     LogError(location, e);
 }
 
+namespace {
+int sLastFailures = 0;
+}
+
+int LastBlockFailures()
+{
+    return sLastFailures;
+}
+
+void SetLastBlockFailures(int failures)
+{
+    sLastFailures = failures;
+}
+
 bool RecordReader::blank(int at, int n) const
 {
     return IsBlankBytes(bytes(at, n));
@@ -329,7 +344,7 @@ void RecordWriter::numberValue(int at, double v, int n, int decimals, const char
 
 void RecordWriter::byte(int at, const QVariant& v, const char* field)
 {
-    const double d = std::nearbyint(requireNumber(v, field));
+    const double d = RoundDecimal(requireNumber(v, field), 0);
     if (d < 0 || d > 255)
         refuse(6, QString::fromLatin1(field) + " " + ValueText(v) + " does not fit");
     mBase[at] = char(int(d));
@@ -337,7 +352,11 @@ void RecordWriter::byte(int at, const QVariant& v, const char* field)
 
 void RecordWriter::text(int at, const QVariant& v, int n)
 {
-    const QByteArray bytes = TextToBytes(v.isNull() ? QString() : v.toString(), n);
+    bool lost = false;
+    const QString s = v.isNull() ? QString() : v.toString();
+    const QByteArray bytes = TextToBytes(s, n, &lost);
+    if (lost)
+        NoteLostText(recordName(), s.trimmed());
     std::memcpy(mBase + at, bytes.constData(), n);
 }
 
@@ -346,7 +365,10 @@ void RecordWriter::wholeText(int at, const QString& s, int n, const char* field)
     // The value stays out of the message: these fields hold passwords.
     if (ToRegisterBytes(s).size() > n)
         refuse(6, QString::fromLatin1(field) + " is longer than " + QString::number(n) + " characters");
-    const QByteArray bytes = TextToBytes(s, n);
+    bool lost = false;
+    const QByteArray bytes = TextToBytes(s, n, &lost);
+    if (lost)
+        NoteLostText(recordName());
     std::memcpy(mBase + at, bytes.constData(), n);
 }
 

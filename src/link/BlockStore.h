@@ -94,6 +94,10 @@ QString BlockErrorText(const QString& description);
 bool IsStoreErrorText(const QString& text);
 // Logs a block-wide failure (never throws).
 void LogBlockError(const QString& location, const QevError& e);
+// Records of the last stored block that could not be stored: 0 when all
+// were, or when the block failed as a whole (its text says so).
+int LastBlockFailures();
+void SetLastBlockFailures(int failures);
 
 // Stores a block in one transaction: runs `emptySql` first when given, then
 // `body(runner)`, which stores the slots through the runner. A failure outside
@@ -108,8 +112,10 @@ QString StoreSlots(const QString& location, const char* emptySql, Body&& body)
         SlotRunner runner(location);
         body(runner);
         tx.commit();
+        SetLastBlockFailures(runner.failures());
         return runner.resultText();
     } catch (const QevError& e) {
+        SetLastBlockFailures(0);
         LogBlockError(location, e);
         return BlockErrorText(e.description());
     }

@@ -373,28 +373,47 @@ QString unescapeText(const QString& s)
 }
 
 // A text between two tags longer than any cell could need, refused before
-// the XML reader gathers it into one piece of memory.
-void checkTextRuns(const QByteArray& data, const QString& name)
-{
-    // An entity such as &#x10FFFF; takes ten bytes for one character.
-    constexpr qsizetype kMaxRun = 10 * 7 * qsizetype(kMaxCellTextChars);
-    const char* p = data.constData();
-    const char* end = p + data.size();
-    while (p < end) {
-        const char* lt = static_cast<const char*>(memchr(p, '<', size_t(end - p)));
-        const char* stop = lt ? lt : end;
-        if (stop - p > kMaxRun)
-            throw SheetError(QString("The workbook part %1 holds a text longer than a cell may hold (%2 characters)")
-                                 .arg(name)
-                                 .arg(kMaxCellTextChars));
-        if (!lt)
-            break;
-        const char* gt = static_cast<const char*>(memchr(lt, '>', size_t(end - lt)));
-        if (!gt)
-            break;
-        p = gt + 1;
+// the XML reader gathers it into one piece of memory. Fed the part's bytes
+// in order, a chunk at a time.
+class TextRunGuard {
+public:
+    explicit TextRunGuard(const QString& name)
+        : mName(name)
+    {
     }
-}
+    void feed(const char* p, qsizetype n)
+    {
+        // An entity such as &#x10FFFF; takes ten bytes for one character.
+        constexpr qsizetype kMaxRun = 10 * 7 * qsizetype(kMaxCellTextChars);
+        const char* end = p + n;
+        while (p < end) {
+            if (mInTag) {
+                const char* gt = static_cast<const char*>(memchr(p, '>', size_t(end - p)));
+                if (!gt)
+                    return;
+                mInTag = false;
+                mRun = 0;
+                p = gt + 1;
+                continue;
+            }
+            const char* lt = static_cast<const char*>(memchr(p, '<', size_t(end - p)));
+            mRun += (lt ? lt : end) - p;
+            if (mRun > kMaxRun)
+                throw SheetError(QString("The workbook part %1 holds a text longer than a cell may hold (%2 characters)")
+                                     .arg(mName)
+                                     .arg(kMaxCellTextChars));
+            if (!lt)
+                return;
+            mInTag = true;
+            p = lt + 1;
+        }
+    }
+
+private:
+    QString mName;
+    qsizetype mRun = 0;
+    bool mInTag = false;
+};
 
 class ZipArchive {
 public:
@@ -445,7 +464,7 @@ public:
                                      .arg(mMaxPartBytes / (1024 * 1024)));
             data.append(buffer, static_cast<int>(n));
         }
-        checkTextRuns(data, name);
+        TextRunGuard(name).feed(data.constData(), data.size());
         return data;
     }
 
@@ -462,6 +481,7 @@ public:
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(f, zip_fclose);
         char buffer[65536];
         qint64 total = 0;
+        TextRunGuard guard(name);
         for (;;) {
             const zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
             if (n < 0)
@@ -473,6 +493,7 @@ public:
                 throw SheetError(QString("The workbook part %1 is larger than %2 MiB unpacked")
                                      .arg(name)
                                      .arg(mMaxPartBytes / (1024 * 1024)));
+            guard.feed(buffer, n);
             if (!take(QByteArray(buffer, static_cast<int>(n))))
                 return;
         }
@@ -870,17 +891,8 @@ void refuseLongFirstColumn(const ZipArchive& zip, const QString& partName, int m
     int column = 0;        // current cell's column, from 1
     bool inFirst = false;  // inside a cell of column A
     bool inValue = false;  // inside its value or text
-    qsizetype run = 0;     // bytes since the last '<', across chunks
+    // Texts longer than any cell are refused by the stream's own guard.
     zip.stream(partName, [&](const QByteArray& chunk) {
-        // As checkTextRuns: a text longer than any cell is refused before
-        // the XML reader gathers it (a chunk is far shorter than that).
-        constexpr qsizetype kMaxRun = 10 * 7 * qsizetype(kMaxCellTextChars);
-        const qsizetype lt = chunk.lastIndexOf('<');
-        run = lt < 0 ? run + chunk.size() : chunk.size() - lt;
-        if (run > kMaxRun)
-            throw SheetError(QString("The workbook part %1 holds a text longer than a cell may hold (%2 characters)")
-                                 .arg(partName)
-                                 .arg(kMaxCellTextChars));
         x.addData(chunk);
         while (!x.atEnd()) {
             const auto t = x.readNext();

@@ -1,9 +1,12 @@
 #include "widgets/ProgressFrame.h"
 
+#include "core/ErrorLog.h"
 #include "core/Messages.h"
+#include "link/CodePage.h"
 #include "link/Comm.h"
 #include "link/TransferState.h"
 #include "platform/MsgBox.h"
+#include "widgets/BusyGuard.h"
 #include "widgets/KeyFilters.h"
 
 #include <QGridLayout>
@@ -68,7 +71,7 @@ ProgressFrame::ProgressFrame(QWidget* parent)
 
 int ProgressFrame::lastPhase() const
 {
-    return gPhase;
+    return mLastPhase;
 }
 
 void ProgressFrame::setRunning()
@@ -82,8 +85,9 @@ void ProgressFrame::setRunning()
         mConfig.enableControls(false);
 }
 
-void ProgressFrame::setPaused()
+void ProgressFrame::setPaused(int page)
 {
+    mCaption->setText(AppMessage(MSG_TRANSFER_PAUSED).arg(page + 1));
     show();
     mStop->setEnabled(false);
     mContinue->setEnabled(true);
@@ -101,6 +105,11 @@ void ProgressFrame::startRun(TransferDirection direction)
 }
 
 void ProgressFrame::run(TransferDirection direction)
+{
+    runPages(direction, false);
+}
+
+void ProgressFrame::runPages(TransferDirection direction, bool continuing)
 {
     const QString title = GetMessage(MSG_BOX_TITLE);
     const Direction& dir = direction == TransferDirection::Read ? mConfig.read : mConfig.send;
@@ -124,55 +133,98 @@ void ProgressFrame::run(TransferDirection direction)
     spec.lastPage = range.lastPage;
     spec.attempts = mConfig.attempts;
     spec.clearEnd = mConfig.clearEnd;
-    spec.beforeRun = dir.beforeRun;
+    spec.beforeRun = [&dir, continuing] {
+        if (!continuing && dir.beforeFreshRun)
+            dir.beforeFreshRun();
+        if (dir.beforeRun)
+            dir.beforeRun();
+    };
     spec.started = [this] { setRunning(); };
     spec.pageStarted = [this, templ](int page) {
         mStart->setText(QString::number(page + 1));
         mCaption->setText(PageCaption(templ, page + 1));
         mBar->setValue(page);
     };
-    const TransferResult result = RunPagedTransfer(spec);
+    // A silent register is retried for minutes: say which attempt runs.
+    spec.attemptStarted = [this, templ](int page, int attempt, int attempts) {
+        mCaption->setText(PageCaption(templ, page + 1) + "  ("
+                          + AppMessage(MSG_TRANSFER_ATTEMPT).arg(attempt).arg(attempts) + ")");
+    };
+    if (direction == TransferDirection::Send)
+        BeginLostTextWatch();
+    TransferResult result;
+    {
+        // Nothing but Stop can be clicked while the register is awaited.
+        BusyGuard busy(window(), {mStop});
+        result = RunPagedTransfer(spec);
+    }
     switch (result.outcome) {
     case TransferResult::PortNotOpened:
         // Nothing started; the link has reported why.
         return;
+    case TransferResult::Busy:
+        MsgBox::Info(this, result.error, title);
+        return;
+    case TransferResult::Refused:
+        MsgBox::Critical(this, result.error, title);
+        return;
+    default:
+        break;
+    }
+    mLastPhase = static_cast<int>(direction);
+    if (!continuing)
+        mStoreFailures.clear();
+    mStoreFailures += result.storeFailures;
+    switch (result.outcome) {
     case TransferResult::Completed:
+    case TransferResult::PartlyStored:
         hide();
         if (mConfig.enableControls)
             mConfig.enableControls(true);
-        MsgBox::Info(this, GetMessage(dir.successMessage), title);
+        if (mStoreFailures.isEmpty()) {
+            MsgBox::Info(this, GetMessage(dir.successMessage), title);
+        } else {
+            // Not a plain success: say what is missing, also of the run's
+            // earlier parts before a Continue.
+            result.outcome = TransferResult::PartlyStored;
+            result.storeFailures = mStoreFailures;
+            result.error = StoreFailuresText(mStoreFailures);
+            mStoreFailures.clear();
+            MsgBox::Warning(this, result.error, title);
+        }
         break;
     case TransferResult::PortLost:
     case TransferResult::Stopped:
-        setPaused();
+        setPaused(result.page);
         break;
     case TransferResult::TimedOut:
-        setPaused();
+        setPaused(result.page);
         MsgBox::Critical(this, GetMessage(dir.timeoutMessage), title);
         break;
-    case TransferResult::Failed:
-        setPaused();
+    default:
+        setPaused(result.page);
         MsgBox::Critical(this, result.error, title);
         break;
     }
+    if (direction == TransferDirection::Send)
+        WarnLostText(this);
     if (mConfig.finished)
         mConfig.finished(direction, result);
 }
 
 void ProgressFrame::cmdStop_Click()
 {
-    mContinue->setEnabled(true);
-    mClose->setEnabled(true);
+    // Continue and Close come back once the run has paused.
     mStop->setEnabled(false);
     StopTransfer();
 }
 
 void ProgressFrame::cmdContinue_Click()
 {
-    if (gPhase == 1)
-        run(TransferDirection::Read);
-    else if (gPhase == 2)
-        run(TransferDirection::Send);
+    if (mLastPhase == 1)
+        runPages(TransferDirection::Read, true);
+    else if (mLastPhase == 2)
+        runPages(TransferDirection::Send, true);
 }
 
 void ProgressFrame::cmdClose_Click()
@@ -199,21 +251,61 @@ bool RunBlockTransfer(QWidget* window, int cmd, TransferDirection direction,
     spec.attempts = 1;
     spec.clearEnd = false;
     spec.started = [&] { enableControls(false); };
-    const TransferResult result = RunPagedTransfer(spec);
-    if (result.outcome == TransferResult::PortNotOpened)
-        return false;
-    enableControls(true);
     const bool read = direction == TransferDirection::Read;
+    if (!read)
+        BeginLostTextWatch();
+    TransferResult result;
+    {
+        BusyGuard busy(window);
+        result = RunPagedTransfer(spec);
+    }
     const QString title = GetMessage(MSG_BOX_TITLE);
+    switch (result.outcome) {
+    case TransferResult::PortNotOpened:
+        return false;
+    case TransferResult::Busy:
+        MsgBox::Info(window, result.error, title);
+        return false;
+    case TransferResult::Refused:
+        MsgBox::Critical(window, result.error, title);
+        return false;
+    default:
+        break;
+    }
+    enableControls(true);
+    bool ok = false;
     switch (result.outcome) {
     case TransferResult::Completed:
         MsgBox::Info(window, GetMessage(read ? MSG_READ_SUCCEEDED : MSG_TRANSFER_SUCCEEDED), title);
-        return true;
+        ok = true;
+        break;
     case TransferResult::TimedOut:
         MsgBox::Critical(window, GetMessage(read ? MSG_READ_TIMEOUT : MSG_TRANSFER_TIMEOUT), title);
-        return false;
+        break;
+    case TransferResult::PartlyStored:
+        // The block's own text names the first record that failed.
+        MsgBox::Critical(window, gErr.isEmpty() ? result.error : gErr, title);
+        break;
     default:
         MsgBox::Critical(window, result.error, title);
-        return false;
+        break;
     }
+    if (!read)
+        WarnLostText(window);
+    return ok;
+}
+
+void WarnLostText(QWidget* window)
+{
+    const QStringList records = TakeLostTextRecords();
+    if (records.isEmpty())
+        return;
+    constexpr int kShown = 20;
+    LogError("WarnLostText", QevError(0, "Sent with characters the code page " + RegisterCodePage()
+                                             + " lacks: " + records.join("; ")));
+    QString text = AppMessage(MSG_TEXT_LOST_IN_CODE_PAGE).arg(records.size()).arg(RegisterCodePage()) + "\n\n"
+        + records.mid(0, kShown).join("\n");
+    if (records.size() > kShown)
+        text += "\n" + AppMessage(MSG_AND_MORE).arg(records.size() - kShown);
+    MsgBox::Warning(window, text, GetMessage(MSG_BOX_TITLE));
 }

@@ -7,6 +7,8 @@
 #include "items/frmCashierStruct.h"
 #include "items/frmDepart.h"
 #include "items/frmPLU.h"
+#include "core/Globals.h"
+#include "link/CodePage.h"
 #include "link/LinkBench.h"
 #include "link/Records.h"
 #include "support/MsgRecorder.h"
@@ -80,12 +82,15 @@ private slots:
     void pluRetriedPage();
     void pluPageFails_data();
     void pluPageFails();
-    void pluFailedRecordNotRetried();
+    void pluBadRecordsDoNotStopRun();
+    void pluBadRecordsOverContinue();
     void pluStopAndContinue();
     void pluContinueOverTypedRange();
     void pluClosingDuringRun();
     void pluRefusedRange();
     void pluPortNotOpened();
+    void namesRoundTrip_data();
+    void namesRoundTrip();
 };
 
 void TstItemTransfers::departTransfers_data()
@@ -269,23 +274,51 @@ void TstItemTransfers::pluPageFails()
     QVERIFY(!frameState(w).shown && frameState(w).listEnabled);
 }
 
-void TstItemTransfers::pluFailedRecordNotRetried()
+void TstItemTransfers::pluBadRecordsDoNotStopRun()
 {
     LinkBench bench(1000);
     MsgRecorder rec;
-    registerHolds(bench.sim, {{"31", 0}, {"66", 1}});
-    db::Exec("CREATE TRIGGER refuse_66 BEFORE INSERT ON plu WHEN NEW.id = '66' "
+    registerHolds(bench.sim, {{"31", 0}, {"66", 1}, {"32", 100}, {"67", 200}, {"33", 300}});
+    db::Exec("CREATE TRIGGER refuse_6x BEFORE INSERT ON plu WHEN NEW.id IN ('66', '67') "
              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     frmPLU w;
     rec.answers = {QMessageBox::Yes};
     child<QLineEdit>(&w, "txtStartPage")->setText("1");
-    child<QLineEdit>(&w, "txtEndPage")->setText("2");
+    child<QLineEdit>(&w, "txtEndPage")->setText("4");
     w.progressFrame()->run(TransferDirection::Read);
-    // The page arrived whole; asking again would fail the same way.
-    QCOMPARE(bench.sim.frames().size(), 1);
-    QVERIFY(rec.lastText().startsWith(GetMessage(111465)));
-    QVERIFY(rec.lastText().contains("(1/64)"));
-    QCOMPARE(Sql("SELECT count(*) FROM plu WHERE id = '31'").toInt(), 1);
+    // Every page asked once: a page that arrived whole is not asked again,
+    // and its bad record does not stop the pages after it.
+    QCOMPARE(bench.sim.frames().size(), 4);
+    QCOMPARE(Sql("SELECT group_concat(id) FROM (SELECT id FROM plu ORDER BY id)").toString(), QString("31,32,33"));
+    // One message at the end, not a plain success.
+    QCOMPARE(rec.asked.size(), 2);
+    QCOMPARE(rec.lastText(), AppMessage(MSG_RECORDS_NOT_STORED).arg(2).arg("1, 3"));
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Warning);
+    QCOMPARE(bench.env.log().count("GetData_GetPluStruct"), 2);
+    const FrameState s = frameState(w);
+    QVERIFY(!s.shown && s.listEnabled);
+}
+
+void TstItemTransfers::pluBadRecordsOverContinue()
+{
+    LinkBench bench(3000);
+    MsgRecorder rec;
+    registerHolds(bench.sim, {{"66", 0}, {"32", 100}, {"33", 200}});
+    db::Exec("CREATE TRIGGER refuse_66 BEFORE INSERT ON plu WHEN NEW.id = '66' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    frmPLU w;
+    atFrame(bench.sim, 2, [&] { click(&w, "cmdStop"); });
+    rec.answers = {QMessageBox::Yes};
+    child<QLineEdit>(&w, "txtStartPage")->setText("1");
+    child<QLineEdit>(&w, "txtEndPage")->setText("3");
+    w.progressFrame()->run(TransferDirection::Read);
+    QCOMPARE(rec.asked.size(), 1);
+    bench.sim.setLogger({});
+    rec.answers = {QMessageBox::Yes};
+    click(&w, "cmdContinue");
+    // The failure of the first part is told at the end of the whole run.
+    QCOMPARE(rec.lastText(), AppMessage(MSG_RECORDS_NOT_STORED).arg(1).arg("1"));
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Warning);
 }
 
 void TstItemTransfers::pluStopAndContinue()
@@ -302,6 +335,7 @@ void TstItemTransfers::pluStopAndContinue()
     w.progressFrame()->run(TransferDirection::Read);
     QCOMPARE(rec.asked.size(), 1);  // the question only: a stop shows nothing
     QCOMPARE(child<QLineEdit>(&w, "txtStartPage")->text(), QString("4"));
+    QCOMPARE(child<QLabel>(&w, "lblProgress")->text(), AppMessage(MSG_TRANSFER_PAUSED).arg(4));
     FrameState s = frameState(w);
     QVERIFY(s.shown && !s.stop && s.cont && s.close && !s.listEnabled);
     QVERIFY(!MSComm1().isOpen());
@@ -405,6 +439,63 @@ void TstItemTransfers::pluPortNotOpened()
     QCOMPARE(rec.asked.size(), 1);  // the question; the link reported the port
     QCOMPARE(bench.notices.size(), 1);
     QVERIFY(!frameState(w).shown && frameState(w).listEnabled);
+}
+
+void TstItemTransfers::namesRoundTrip_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("kept");  // a name of the language
+    QTest::addColumn<QString>("lost");  // one its code page lacks characters of
+    QTest::newRow("Simplified Chinese") << 1 << QString::fromUtf8("面包 Bread") << QString::fromUtf8("ขนมปัง");
+    QTest::newRow("Traditional Chinese") << 2 << QString::fromUtf8("麵包 Bread") << QString::fromUtf8("ขนมปัง");
+    QTest::newRow("English") << 3 << QString::fromUtf8("Crème Brûlée") << QString::fromUtf8("面包 Bread");
+    QTest::newRow("Vietnamese") << 4 << QString::fromUtf8("Phở bò tái") << QString::fromUtf8("面包");
+    QTest::newRow("Farsi") << 5 << QString::fromUtf8("نان کباب") << QString::fromUtf8("面包");
+    QTest::newRow("French") << 6 << QString::fromUtf8("Crème Brûlée") << QString::fromUtf8("Phở");
+    QTest::newRow("Thai") << 7 << QString::fromUtf8("ขนมปัง") << QString::fromUtf8("面包");
+}
+
+// Names go to the register in the interface language's code page and come
+// back equal; the send names the records that lost characters.
+void TstItemTransfers::namesRoundTrip()
+{
+    QFETCH(int, lang);
+    QFETCH(QString, kept);
+    QFETCH(QString, lost);
+    LinkBench bench(2000);
+    MsgRecorder rec;
+    gLang = lang;
+    SetRegisterCodePage(CodePageForLanguage(lang));
+    addPlu("1", kept, 0);
+    addPlu("2", lost, 1);
+    addPlu("3", "Plain", 2);
+    frmPLU w;
+    child<QLineEdit>(&w, "txtStartPage")->setText("1");
+    child<QLineEdit>(&w, "txtEndPage")->setText("1");
+    rec.answers = {QMessageBox::Yes};
+    w.progressFrame()->run(TransferDirection::Send);
+    QCOMPARE(rec.asked.size(), 3);
+    QCOMPARE(rec.asked[1].text, GetMessage(MSG_TRANSFER_SUCCEEDED));
+    QCOMPARE(rec.asked[2].icon, QMessageBox::Warning);
+    QCOMPARE(rec.asked[2].text, AppMessage(MSG_TEXT_LOST_IN_CODE_PAGE).arg(1).arg(RegisterCodePage()) + "\n\nPLU 2 "
+                                    + lost);
+    QVERIFY(bench.env.log().contains("PLU 2 " + lost));
+
+    db::Exec("DELETE FROM plu");
+    rec.answers = {QMessageBox::Yes};
+    w.progressFrame()->run(TransferDirection::Read);
+    QCOMPARE(rec.lastText(), GetMessage(MSG_READ_SUCCEEDED));
+    QCOMPARE(Sql("SELECT name FROM plu WHERE id = '1'").toString(), kept);
+    QCOMPARE(Sql("SELECT name FROM plu WHERE id = '3'").toString(), QString("Plain"));
+    QVERIFY(Sql("SELECT name FROM plu WHERE id = '2'").toString().contains('?'));
+
+    // A send without such names warns of nothing.
+    db::Exec("DELETE FROM plu WHERE id = '2'");
+    rec.asked.clear();
+    rec.answers = {QMessageBox::Yes};
+    w.progressFrame()->run(TransferDirection::Send);
+    QCOMPARE(rec.asked.size(), 2);
+    SetRegisterCodePage("windows-1252");
 }
 
 QTEST_MAIN(TstItemTransfers)

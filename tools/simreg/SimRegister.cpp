@@ -266,10 +266,10 @@ void SimRegister::handleInput()
         const QByteArray frame = mPending.left(need);
         mPending.remove(0, need);
         mFrames.append(frame);
+        mLastCode = type == 0x0B ? 0 : frameCode(frame);
         // On a paced line the register answers once the whole request has
         // come over it.
         mReplyAfter = Clock::now() + lineTime(need);
-        mLastCode = type == 0x0B ? 0 : frameCode(frame);
 
         if (type == 0x08) {
             const int code = frameCode(frame);
@@ -339,12 +339,23 @@ void SimRegister::reply(QByteArray bytes, bool isData)
             bytes[bytes.size() - 1] = char(checksum(bytes, 3, bytes.size() - 1));
         }
         break;
+    case Fault::WrongEchoHigh:
+        if (isData) {
+            const int code = frameCode(bytes) ^ 0x0100;
+            bytes[4] = char(code >> 8);
+            bytes[bytes.size() - 1] = char(checksum(bytes, 3, bytes.size() - 1));
+        }
+        break;
     case Fault::Refuse:
     case Fault::UnknownType:
         bytes = statusReply(mFaultArg);
         break;
     case Fault::BadHeader:
         bytes[0] = char(0xAB);
+        break;
+    case Fault::BadSecondHeader:
+        if (bytes.size() > 1)
+            bytes[1] = char(mFaultArg ? mFaultArg : 0xBC);
         break;
     case Fault::Truncated:
         bytes.truncate(std::max(0, mFaultArg));

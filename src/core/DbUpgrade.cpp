@@ -278,7 +278,9 @@ const QMap<QString, QStringList>& BaseColumns()
                     tables << q.value(0).toString();
                 for (const QString& t : tables) {
                     QSqlQuery c(conn);
-                    c.exec("SELECT name FROM pragma_table_info('" + t + "')");
+                    c.prepare("SELECT name FROM pragma_table_info(?)");
+                    c.addBindValue(t);
+                    c.exec();
                     while (c.next())
                         out[t.toLower()] << c.value(0).toString().toLower();
                 }

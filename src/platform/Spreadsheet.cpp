@@ -549,7 +549,7 @@ public:
                                      .arg(name)
                                      .arg(mMaxPartBytes / (1024 * 1024)));
             guard.feed(buffer, n);
-            if (!take(QByteArray::fromRawData(buffer, static_cast<int>(n))))
+            if (!take(QByteArray(buffer, static_cast<int>(n))))
                 return;
         }
     }
@@ -937,32 +937,6 @@ void readSheet(const ZipArchive& zip, const QString& partName, const QVector<QSt
     x.finish();
 }
 
-CellStyles readStyles(const ZipArchive& zip, const QString& partName)
-{
-    CellStyles styles;
-    PartReader x(zip.read(partName), partName);
-    bool inCellXfs = false;
-    while (!x.atEnd()) {
-        x.next();
-        if (x.isStart("numFmt")) {
-            bool ok = false;
-            const int id = x.attr("numFmtId").toInt(&ok);
-            if (ok)
-                styles.codes.insert(id, x.attr("formatCode"));
-        } else if (x.isStart("cellXfs")) {
-            inCellXfs = true;
-        } else if (x.isEnd("cellXfs")) {
-            inCellXfs = false;
-        } else if (inCellXfs && x.isStart("xf")) {
-            if (styles.xfFormat.size() >= 65536)
-                throw SheetError("The workbook holds more cell formats than spreadsheet programs allow");
-            styles.xfFormat << x.attr("numFmtId").toInt();
-        }
-    }
-    x.finish();
-    return styles;
-}
-
 // Streams the sheet and refuses it once its first column has been filled
 // from row 1 down past `maxRows`; keeps nothing but a few counters.
 void refuseLongFirstColumn(const ZipArchive& zip, const QString& partName, int maxRows)
@@ -972,6 +946,8 @@ void refuseLongFirstColumn(const ZipArchive& zip, const QString& partName, int m
     int filledTo = 0;     // rows 1..filledTo have a first-column value
     int column = 0;        // current cell's column, from 1
     bool inFirst = false;  // inside a cell of column A
+    bool inValue = false;  // inside its value or text
+    // Texts longer than any cell are refused by the stream's own guard.
     zip.stream(partName, [&](const QByteArray& chunk) {
         x.addData(chunk);
         while (!x.atEnd()) {
@@ -996,14 +972,19 @@ void refuseLongFirstColumn(const ZipArchive& zip, const QString& partName, int m
                     column = ref.isEmpty() ? column + 1 : columnOfReference(ref.toString());
                     inFirst = column == 1;
                 } else if (inFirst && (name == QLatin1String("v") || name == QLatin1String("t"))) {
-                    const QString text = x.readElementText(QXmlStreamReader::IncludeChildElements);
-                    if (!text.trimmed().isEmpty() && filledTo < row)
-                        filledTo = row;
+                    inValue = true;
+                }
+            } else if (t == QXmlStreamReader::Characters) {
+                // A text may come in pieces (a chunk may end inside it).
+                if (inValue && filledTo < row && !x.text().trimmed().isEmpty()) {
+                    filledTo = row;
                     if (filledTo > maxRows)
                         throw SheetTooManyRows(QString("The worksheet holds more than %1 rows").arg(maxRows));
                 }
             } else if (t == QXmlStreamReader::EndElement) {
-                if (x.name() == QLatin1String("c"))
+                if (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))
+                    inValue = false;
+                else if (x.name() == QLatin1String("c"))
                     inFirst = false;
                 else if (x.name() == QLatin1String("row") && filledTo < row)
                     return false;  // a row without a first-column value ends the count
@@ -1013,6 +994,32 @@ void refuseLongFirstColumn(const ZipArchive& zip, const QString& partName, int m
         }
         return true;
     });
+}
+
+CellStyles readStyles(const ZipArchive& zip, const QString& partName)
+{
+    CellStyles styles;
+    PartReader x(zip.read(partName), partName);
+    bool inCellXfs = false;
+    while (!x.atEnd()) {
+        x.next();
+        if (x.isStart("numFmt")) {
+            bool ok = false;
+            const int id = x.attr("numFmtId").toInt(&ok);
+            if (ok)
+                styles.codes.insert(id, x.attr("formatCode"));
+        } else if (x.isStart("cellXfs")) {
+            inCellXfs = true;
+        } else if (x.isEnd("cellXfs")) {
+            inCellXfs = false;
+        } else if (inCellXfs && x.isStart("xf")) {
+            if (styles.xfFormat.size() >= 65536)
+                throw SheetError("The workbook holds more cell formats than spreadsheet programs allow");
+            styles.xfFormat << x.attr("numFmtId").toInt();
+        }
+    }
+    x.finish();
+    return styles;
 }
 
 SheetData readXlsx(const QString& path, const SheetLimits& limits)

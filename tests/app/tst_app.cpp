@@ -7,6 +7,7 @@
 #include "app/frmModifyLoginPasswd.h"
 #include "core/Database.h"
 #include "core/DbFiles.h"
+#include "core/DbUpgrade.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Password.h"
@@ -326,6 +327,26 @@ void TstApp::startupFailure()
     std::unique_ptr<frmMain> w2(Main([](frmLogin&) { QFAIL("no login with a broken settings row"); }));
     QVERIFY(!w2);
     QCOMPARE(rec.asked.size(), 2);
+
+    // The shop's file from a newer program: said so, not touched.
+    db::Close();
+    QFile::remove(env.file("qev.db"));
+    QFile::copy(QEV_BUILT_DB, env.file("qev.db"));
+    QFile(env.file("qev.db")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    db::Open(env.file("qev.db"));
+    db::Exec(QString("PRAGMA user_version = %1").arg(db::CurrentSchemaVersion() + 1));
+    db::Close();
+    QFile own(env.file("qev.db"));
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    const QByteArray bytes = own.readAll();
+    own.close();
+    std::unique_ptr<frmMain> w3(Main([](frmLogin&) { QFAIL("no login with a newer database"); }));
+    QVERIFY(!w3);
+    QCOMPARE(rec.asked.size(), 3);
+    QCOMPARE(rec.lastText(), AppMessage(MSG_DATABASE_NEWER));
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readAll(), bytes);
+    QVERIFY(env.log().contains("schema version"));
 }
 
 void TstApp::menusAndCaptions()
@@ -554,6 +575,29 @@ void TstApp::selectDatabase()
     QCOMPARE(gDbFileName, QString("qev.db"));
     QVERIFY(env.log().contains("frmSelectDb_cmdSave_Click"));
 
+    // Right table names, a column missing: refused the same way.
+    const QString columns = env.copyDatabase("columns.db");
+    db::Open(columns);
+    db::Exec("ALTER TABLE depart DROP COLUMN KitchenEn");
+    OpenProgramDatabase("qev.db");
+    rec.files << columns;
+    w.findChild<QPushButton*>("Command1")->click();
+    w.findChild<QPushButton*>("cmdSave")->click();
+    QCOMPARE(rec.lastText(), GetMessage(111464));
+    QCOMPARE(gDbFileName, QString("qev.db"));
+
+    // A file of a newer program: said so, and left alone.
+    const QString newer = env.copyDatabase("newer.db");
+    db::Open(newer);
+    db::Exec(QString("PRAGMA user_version = %1").arg(db::CurrentSchemaVersion() + 1));
+    OpenProgramDatabase("qev.db");
+    rec.files << newer;
+    w.findChild<QPushButton*>("Command1")->click();
+    w.findChild<QPushButton*>("cmdSave")->click();
+    QCOMPARE(rec.lastText(), AppMessage(MSG_DATABASE_NEWER));
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(gDbFileName, QString("qev.db"));
+
     rec.files << other;
     w.findChild<QPushButton*>("Command1")->click();
     const int boxes = rec.asked.size();
@@ -584,6 +628,14 @@ void TstApp::backupWindow()
             QCOMPARE(rec.lastText(), QString("Database File Backup Failed ! File Are Use! Please Try Again!"));
             QCOMPARE(rec.asked.last().title, AppMessage(MSG_ERROR_TITLE));
         }
+    }
+    // Names SQLite gives the open file's journals: it would delete them.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        frmBackupDb w;
+        rec.files << env.file(QString("qev.db") + suffix);
+        w.findChild<QPushButton*>("Command1")->click();
+        QCOMPARE(w.txtFileName->text(), QString());
+        QCOMPARE(rec.lastText(), QString("Database File Backup Failed ! File Are Use! Please Try Again!"));
     }
     frmBackupDb w;
     w.show();

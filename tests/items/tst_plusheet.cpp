@@ -538,10 +538,26 @@ void TstPluSheet::longSheetRefusedBeforeItsTexts()
     QTemporaryDir dir;
     // 20,000 rows whose codes are shared strings; the shared-string part
     // breaks off after its first text, so reading it fails: a refusal that
-    // comes first never unpacked it.
-    QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Code</t></is></c></row>";
+    // comes first never unpacked it. Every row takes 128 bytes and the code's
+    // value sits where each 64 KiB piece of the unpacked sheet ends, so the
+    // sheet is cut inside a code wherever it is streamed in pieces.
+    const int before = SheetXml({}).indexOf("</sheetData>");
+    // Spaces ahead of the rows put each cut 64 bytes into a row.
+    const int lead = ((65536 - before - 64) % 128 + 128) % 128;
+    const auto makeRow = [](int r, bool code) {
+        const QByteArray n = QByteArray::number(r);
+        const QByteArray head = "<row r=\"" + n + "\"";
+        const QByteArray cell = code ? "><c r=\"A" + n + "\" t=\"s\"" : QByteArray("><c r=\"C" + n + "\"");
+        // The value's digits run from byte 62 to 66 of the row.
+        QByteArray row = head + QByteArray(62 - int(head.size() + cell.size() + 4), ' ') + cell + "><v>12345</v></c></row>";
+        return row + QByteArray(128 - row.size(), ' ');
+    };
+    QByteArray rows(lead, ' ');
+    rows += "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Code</t></is></c></row>";
+    rows += QByteArray(lead + 128 - rows.size(), ' ');
     for (int r = 2; r <= 20000; ++r)
-        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c></row>";
+        rows += makeRow(r, true);
+    QCOMPARE(rows.size(), lead + 20000 * 128);
     const QByteArray brokenStrings =
         "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
         "<si><t>6901</t></si><si><t>";
@@ -553,7 +569,7 @@ void TstPluSheet::longSheetRefusedBeforeItsTexts()
     // Rows after a gap in column A do not count: the same rows, the third
     // one without a code, are read as before (here: the text part is read
     // and found damaged).
-    rows.replace("<row r=\"3\"><c r=\"A3\" t=\"s\"><v>0</v></c></row>", "<row r=\"3\"></row>");
+    rows.replace(lead + 128 * 2, 128, makeRow(3, false));
     WriteZip(path, XlsxPackage(SheetXml(rows), brokenStrings));
     QVERIFY_THROWS_EXCEPTION(SheetError, ImportPluSheet(path));
 }

@@ -8,6 +8,9 @@
 #include "items/frmDepart.h"
 #include "items/frmPLU.h"
 #include "link/LinkBench.h"
+#include "core/PriceDecimals.h"
+#include "link/PageRange.h"
+#include "link/PagedTransfer.h"
 #include "link/Records.h"
 #include "support/MsgRecorder.h"
 #include "support/WindowDriver.h"
@@ -87,6 +90,9 @@ private slots:
     void pluClosingDuringRun();
     void pluRefusedRange();
     void pluPortNotOpened();
+    void pluRetryCaptionAndBusy();
+    void priceDecimalsOutOfRange_data();
+    void priceDecimalsOutOfRange();
 };
 
 void TstItemTransfers::departTransfers_data()
@@ -435,6 +441,91 @@ void TstItemTransfers::pluPortNotOpened()
     QCOMPARE(rec.asked.size(), 1);  // the question; the link reported the port
     QCOMPARE(bench.notices.size(), 1);
     QVERIFY(!frameState(w).shown && frameState(w).listEnabled);
+}
+
+void TstItemTransfers::pluRetryCaptionAndBusy()
+{
+    LinkBench bench(300);
+    MsgRecorder rec;
+    bench.sim.setFault(Fault::Silent);
+    frmPLU w;
+    w.show();
+    const QString templ = GetMessage(111240);
+    QString caption;
+    bool onlyStop = false;
+    TransferResult second;
+    atFrame(bench.sim, 2, [&] {
+        caption = child<QLabel>(&w, "lblProgress")->text();
+        // Everything but Stop waits with the register.
+        onlyStop = child<QPushButton>(&w, "cmdStop")->isEnabled() && !child<QWidget>(&w, "cmdUpload")->isEnabled()
+            && !child<QWidget>(&w, "cmdContinue")->isEnabled() && !child<QWidget>(&w, "txtStartPage")->isEnabled()
+            && !child<QWidget>(&w, "cmdExit")->isEnabled();
+        // A run asked for meanwhile gets its own answer; the first goes on.
+        PagedTransferSpec spec;
+        spec.baseCmd = CMD_DEPART;
+        second = RunPagedTransfer(spec);
+        click(&w, "cmdStop");
+    });
+    rec.answers = {QMessageBox::Yes};
+    child<QLineEdit>(&w, "txtEndPage")->setText("2");
+    w.progressFrame()->run(TransferDirection::Read);
+    QCOMPARE(caption, PageCaption(templ, 1) + "  (" + AppMessage(MSG_TRANSFER_ATTEMPT).arg(2).arg(31) + ")");
+    QVERIFY(onlyStop);
+    QCOMPARE(second.outcome, TransferResult::Busy);
+    QCOMPARE(second.error, AppMessage(MSG_TRANSFER_BUSY));
+    QCOMPARE(bench.sim.frames().size(), 2);  // nothing of the second run
+    QCOMPARE(child<QLabel>(&w, "lblProgress")->text(), AppMessage(MSG_TRANSFER_PAUSED).arg(1));
+    QVERIFY(child<QPushButton>(&w, "cmdContinue")->isEnabled());
+    QCOMPARE(rec.asked.size(), 1);
+}
+
+void TstItemTransfers::priceDecimalsOutOfRange_data()
+{
+    QTest::addColumn<QVariant>("pointEn");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("2147483647, send") << QVariant(2147483647) << false;
+    QTest::newRow("-2147483648, send") << QVariant(qint64(-2147483648LL)) << false;
+    QTest::newRow("2147480000, send") << QVariant(2147480000) << false;
+    QTest::newRow("10, send") << QVariant(10) << false;
+    QTest::newRow("empty, send") << QVariant(QMetaType::fromType<int>()) << false;
+    QTest::newRow("2147483647, read") << QVariant(2147483647) << true;
+    QTest::newRow("-1, read") << QVariant(-1) << true;
+}
+
+void TstItemTransfers::priceDecimalsOutOfRange()
+{
+    QFETCH(QVariant, pointEn);
+    QFETCH(bool, read);
+    LinkBench bench(1000);
+    MsgRecorder rec;
+    registerHolds(bench.sim, {{"31", 0}});
+    addPlu("31", "PC", 0);
+    db::Exec("DELETE FROM params");
+    db::Exec("INSERT INTO params (PointEn) VALUES (?)", {pointEn});
+    frmPLU w;
+    rec.answers = {QMessageBox::Yes};
+    child<QLineEdit>(&w, "txtEndPage")->setText("3");
+    w.progressFrame()->run(read ? TransferDirection::Read : TransferDirection::Send);
+    // Refused once, before the port opens: nothing goes out, nothing changes.
+    QVERIFY(bench.sim.frames().isEmpty());
+    QVERIFY(bench.notices.isEmpty());
+    QCOMPARE(rec.asked.size(), 2);
+    QCOMPARE(rec.lastText(), PriceDecimalsError(ReadPriceDecimals()));
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(bench.env.log().count("PagedTransfer_PointEn"), 1);
+    QVERIFY(!MSComm1().isOpen());
+    QVERIFY(!frameState(w).shown && frameState(w).listEnabled);
+    QCOMPARE(Sql("SELECT name FROM plu").toString(), QString("PC"));
+    // Kinds without prices still travel.
+    bench.sim.setBlock(CMD_DEPART, QByteArray(4096, char(0xFF)));
+    PagedTransferSpec spec;
+    spec.baseCmd = CMD_DEPART;
+    spec.attempts = 1;
+    QCOMPARE(RunPagedTransfer(spec).outcome, TransferResult::Completed);
+    // The builder refuses too, whoever calls it.
+    LinkContext context = ReadLinkContext();
+    QVERIFY(!context.pointEnValid);
+    QVERIFY_THROWS_EXCEPTION(QevError, BuildBlock(CMD_PLU, 0, context));
 }
 
 QTEST_MAIN(TstItemTransfers)

@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/PriceDecimals.h"
 #include "items/PluSheet.h"
 #include "items/SheetFiles.h"
 #include "link/SlotKeys.h"
@@ -78,6 +79,7 @@ Row item(const QString& code, const QVariant& depart = 1, const QVariant& price 
 class TstPluSheet : public QObject {
     Q_OBJECT
 private slots:
+    void importRefusedForBadPriceDecimals();
     void init();
 
     void slotKeyRule_data();
@@ -575,6 +577,25 @@ void TstPluSheet::importOtherFiles()
              QString("Milk tea/3.0/1"));
 
     QVERIFY_THROWS_EXCEPTION(SheetError, ImportPluSheet(dir.filePath("missing.xlsx")));
+}
+
+void TstPluSheet::importRefusedForBadPriceDecimals()
+{
+    TestEnv env;
+    gLang = 3;
+    db::Exec("DELETE FROM params");
+    db::Exec("INSERT INTO params (PointEn) VALUES (2147483647)");
+    QTemporaryDir dir;
+    const QString path = sheetFile(dir, "one.xlsx", {Row{"1", "N", 1, 1.5, 1.25, 0.75, 2, 10, "NO"}});
+    QString refusal;
+    try {
+        ImportPluSheet(path);
+    } catch (const PluImportRefused& e) {
+        refusal = e.description();
+    }
+    QCOMPARE(refusal, PriceDecimalsError(ReadPriceDecimals()));
+    QVERIFY(refusal.contains("2147483647"));
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TstPluSheet)

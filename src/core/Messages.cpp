@@ -73,6 +73,10 @@ QString AppMessage(int number)
         return QStringLiteral("%1: please enter a number from %2 to %3.");
     case MSG_ITEM_NO_LONGER_EXISTS:
         return QStringLiteral("This record no longer exists (it was deleted meanwhile). Nothing was saved.");
+    case MSG_READ_ANSWERED_WITHOUT_DATA:
+        return QStringLiteral("The register answered the read request without sending any data; nothing was read.");
+    case MSG_DATA_ANSWERED_TO_SEND:
+        return QStringLiteral("The register answered with data instead of accepting what was sent; the data was not stored.");
     case MSG_PAGE_NOT_ON_REGISTER:
         return QStringLiteral("The register has only %1 PLU pages; this item lies on page %2 and cannot be sent to it.");
     case MSG_TRANSFER_ATTEMPT:

@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <QTextBoundaryFinder>
 #include <cmath>
 
 namespace {
@@ -175,16 +176,19 @@ PluImportRefused refused(int sheetRow, int column, const QString& what)
 }
 
 // The texts of columns A and B: blanks at both ends removed, cut to 20
-// characters, tabs and line breaks taken out.
+// characters, tabs and line breaks taken out. The cut falls between whole
+// characters as the reader sees them: never inside a pair of surrogates,
+// never between a letter and its marks (so it may keep fewer than 20).
 QString cellText20(const SheetCell& cell)
 {
-    QString t = cell.toText().trimmed();
-    if (t.size() > 20) {
-        t.truncate(20);
-        if (t.back().isHighSurrogate())
-            t.chop(1);
-    }
-    return ClearCtrlChars(t);
+    const QString whole = cell.toText();
+    const QStringView t = QStringView(whole).trimmed();
+    if (t.size() <= 20)
+        return ClearCtrlChars(t.toString());
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, t.left(21).toString());
+    graphemes.setPosition(20);
+    const qsizetype cut = graphemes.isAtBoundary() ? 20 : std::max<qsizetype>(graphemes.toPreviousBoundary(), 0);
+    return ClearCtrlChars(t.left(cut).toString());
 }
 
 double cellNumber(const SheetCell& cell)

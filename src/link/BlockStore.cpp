@@ -44,6 +44,11 @@ Statement::Statement(const QString& sql)
         fail(rc);
 }
 
+bool Statement::inTransaction() const
+{
+    return sqlite3_get_autocommit(mDb) == 0;
+}
+
 Statement::~Statement()
 {
     sqlite3_finalize(mStmt);
@@ -161,6 +166,11 @@ SlotRunner::SlotRunner(const QString& location)
 
 void SlotRunner::fail(const QevError& e)
 {
+    // A full disk or an I/O error can make SQLite roll the whole transaction
+    // back: the savepoint is gone, and with it every slot stored so far. The
+    // block then fails whole, with this first error.
+    if (!mBegin.inTransaction())
+        throw e;
     mRollback.run({});
     mRelease.run({});
     LogError(mLocation, e);

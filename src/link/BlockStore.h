@@ -32,6 +32,8 @@ public:
     // Binds the values in order and runs the statement; throws db::DbError.
     void run(std::initializer_list<QVariant> values);
     void run(const QVariantList& values);
+    // False once SQLite has ended the transaction by itself.
+    bool inTransaction() const;
     // Runs a query and returns its first row: empty when there is no row.
     QVariantList first(std::initializer_list<QVariant> values);
 

@@ -1,6 +1,7 @@
 #include "link/Logo.h"
 
 #include "core/Messages.h"
+#include "core/RegularFile.h"
 #include "link/BlockCodes.h"
 #include "link/PagedTransfer.h"
 
@@ -41,8 +42,8 @@ QString LoadLogoBmp(const QString& fileName, QByteArray& bitmap, BmpInfo& info)
 {
     bitmap.clear();
     info = BmpInfo();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, fileName, nullptr))
         return GetMessage(MSG_FILE_NOT_FOUND);
     if (file.size() > LOGO_MAX_FILE_SIZE)
         return QStringLiteral("图片太大! ");

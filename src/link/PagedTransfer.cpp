@@ -24,9 +24,7 @@ void sendPage(QSerialPort& port, const PagedTransferSpec& spec, int page)
         SendData(port);
         return;
     }
-    const int code = spec.baseCmd + page;
-    gDone = false;
-    WriteFrame(port, DataFrame(0x09, code, spec.pageBlock(page), spec.fill), "Comm_SendData");
+    SendDataFrame(port, spec.pageBlock(page), spec.fill);
 }
 
 } // namespace

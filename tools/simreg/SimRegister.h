@@ -29,6 +29,8 @@ public:
         BadHeader,      // the reply with its first byte 0xAB
         Truncated,      // only the first `arg` bytes of the reply
         Slow,           // the reply in chunks of `arg` bytes, 2 ms apart
+        Crossed,        // a read answered with an acknowledgement, a send
+                        // or the clock with a data block of the same code
     };
 
     static constexpr int BlockSize = 4096;
@@ -116,6 +118,7 @@ private:
     QList<QByteArray> mClock;
     std::deque<Out> mOut;  // in order; the head may be partly written
     Fault mFault = Fault::None;
+    int mLastCode = 0;
     int mFaultArg = 0;
     int mGoodReplies = 0;
     int mReplies = 0;

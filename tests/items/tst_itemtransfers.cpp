@@ -448,6 +448,10 @@ void TstItemTransfers::pluRetryCaptionAndBusy()
     LinkBench bench(300);
     MsgRecorder rec;
     bench.sim.setFault(Fault::Silent);
+    // To look at the captions: QEV_GRAB_DIR=/tmp/x QEV_GRAB_LANG=7 tst_itemtransfers pluRetryCaptionAndBusy
+    const QString grabDir = qEnvironmentVariable("QEV_GRAB_DIR");
+    if (!grabDir.isEmpty())
+        gLang = qEnvironmentVariableIntValue("QEV_GRAB_LANG");
     frmPLU w;
     w.show();
     const QString templ = GetMessage(111240);
@@ -456,6 +460,8 @@ void TstItemTransfers::pluRetryCaptionAndBusy()
     TransferResult second;
     atFrame(bench.sim, 2, [&] {
         caption = child<QLabel>(&w, "lblProgress")->text();
+        if (!grabDir.isEmpty())
+            w.grab().save(grabDir + QString("/retry_%1.png").arg(gLang));
         // Everything but Stop waits with the register.
         onlyStop = child<QPushButton>(&w, "cmdStop")->isEnabled() && !child<QWidget>(&w, "cmdUpload")->isEnabled()
             && !child<QWidget>(&w, "cmdContinue")->isEnabled() && !child<QWidget>(&w, "txtStartPage")->isEnabled()
@@ -476,6 +482,8 @@ void TstItemTransfers::pluRetryCaptionAndBusy()
     QCOMPARE(bench.sim.frames().size(), 2);  // nothing of the second run
     QCOMPARE(child<QLabel>(&w, "lblProgress")->text(), AppMessage(MSG_TRANSFER_PAUSED).arg(1));
     QVERIFY(child<QPushButton>(&w, "cmdContinue")->isEnabled());
+    if (!grabDir.isEmpty())
+        w.grab().save(grabDir + QString("/paused_%1.png").arg(gLang));
     QCOMPARE(rec.asked.size(), 1);
 }
 

@@ -24,6 +24,7 @@ QString ValidSheetName(const QString& wanted, const QStringList& taken = {});
 
 struct lxw_workbook;
 struct lxw_worksheet;
+struct lxw_format;
 
 // A new workbook written to `path`. Rows and columns count from 0. Texts are
 // always written as texts (a text starting with "=" stays a text), numbers as
@@ -42,6 +43,9 @@ public:
     void writeText(int row, int column, const QString& text);
     // A value that is not a finite number is written as its text.
     void writeNumber(int row, int column, double value);
+    // The value as it is, shown with exactly `decimals` decimals ("0.00"), as
+    // the lists show it; the file keeps every digit.
+    void writeNumber(int row, int column, double value, int decimals);
     // Width in characters of the standard font, as spreadsheet programs show it.
     void setColumnWidth(int firstColumn, int lastColumn, double width);
     void close();
@@ -54,6 +58,7 @@ private:
     lxw_workbook* mBook = nullptr;
     lxw_worksheet* mSheet = nullptr;
     QStringList mSheetNames;
+    QVector<lxw_format*> mDecimalFormats;  // by decimals, made when first used
 };
 
 // One cell as read from a file.

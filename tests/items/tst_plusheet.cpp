@@ -224,6 +224,11 @@ void TstPluSheet::exportLayout()
     const QByteArray sheetXml = ReadZipEntry(path, "xl/worksheets/sheet1.xml");
     QVERIFY(sheetXml.contains("<col min=\"1\" max=\"1\" width=\"20.7109375\" customWidth=\"1\"/>"));
     QVERIFY(sheetXml.contains("<col min=\"2\" max=\"9\" width=\"18.7109375\" customWidth=\"1\"/>"));
+    // Prices show 2 decimals and stocks 3, as the list shows them; the cells
+    // keep every digit (0.3333 below).
+    const QByteArray styles = ReadZipEntry(path, "xl/styles.xml");
+    QVERIFY(styles.contains("formatCode=\"0.00\""));
+    QVERIFY(styles.contains("formatCode=\"0.000\""));
 
     const SheetData s = ReadFirstSheet(path);
     QCOMPARE(s.rowCount(), 4);

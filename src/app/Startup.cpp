@@ -3,9 +3,13 @@
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
 #include "core/DbFiles.h"
+#include "core/DbUpgrade.h"
+#include "core/Messages.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "link/CodePage.h"
+#include "platform/Language.h"
 #include "platform/MsgBox.h"
 
 namespace {
@@ -14,13 +18,41 @@ void startupFailed(const QevError& e)
     LogError("Main", e);
     MsgBox::Critical(nullptr, "Data file path is failed, please check file install path!", "Error Message");
 }
-} // namespace
 
-frmMain* Main(const std::function<void(frmLogin&)>& runLogin)
+// The shop's file is never changed by a program that cannot read it right.
+bool openDatabase()
 {
     try {
         OpenProgramDatabase("qev.db");
+        return true;
+    } catch (const db::NewerFileError& e) {
+        LogError("Main", e);
+        MsgBox::Critical(nullptr, AppMessage(MSG_DATABASE_NEWER), "Error Message");
+    } catch (const db::UpgradeError& e) {
+        LogError("Main", e);
+        MsgBox::Critical(nullptr, AppMessage(MSG_DATABASE_UPGRADE_FAILED), "Error Message");
+    } catch (const QevError& e) {
+        startupFailed(e);
+    }
+    return false;
+}
+} // namespace
+
+void ApplyLanguage(int lang)
+{
+    if (!InstallQtTranslations(lang))
+        LogError("ApplyLanguage", QevError(53, "No translation of Qt's own texts for language " + QString::number(lang)));
+    // Where the locale names no code page of its own, the language decides.
+    SetRegisterCodePage(QString());
+}
+
+frmMain* Main(const std::function<void(frmLogin&)>& runLogin)
+{
+    if (!openDatabase())
+        return nullptr;
+    try {
         LoadStartupSettings();
+        ApplyLanguage(gLang);
         if (gLoginMode == 2) {
             ApplyOemSettings();
         } else {
@@ -31,6 +63,7 @@ frmMain* Main(const std::function<void(frmLogin&)>& runLogin)
                 login.exec();
             if (!login.LoginSucceeded)
                 return nullptr;
+            ApplyLanguage(gLang);
         }
     } catch (const QevError& e) {
         startupFailed(e);

@@ -48,12 +48,12 @@ QString ContainsPattern(const QString& text)
 
 namespace {
 const char* const kPluListColumns =
-    "SELECT id, name, price, depart, safestock, stockvalue, a0, memberprice, AveragePrice FROM plu ";
+    "SELECT id, name, price, depart, safestock, stockvalue, a0, memberprice, AveragePrice";
 }
 
 QStringList PluListRow(const QString& code)
 {
-    QSqlQuery q = db::Query(QString(kPluListColumns) + "WHERE id = ? ORDER BY rowid DESC LIMIT 1", {code});
+    QSqlQuery q = db::Query(QString(kPluListColumns) + " FROM plu WHERE id = ? ORDER BY rowid DESC LIMIT 1", {code});
     return q.next() ? PluListTexts(q.record()) : QStringList();
 }
 
@@ -79,7 +79,7 @@ PluListPage ReadPluPage(const QString& nodeKey, const QString& pluId, const QStr
     }
     PluListPage result;
     result.changed = true;
-    db::PagedRows rows(columns + where + "ORDER BY id, rowid", params, PLU_PAGE_SIZE);
+    db::PagedRows rows(columns, "FROM plu " + where, "ORDER BY id, rowid", params, PLU_PAGE_SIZE);
     if (rows.rowCount() == 0)
         return result;
     result.pageCount = rows.pageCount();

@@ -7,7 +7,6 @@
 #include "items/Departments.h"
 #include "items/PluSheet.h"
 #include "link/BlockCodes.h"
-#include "platform/DocumentOpener.h"
 #include "platform/EntryBox.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
@@ -226,8 +225,12 @@ void frmPLU::FillData(const QString& nPage)
     if (!page.changed)
         return;
     mList->clear();
-    if (page.rows.isEmpty())
+    if (page.rows.isEmpty()) {
+        // A search without a hit has no page: the label must not name an old one.
+        if (keyOf(node) == "root")
+            mPageLabel->clear();
         return;
+    }
     CurPage = page.curPage;
     for (const QStringList& r : page.rows)
         addListItem(mList, r);
@@ -342,11 +345,8 @@ void frmPLU::cmdExcel_Click()
             bar->setValue(done);
         });
     });
-    if (written) {
-        // When no program can show the workbook, at least say where it is.
-        const bool opened = OpenDocument(path);
-        MsgBox::Info(this, GetMessage(MSG_EXCEL_EXPORT_DONE) + (opened ? QString() : "\n" + path), title());
-    }
+    if (written)
+        ShowExportDone(this, path, title());
     caption->clear();
     bar->setRange(oldMin, oldMax);
     mFrame->hide();
@@ -548,8 +548,8 @@ void frmPLU_S::cmdSave_Click()
 
 void frmPLU_S::keyPressEvent(QKeyEvent* event)
 {
-    // Neither button is the default or the cancel button.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // No button is the default; Esc cancels as in every editor.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
     }
@@ -604,6 +604,8 @@ void frmPLUSearch::cmdSearch_Click()
     }
     mOwner->FillData("first");
     accept();
+    if (!text.isEmpty() && mOwner->listView()->topLevelItemCount() == 0)
+        MsgBox::Info(mOwner, AppMessage(MSG_SEARCH_NO_HIT), GetMessage(MSG_BOX_TITLE));
 }
 
 void frmPLUSearch::keyPressEvent(QKeyEvent* event)

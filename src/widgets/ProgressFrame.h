@@ -80,6 +80,10 @@ private:
 // true when the window may close.
 bool MayCloseTransferWindow(QWidget* window);
 
+// After a send: when texts lost characters to the register's code page,
+// says once which records, so the user can rename them before a read.
+void WarnLostText(QWidget* window);
+
 // One attempt at a data kind that fits one block (departments, cashiers),
 // without confirmation or progress; shows the outcome. True after success.
 bool RunBlockTransfer(QWidget* window, int cmd, TransferDirection direction,

@@ -24,9 +24,11 @@ public:
         Late,           // answers after `arg` milliseconds
         WrongChecksum,  // a data reply whose checksum is off by one
         WrongEcho,      // a data reply carrying the next block code
+        WrongEchoHigh,  // a data reply whose echoed code has another high byte (0x1160 for 0x1060)
         Refuse,         // the status reply of type `arg` (0x01, 0x03, 0x0A)
         UnknownType,    // AA BB and type `arg`, nothing else
         BadHeader,      // the reply with its first byte 0xAB
+        BadSecondHeader,// the reply with its second byte `arg` (0xBC when 0) instead of 0xBB
         Truncated,      // only the first `arg` bytes of the reply
         Slow,           // the reply in chunks of `arg` bytes, 2 ms apart
         Crossed,        // a read answered with an acknowledgement, a send
@@ -61,6 +63,12 @@ public:
     // Misbehaves on every reply after the next `goodReplies` good ones,
     // until told otherwise.
     void setFault(Fault fault, int arg = 0, int goodReplies = 0);
+    // Paced mode: the line carries `baud` bits a second, 10 bits a byte, in
+    // both directions (a reply starts once the request has come over the
+    // line and leaves in chunks of about a millisecond). 0: no pacing.
+    void setPace(int baud);
+    int pace() const;
+
     // Status types of the acknowledgements (the register sends 0x02 for a
     // data block and 0x0B for the clock).
     void setAcks(int dataAck, int clockAck);
@@ -97,6 +105,8 @@ private:
     void handleInput();  // with mMutex held
     void reply(QByteArray bytes, bool isData);  // with mMutex held
     void queue(Clock::time_point due, const QByteArray& bytes);  // with mMutex held
+    void queueOnLine(Clock::time_point start, const QByteArray& bytes);  // with mMutex held
+    Clock::duration lineTime(qint64 bytes) const;  // with mMutex held
     bool flushOutput();  // with mMutex held; false while the pty is full
     void wake();
     void log(const QString& text);
@@ -124,5 +134,7 @@ private:
     int mReplies = 0;
     int mDataAck = 0x02;
     int mClockAck = 0x0B;
+    int mPace = 0;
+    Clock::time_point mReplyAfter{};
     std::function<void(const QString&)> mLogger;
 };

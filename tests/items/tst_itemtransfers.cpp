@@ -80,6 +80,7 @@ private slots:
     void departTransfers_data();
     void departTransfers();
     void cashierReadAndClosing();
+    void departBadRecordKeepsTheRest();
 
     void pluFreshRead();
     void pluRetriedPage();
@@ -153,6 +154,31 @@ void TstItemTransfers::departTransfers()
     QCOMPARE(bench.sim.frames().size(), 1);
     if (!read && fault == int(Fault::None))
         QCOMPARE(bench.sim.received(CMD_DEPART).size(), 1);
+}
+
+void TstItemTransfers::departBadRecordKeepsTheRest()
+{
+    LinkBench bench(1000);
+    MsgRecorder rec;
+    db::Exec("DELETE FROM depart");
+    db::Exec("INSERT INTO depart (id, name, price, discounten, tax, addr, KitchenEn) VALUES (1, 'Good', 1.5, 1, 5, 1, 1), "
+             "(2, 'Bad', 2, 0, 7.5, 2, 1)");
+    bench.sim.setBlock(CMD_DEPART, BuildBlock(CMD_DEPART, 0));
+    db::Exec("DELETE FROM depart");
+    db::Exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON depart WHEN NEW.name = 'Bad' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    frmDepart w;
+    click(&w, "cmdUpload");
+    // Not a plain success: the block's own text names what failed.
+    QCOMPARE(rec.asked.size(), 1);
+    QVERIFY(rec.lastText().startsWith(GetMessage(111465)));
+    QVERIFY(rec.lastText().contains("refused"));
+    QCOMPARE(rec.asked[0].icon, QMessageBox::Critical);
+    // The list shows what the table now holds.
+    QTreeWidget* list = child<QTreeWidget>(&w, "ListView1");
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(1), QString("Good"));
+    QCOMPARE(bench.sim.frames().size(), 1);
 }
 
 void TstItemTransfers::cashierReadAndClosing()

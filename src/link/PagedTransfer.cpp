@@ -200,6 +200,11 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
                 return result;
             }
         }
+        if (!send && spec.clearEnd && gEndOfRecords) {
+            // The register has no records past this page.
+            result.endOfRecords = true;
+            break;
+        }
     }
     CloseComm(port);
     if (!result.storeFailures.isEmpty()) {

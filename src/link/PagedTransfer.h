@@ -19,7 +19,9 @@ struct PagedTransferSpec {
     int firstPage = 0;           // block pages, from 0
     int lastPage = 0;
     int attempts = 31;           // per page: the first and the retries
-    bool clearEnd = true;        // also clear gEndOfRecords before each attempt
+    // Clear gEndOfRecords before each attempt, and end a read at the page
+    // that raised it (a journal page without records).
+    bool clearEnd = true;
     std::function<void()> beforeRun;          // once the port is open, before the first page
     std::function<void()> started;            // the run is under way (port open)
     std::function<void(int page)> pageStarted; // a page begins (block page)
@@ -61,6 +63,7 @@ struct TransferResult {
     TransferDirection stage = TransferDirection::Read;
     QString error;  // the text to show for Failed, PartlyStored, Busy, Refused
     QVector<PageStoreFailure> storeFailures;  // of this run, whatever its outcome
+    bool endOfRecords = false;  // a read ended early at `page`: no records past it
 };
 
 TransferResult RunPagedTransfer(const PagedTransferSpec& spec);

@@ -10,6 +10,10 @@
 #include "items/frmImport.h"
 #include "items/frmPLU.h"
 #include "keyboards/frmDefineKey.h"
+#include "offers/frmBundle.h"
+#include "offers/frmFlashCash.h"
+#include "offers/frmMember.h"
+#include "offers/frmPromotion.h"
 #include "parameters/frmPara.h"
 
 #include <QWidget>
@@ -40,4 +44,8 @@ void RegisterAllWindows()
     registerDialog<frmPara>("frmPara");
     registerDialog<frmKeyboardType>("frmKeyboardType");
     WindowRegistry::Register("ShowKeyDefineForm", [](QWidget* parent) { ShowKeyDefineForm(parent); });
+    registerDialog<frmMember>("frmMember");
+    registerDialog<frmPromotion>("frmPromotion");
+    registerDialog<frmBundle>("frmBundle");
+    registerDialog<frmFlashCash>("frmFlashCash");
 }

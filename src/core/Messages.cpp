@@ -188,6 +188,11 @@ QString AppMessage(int number)
         return QStringLiteral("A PLU code may hold only digits and spaces, at most 16 characters.");
     case MSG_FUNCTION_NOT_LISTED:
         return QStringLiteral("Function code %1 (not in the list)");
+    case MSG_NO_PAGE_LEFT:
+        return QStringLiteral("There is no free place left on the register's %1 pages: this record would lie on page %2. "
+                              "Nothing was saved.");
+    case MSG_CODE_DIGITS:
+        return QStringLiteral("%1: please enter digits only, at most %2.");
     default:
         return text;
     }

@@ -42,4 +42,6 @@ constexpr int MSG_PARAMS_NOT_SAVED = 111753;    // "%1" the reason
 constexpr int MSG_KEYS_OUTSIDE_BLOCK = 111770;    // "%1" key addresses
 constexpr int MSG_CODE_NOT_DIGITS = 111771;
 constexpr int MSG_FUNCTION_NOT_LISTED = 111772;  // "%1" function code
+constexpr int MSG_NO_PAGE_LEFT = 111790;          // "%1" pages, "%2" page a new record would lie on
+constexpr int MSG_CODE_DIGITS = 111791;           // "%1" field, "%2" digits at most
 QString AppMessage(int number);

@@ -133,7 +133,12 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
     spec.lastPage = range.lastPage;
     spec.attempts = mConfig.attempts;
     spec.clearEnd = mConfig.clearEnd;
-    spec.beforeRun = dir.beforeRun;
+    spec.beforeRun = [&dir, continuing] {
+        if (!continuing && dir.beforeFreshRun)
+            dir.beforeFreshRun();
+        if (dir.beforeRun)
+            dir.beforeRun();
+    };
     spec.started = [this] { setRunning(); };
     spec.pageStarted = [this, templ](int page) {
         mStart->setText(QString::number(page + 1));

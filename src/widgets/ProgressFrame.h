@@ -22,7 +22,11 @@ public:
         int timeoutMessage = 0;                 // no reply at the last attempt
         int successMessage = 0;
         std::function<int()> captionMessage;    // progress template with "(x)"
-        std::function<void()> beforeRun;        // e.g. empty a table
+        std::function<void()> beforeRun;        // every run, once the port is open
+        // Only a fresh run (the read or update button), once the port is
+        // open: a Continue keeps what the halted run already did (e.g. a
+        // fresh read empties the table, a continued one does not).
+        std::function<void()> beforeFreshRun;
     };
     struct Config {
         int baseCmd = 0;

@@ -6,6 +6,7 @@
 #include "core/Messages.h"
 #include "items/frmCashierStruct.h"
 #include "items/frmDepart.h"
+#include "items/PluItems.h"
 #include "items/frmPLU.h"
 #include "core/Globals.h"
 #include "link/CodePage.h"
@@ -94,6 +95,7 @@ private slots:
     void pluRefusedRange();
     void pluPortNotOpened();
     void pluRetryCaptionAndBusy();
+    void pluPriceShownIsPriceSent();
     void priceDecimalsOutOfRange_data();
     void priceDecimalsOutOfRange();
     void namesRoundTrip_data();
@@ -515,6 +517,29 @@ void TstItemTransfers::pluRetryCaptionAndBusy()
     if (!grabDir.isEmpty())
         w.grab().save(grabDir + QString("/paused_%1.png").arg(gLang));
     QCOMPARE(rec.asked.size(), 1);
+}
+
+void TstItemTransfers::pluPriceShownIsPriceSent()
+{
+    LinkBench bench(2000);
+    MsgRecorder rec;
+    db::Exec("DELETE FROM plu");
+    db::Exec("DELETE FROM params");
+    db::Exec("INSERT INTO params (PointEn) VALUES (2)");
+    db::Exec("INSERT INTO plu (id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid) "
+             "VALUES ('1', 'A', 1, 1.005, 2.675, 0, 0, 0, 0, 0)");
+    frmPLU w;
+    child<QLineEdit>(&w, "txtEndPage")->setText("1");
+    rec.answers = {QMessageBox::Yes};
+    w.progressFrame()->run(TransferDirection::Send);
+    QCOMPARE(rec.lastText(), GetMessage(MSG_TRANSFER_SUCCEEDED));
+    const QList<QByteArray> got = bench.sim.received(CMD_PLU);
+    QCOMPARE(got.size(), 1);
+    const QByteArray record = got[0].left(64);  // slot 0
+    QCOMPARE(record.mid(8, 4), QByteArray::fromHex("65000000"));   // 101: 1.01
+    QCOMPARE(record.mid(12, 4), QByteArray::fromHex("0c010000"));  // 268: 2.68
+    const QStringList shown = PluListRow("1");
+    QCOMPARE(shown.mid(3, 2), (QStringList{"1.01", "2.68"}));
 }
 
 void TstItemTransfers::priceDecimalsOutOfRange_data()

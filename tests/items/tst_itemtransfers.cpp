@@ -10,6 +10,7 @@
 #include "items/frmPLU.h"
 #include "core/Globals.h"
 #include "link/CodePage.h"
+#include "link/BlockStore.h"
 #include "link/LinkBench.h"
 #include "core/PriceDecimals.h"
 #include "link/PageRange.h"
@@ -589,6 +590,16 @@ void TstItemTransfers::priceDecimalsOutOfRange()
     LinkContext context = ReadLinkContext();
     QVERIFY(!context.pointEnValid);
     QVERIFY_THROWS_EXCEPTION(QevError, BuildBlock(CMD_PLU, 0, context));
+    // And a received page is not scaled by it: the block fails whole.
+    LinkContext good = context;
+    good.pointEnValid = true;
+    good.pointEn = 2;
+    db::Exec("UPDATE plu SET name = 'Sent'");
+    QByteArray data = BuildBlock(CMD_PLU, 0, good);
+    data.append('\0');
+    db::Exec("UPDATE plu SET name = 'PC'");
+    QVERIFY(linkrec::IsStoreErrorText(StoreBlock(CMD_PLU, 0, data, context)));
+    QCOMPARE(Sql("SELECT name FROM plu").toString(), QString("PC"));
 }
 
 void TstItemTransfers::namesRoundTrip_data()

@@ -32,6 +32,7 @@ private slots:
     void formEnterMovesOn();
     void busyGuardKeepsOnlyStop();
     void busyGuardsNest();
+    void busyGuardGivesFocusBack();
 };
 
 void TstWidgets::formFromUiFile_data()
@@ -179,6 +180,25 @@ void TstWidgets::busyGuardsNest()
     }
     QVERIFY(send->isEnabled());
     QVERIFY(!BusyGuard::IsBusy(&w));
+}
+
+void TstWidgets::busyGuardGivesFocusBack()
+{
+    QDialog w;
+    auto* layout = new QVBoxLayout(&w);
+    auto* box = new QLineEdit(&w);
+    auto* stop = new QPushButton("stop", &w);
+    layout->addWidget(box);
+    layout->addWidget(stop);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    box->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), box);
+    {
+        BusyGuard guard(&w, {stop});
+        QVERIFY(QApplication::focusWidget() != box);
+    }
+    QCOMPARE(QApplication::focusWidget(), box);
 }
 
 QTEST_MAIN(TstWidgets)

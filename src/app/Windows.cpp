@@ -15,6 +15,9 @@
 #include "offers/frmMember.h"
 #include "offers/frmPromotion.h"
 #include "parameters/frmPara.h"
+#include "reports/frmFiscal.h"
+#include "sales/frmListReports.h"
+#include "sales/frmSaleData.h"
 
 #include <QWidget>
 
@@ -48,4 +51,10 @@ void RegisterAllWindows()
     registerDialog<frmPromotion>("frmPromotion");
     registerDialog<frmBundle>("frmBundle");
     registerDialog<frmFlashCash>("frmFlashCash");
+    registerDialog<frmSaleData>("frmSaleData");
+    registerDialog<frmRpt6>("frmRpt6");
+    registerDialog<frmRpt7>("frmRpt7");
+    registerDialog<frmRpt2>("frmRpt2");
+    registerDialog<frmRpt3>("frmRpt3");
+    registerDialog<frmFiscal>("frmFiscal");
 }

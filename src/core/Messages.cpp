@@ -193,6 +193,18 @@ QString AppMessage(int number)
                               "Nothing was saved.");
     case MSG_CODE_DIGITS:
         return QStringLiteral("%1: please enter digits only, at most %2.");
+    case MSG_PAGES_FROM_TO:
+        return QStringLiteral("Please enter pages from 1 to %1.");
+    case MSG_SAVE_PDF:
+        return QStringLiteral("Save as PDF");
+    case MSG_FILE_NOT_WRITTEN:
+        return QStringLiteral("The file could not be written: %1");
+    case MSG_PRINT_FAILED:
+        return QStringLiteral("The printer could not print the document.");
+    case MSG_ENTER_DEPARTMENT:
+        return QStringLiteral("Please enter a department number.");
+    case MSG_ENTER_PLU_CODE:
+        return QStringLiteral("Please enter a PLU code.");
     default:
         return text;
     }

@@ -118,6 +118,8 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
         result.page = page;
         if (spec.pageStarted)
             spec.pageStarted(page);
+        if (spec.skipPage && spec.skipPage(page))
+            continue;
         for (int attempt = 0;; ++attempt) {
             if (attempt > 0 && spec.attemptStarted)
                 spec.attemptStarted(page, attempt + 1, attempts);
@@ -200,7 +202,7 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
                 return result;
             }
         }
-        if (!send && spec.clearEnd && gEndOfRecords) {
+        if (spec.endAtEndOfRecords && gEndOfRecords) {
             // The register has no records past this page.
             result.endOfRecords = true;
             break;

@@ -126,6 +126,21 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
     if (!MsgBox::Ask(this, GetMessage(dir.confirmMessage), title, QMessageBox::Information, QMessageBox::No))
         return;
 
+    if (mConfig.prelude) {
+        setRunning();
+        TransferResult pre;
+        {
+            BusyGuard busy(window(), {mStop});
+            pre = mConfig.prelude(direction);
+        }
+        if (pre.outcome != TransferResult::Completed) {
+            // No page was begun: the run halts at its first page.
+            pre.page = range.firstPage;
+            finish(direction, dir, pre, continuing);
+            return;
+        }
+    }
+
     PagedTransferSpec spec;
     spec.baseCmd = mConfig.baseCmd;
     spec.direction = direction;
@@ -133,6 +148,8 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
     spec.lastPage = range.lastPage;
     spec.attempts = mConfig.attempts;
     spec.clearEnd = mConfig.clearEnd;
+    spec.skipPage = mConfig.skipPage;
+    spec.endAtEndOfRecords = mConfig.endAtEndOfRecords && direction == TransferDirection::Read;
     spec.beforeRun = [&dir, continuing] {
         if (!continuing && dir.beforeFreshRun)
             dir.beforeFreshRun();
@@ -159,6 +176,12 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
         BusyGuard busy(window(), {mStop, mCaption, mBar});
         result = RunPagedTransfer(spec);
     }
+    finish(direction, dir, result, continuing);
+}
+
+void ProgressFrame::finish(TransferDirection direction, const Direction& dir, TransferResult result, bool continuing)
+{
+    const QString title = GetMessage(MSG_BOX_TITLE);
     switch (result.outcome) {
     case TransferResult::PortNotOpened:
         // Nothing started; the link has reported why.

@@ -35,6 +35,11 @@ public:
         int attempts = 31;
         bool clearEnd = true;
         std::function<void(bool)> enableControls;
+        std::function<bool(int page)> skipPage;  // pages passed over without a request
+        bool endAtEndOfRecords = false;          // a page without records ends the run
+        // Runs after the confirmation with the frame in its running look;
+        // anything but Completed ends the run with that outcome.
+        std::function<TransferResult(TransferDirection)> prelude;
         // After a run's outcome was shown (any outcome but a refused start).
         std::function<void(TransferDirection, const TransferResult&)> finished;
     };
@@ -61,6 +66,7 @@ public:
 
 private:
     void runPages(TransferDirection direction, bool continuing);
+    void finish(TransferDirection direction, const Direction& dir, TransferResult result, bool continuing);
     void setRunning();
     void setPaused(int page);
 

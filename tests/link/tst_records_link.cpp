@@ -305,14 +305,15 @@ void TestRecordsOverTheLine::journalRunEndsAtPageWithoutRecords()
     spec.baseCmd = CMD_JOURNAL;
     spec.firstPage = 0;
     spec.lastPage = 9;
+    spec.endAtEndOfRecords = true;
     const TransferResult r = RunPagedTransfer(spec);
     QCOMPARE(r.outcome, TransferResult::Completed);
     QVERIFY(r.endOfRecords);
     QCOMPARE(r.page, 2);
     QCOMPARE(bench.sim.frames().size(), 3);  // pages 0, 1 and the empty 2
     QCOMPARE(Sql("SELECT count(*) FROM plurecord").toInt(), 2);
-    // Without the end mark the run reads every page asked for.
-    spec.clearEnd = false;
+    // Without the option the run reads every page asked for.
+    spec.endAtEndOfRecords = false;
     spec.lastPage = 4;
     bench.sim.clearLog();
     QCOMPARE(RunPagedTransfer(spec).endOfRecords, false);

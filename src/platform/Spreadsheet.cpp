@@ -153,6 +153,25 @@ void XlsxWriter::writeNumber(int row, int column, double value)
           "Cannot write a number");
 }
 
+void XlsxWriter::writeNumber(int row, int column, double value, int decimals)
+{
+    if (!std::isfinite(value) || decimals < 0 || decimals > 15) {
+        writeNumber(row, column, value);
+        return;
+    }
+    lxw_worksheet* ws = sheet("Cannot write a number");
+    if (mDecimalFormats.size() <= decimals)
+        mDecimalFormats.resize(decimals + 1, nullptr);
+    lxw_format*& format = mDecimalFormats[decimals];
+    if (!format) {
+        format = workbook_add_format(mBook);
+        const QByteArray pattern = decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0');
+        format_set_num_format(format, pattern.constData());
+    }
+    check(worksheet_write_number(ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value, format),
+          "Cannot write a number");
+}
+
 void XlsxWriter::writeMerged(int row, int firstColumn, int lastColumn, const QString& text, bool centred)
 {
     lxw_worksheet* ws = sheet("Cannot merge cells");

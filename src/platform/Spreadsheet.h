@@ -53,6 +53,9 @@ public:
     void writeText(int row, int column, const QString& text);
     // A value that is not a finite number is written as its text.
     void writeNumber(int row, int column, double value);
+    // The value as it is, shown with exactly `decimals` decimals ("0.00"), as
+    // the lists show it; the file keeps every digit.
+    void writeNumber(int row, int column, double value, int decimals);
     // Merges columns first to last of a row into one cell holding `text`,
     // aligned to the centre or to the left.
     void writeMerged(int row, int firstColumn, int lastColumn, const QString& text, bool centred = true);
@@ -73,6 +76,7 @@ private:
     lxw_format* mCentred = nullptr;
     lxw_format* mLeft = nullptr;
     QStringList mSheetNames;
+    QVector<lxw_format*> mDecimalFormats;  // by decimals, made when first used
 };
 
 // One cell as read from a file.

@@ -171,8 +171,9 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
         BeginLostTextWatch();
     TransferResult result;
     {
-        // Nothing but Stop can be clicked while the register is awaited.
-        BusyGuard busy(window(), {mStop});
+        // Nothing but Stop can be clicked while the register is awaited;
+        // the caption and the bar stay readable.
+        BusyGuard busy(window(), {mStop, mCaption, mBar});
         result = RunPagedTransfer(spec);
     }
     finish(direction, dir, result, continuing);

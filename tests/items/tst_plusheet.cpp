@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/PriceDecimals.h"
 #include "items/PluSheet.h"
 #include "items/SheetFiles.h"
 #include "link/SlotKeys.h"
@@ -79,6 +80,7 @@ Row item(const QString& code, const QVariant& depart = 1, const QVariant& price 
 class TstPluSheet : public QObject {
     Q_OBJECT
 private slots:
+    void importRefusedForBadPriceDecimals();
     void init();
 
     void slotKeyRule_data();
@@ -225,6 +227,11 @@ void TstPluSheet::exportLayout()
     const QByteArray sheetXml = ReadZipEntry(path, "xl/worksheets/sheet1.xml");
     QVERIFY(sheetXml.contains("<col min=\"1\" max=\"1\" width=\"20.7109375\" customWidth=\"1\"/>"));
     QVERIFY(sheetXml.contains("<col min=\"2\" max=\"9\" width=\"18.7109375\" customWidth=\"1\"/>"));
+    // Prices show 2 decimals and stocks 3, as the list shows them; the cells
+    // keep every digit (0.3333 below).
+    const QByteArray styles = ReadZipEntry(path, "xl/styles.xml");
+    QVERIFY(styles.contains("formatCode=\"0.00\""));
+    QVERIFY(styles.contains("formatCode=\"0.000\""));
 
     const SheetData s = ReadFirstSheet(path);
     QCOMPARE(s.rowCount(), 4);
@@ -633,6 +640,25 @@ void TstPluSheet::importOtherFiles()
              QString("Milk tea/3.0/1"));
 
     QVERIFY_THROWS_EXCEPTION(SheetError, ImportPluSheet(dir.filePath("missing.xlsx")));
+}
+
+void TstPluSheet::importRefusedForBadPriceDecimals()
+{
+    TestEnv env;
+    gLang = 3;
+    db::Exec("DELETE FROM params");
+    db::Exec("INSERT INTO params (PointEn) VALUES (2147483647)");
+    QTemporaryDir dir;
+    const QString path = sheetFile(dir, "one.xlsx", {Row{"1", "N", 1, 1.5, 1.25, 0.75, 2, 10, "NO"}});
+    QString refusal;
+    try {
+        ImportPluSheet(path);
+    } catch (const PluImportRefused& e) {
+        refusal = e.description();
+    }
+    QCOMPARE(refusal, PriceDecimalsError(ReadPriceDecimals()));
+    QVERIFY(refusal.contains("2147483647"));
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
 }
 
 void TstPluSheet::importFormulaCellsAlikeInBothFormats()

@@ -216,7 +216,8 @@ private slots:
         MsgRecorder msgs;
         frmPara w;
         bench->sim.setFault(Fault::Silent);
-        SetReplyTimeoutMs(kSilentMs);
+        // Room for the step below to run before the 31st request goes out.
+        SetReplyTimeoutMs(100);
         atFrame(bench->sim, 30, [this] {
             bench->sim.setFault(Fault::None);
             SetReplyTimeoutMs(kTimeoutMs);

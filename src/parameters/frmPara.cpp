@@ -401,6 +401,12 @@ void frmPara::cmdUpdateTime_Click()
 
 void frmPara::reject()
 {
+    // Also between the read and the send, while the port is shut for a
+    // moment: the run still needs the window.
+    if (BusyGuard::IsBusy(this)) {
+        MsgBox::Info(this, GetMessage(MSG_PORT_STILL_OPEN), GetMessage(MSG_CANNOT_CLOSE_TITLE));
+        return;
+    }
     if (MayCloseTransferWindow(this))
         QDialog::reject();
 }

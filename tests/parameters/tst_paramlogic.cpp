@@ -459,13 +459,13 @@ private slots:
     void upgradeBringsTheSettingIntoAnOlderFile()
     {
         db::Exec("DROP TABLE settings");
-        db::Exec("PRAGMA user_version = 2");
+        db::Exec("PRAGMA user_version = 3");
         db::UpgradeDatabase(db::Connection());
-        QCOMPARE(db::SchemaVersion(db::Connection()), 3);
+        QCOMPARE(db::SchemaVersion(db::Connection()), db::CurrentSchemaVersion());
         QCOMPARE(DefaultManagerPassword(), QString("470213"));
         // A file that has its own value keeps it.
         db::Exec("UPDATE settings SET value = '123456'");
-        db::Exec("PRAGMA user_version = 2");
+        db::Exec("PRAGMA user_version = 3");
         db::UpgradeDatabase(db::Connection());
         QCOMPARE(DefaultManagerPassword(), QString("123456"));
     }

@@ -82,8 +82,11 @@ ReportDocument ListingDocument(const ListingReport& report, const QDate& printed
     doc.fitWidestTable();
     if (!report.totals.isEmpty()) {
         doc.addParagraph(QString());
-        for (const ListingTotal& t : report.totals)
-            doc.addParagraph(t.label + QStringLiteral(": ") + t.value.shown, 11, false, Qt::AlignRight);
+        for (const ListingTotal& t : report.totals) {
+            ReportParagraph line{t.label + QStringLiteral(": ") + t.value.shown, 11, false, Qt::AlignRight};
+            line.besideTable = true;
+            doc.addParagraph(line);
+        }
     }
     return doc;
 }

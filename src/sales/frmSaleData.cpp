@@ -278,7 +278,17 @@ void frmSaleData::cmdDownload_Click()
     mFrame->startRun(TransferDirection::Send);
 }
 
-TransferResult frmSaleData::readPageTable()
+void frmSaleData::UploadRecords()
+{
+    mFrame->run(TransferDirection::Read);
+}
+
+void frmSaleData::DownloadRecords()
+{
+    mFrame->run(TransferDirection::Send);
+}
+
+TransferResult frmSaleData::ReadPageTable()
 {
     PagedTransferSpec spec;
     spec.baseCmd = CMD_PAGETABLE;
@@ -296,7 +306,7 @@ TransferResult frmSaleData::pageTablePrelude(TransferDirection direction)
     TransferResult done;
     if (!RegisterKeepsPageTable())
         return done;
-    const TransferResult table = readPageTable();
+    const TransferResult table = ReadPageTable();
     // The table's requests were reads; Continue repeats the run's own direction.
     gPhase = static_cast<int>(direction);
     const QString title = GetMessage(MSG_BOX_TITLE);

@@ -41,6 +41,7 @@ ListingReportWindow::ListingReportWindow(QWidget* parent, const Setup& setup)
     setObjectName(setup.objectName);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* top = new QVBoxLayout(this);
+    mLayout = top;
 
     if (setup.range) {
         auto* grid = new QGridLayout;
@@ -76,7 +77,7 @@ ListingReportWindow::ListingReportWindow(QWidget* parent, const Setup& setup)
         top->addLayout(grid);
         const QDate today = QDate::currentDate();
         setRange(QDateTime(today, QTime(0, 0, 0)), QDateTime(today, QTime(23, 59, 59)));
-    } else {
+    } else if (setup.noteMessage) {
         QLabel* note = label(this, "Label1", setup.noteMessage);
         note->setWordWrap(true);
         QFont f = note->font();

@@ -93,7 +93,7 @@ void frmSelectDb::cmdSave_Click()
         return;
     } catch (const QevError& e) {
         LogError("frmSelectDb_cmdSave_Click", e);
-        MsgBox::Critical(this, GetMessage(111464), "Error");
+        MsgBox::Critical(this, GetMessage(111464), AppMessage(MSG_ERROR_TITLE));
         return;
     }
     accept();
@@ -128,7 +128,7 @@ void frmBackupDb::cmdSave_Click()
         BackupDatabase(txtFileName->text());
     } catch (const QevError& e) {
         LogError("frmBackupDb_cmdSave_Click", e);
-        MsgBox::Critical(this, GetMessage(111463), "Error");
+        MsgBox::Critical(this, GetMessage(111463), AppMessage(MSG_ERROR_TITLE));
         return;
     }
     MsgBox::Info(this, GetMessage(111268), GetMessage(MSG_BOX_TITLE));

@@ -8,6 +8,8 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
+#include "link/CodePage.h"
+#include "platform/Language.h"
 #include "platform/MsgBox.h"
 
 namespace {
@@ -36,12 +38,21 @@ bool openDatabase()
 }
 } // namespace
 
+void ApplyLanguage(int lang)
+{
+    if (!InstallQtTranslations(lang))
+        LogError("ApplyLanguage", QevError(53, "No translation of Qt's own texts for language " + QString::number(lang)));
+    // Where the locale names no code page of its own, the language decides.
+    SetRegisterCodePage(QString());
+}
+
 frmMain* Main(const std::function<void(frmLogin&)>& runLogin)
 {
     if (!openDatabase())
         return nullptr;
     try {
         LoadStartupSettings();
+        ApplyLanguage(gLang);
         if (gLoginMode == 2) {
             ApplyOemSettings();
         } else {
@@ -52,6 +63,7 @@ frmMain* Main(const std::function<void(frmLogin&)>& runLogin)
                 login.exec();
             if (!login.LoginSucceeded)
                 return nullptr;
+            ApplyLanguage(gLang);
         }
     } catch (const QevError& e) {
         startupFailed(e);

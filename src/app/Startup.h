@@ -9,3 +9,7 @@ class frmMain;
 // main window, or nullptr when the program should end. `runLogin` shows the
 // login modally; tests pass their own.
 frmMain* Main(const std::function<void(frmLogin&)>& runLogin = {});
+
+// Makes interface language `lang` (gLang already set to it) the program's:
+// Qt's own dialog texts, the layout direction and the register's code page.
+void ApplyLanguage(int lang);

@@ -9,6 +9,12 @@
 #include "items/frmDownLoad.h"
 #include "items/frmImport.h"
 #include "items/frmPLU.h"
+#include "keyboards/frmDefineKey.h"
+#include "offers/frmBundle.h"
+#include "offers/frmFlashCash.h"
+#include "offers/frmMember.h"
+#include "offers/frmPromotion.h"
+#include "parameters/frmPara.h"
 #include "sales/frmListReports.h"
 #include "sales/frmSaleData.h"
 
@@ -37,6 +43,13 @@ void RegisterAllWindows()
     registerDialog<frmDownLoad>("frmDownLoad");
     registerDialog<frmPLU>("frmPLU");
     registerDialog<frmImport>("frmImport");
+    registerDialog<frmPara>("frmPara");
+    registerDialog<frmKeyboardType>("frmKeyboardType");
+    WindowRegistry::Register("ShowKeyDefineForm", [](QWidget* parent) { ShowKeyDefineForm(parent); });
+    registerDialog<frmMember>("frmMember");
+    registerDialog<frmPromotion>("frmPromotion");
+    registerDialog<frmBundle>("frmBundle");
+    registerDialog<frmFlashCash>("frmFlashCash");
     registerDialog<frmSaleData>("frmSaleData");
     registerDialog<frmRpt6>("frmRpt6");
     registerDialog<frmRpt7>("frmRpt7");

@@ -1,5 +1,7 @@
 #include "app/frmMain.h"
 
+#include "app/Startup.h"
+
 #include "core/DbFiles.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
@@ -7,6 +9,7 @@
 #include "core/Settings.h"
 #include "link/Comm.h"
 #include "platform/FormFont.h"
+#include "platform/Language.h"
 #include "platform/MsgBox.h"
 #include "platform/WindowRegistry.h"
 
@@ -258,10 +261,14 @@ void frmMain::buildStatusBar()
     }
     // Panel 1 keeps the date by itself, also across midnight.
     auto* clock = new QTimer(this);
-    auto showDate = [this] { SetPanelText(1, QLocale().toString(QDate::currentDate(), QLocale::ShortFormat)); };
-    connect(clock, &QTimer::timeout, this, showDate);
+    connect(clock, &QTimer::timeout, this, &frmMain::showDate);
     clock->start(60 * 1000);
     showDate();
+}
+
+void frmMain::showDate()
+{
+    SetPanelText(1, InterfaceLocale(gLang).toString(QDate::currentDate(), QLocale::ShortFormat));
 }
 
 void frmMain::UpdateEntries()
@@ -290,6 +297,7 @@ void frmMain::SetLanguage(int lang)
             LogError("frmMain_SetLanguage", e);
             MsgBox::Critical(this, e.description(), GetMessage(MSG_BOX_TITLE));
         }
+        ApplyLanguage(gLang);
     }
     RefreshCaptions();
 }
@@ -312,6 +320,8 @@ void frmMain::RefreshCaptions()
     }
     setWindowTitle(GetMessage(MSG_MAIN_TITLE) + "    Version " + QString::number(gVer) + " - " + gBuildDate);
     SetPanelText(4, GetMessage(MSG_MAIN_STATUS));
+    if (!mPanels.isEmpty())
+        showDate();
 }
 
 void frmMain::SetPanelText(int panel, const QString& text)

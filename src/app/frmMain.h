@@ -34,6 +34,7 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
+    void showDate();
     void open(const QString& windowName);
     void initData();
 

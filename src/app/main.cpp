@@ -4,6 +4,7 @@
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
 #include "platform/WindowRegistry.h"
+#include "widgets/WindowBehaviour.h"
 
 #include <QApplication>
 #include <memory>
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     ApplyDesignFont(app);
     InstallNotifyHandler();
     InstallDesktopOpener();
+    InstallWindowBehaviour();
     RegisterAllWindows();
     std::unique_ptr<frmMain> window(Main());
     if (!window)

@@ -166,6 +166,45 @@ QString AppMessage(int number)
         return QStringLiteral("Please enter a department number.");
     case MSG_ENTER_PLU_CODE:
         return QStringLiteral("Please enter a PLU code.");
+    case MSG_TEXT_LOST_IN_CODE_PAGE:
+        return QStringLiteral("%1 records hold characters that the register's code page (%2) lacks; those characters "
+                              "were sent as \"?\". Rename these records here before the next read from the register "
+                              "replaces their names:");
+    case MSG_AND_MORE:
+        return QStringLiteral("... and %1 more; the error log lists them all.");
+    case MSG_FILE_SAVED_AS:
+        return QStringLiteral("The file is saved as: %1");
+    case MSG_FILE_NOT_OPENED:
+        return QStringLiteral("No program opened the file; open it from its folder.");
+    case MSG_PORT_CANNOT_OPEN:
+        return QStringLiteral("The port %1 (device %2) cannot be opened. Check that the link %3 in the program's "
+                              "folder points to the device the register is connected to, that the cable is plugged "
+                              "in and the register is on, and that you may use the device (on Debian: member of the "
+                              "group dialout).");
+    case MSG_SEARCH_NO_HIT:
+        return QStringLiteral("No item matches the search.");
+    case MSG_ERROR_TITLE:
+        return QStringLiteral("Error");
+    case MSG_WHOLE_OUT_OF_RANGE:
+        return QStringLiteral("%1: please enter a whole number from %2 to %3.");
+    case MSG_TOO_MANY_DECIMALS:
+        return QStringLiteral("%1: please enter at most %2 decimal places.");
+    case MSG_PASSWORD_DIGITS:
+        return QStringLiteral("%1: please enter at most %2 digits (0 to 9).");
+    case MSG_PARAMS_NOT_SAVED:
+        return QStringLiteral("The parameters could not be saved; the stored parameters are unchanged. %1");
+    case MSG_KEYS_OUTSIDE_BLOCK:
+        return QStringLiteral("These key definitions lie outside the register's key block (addresses 0 to 384) and "
+                              "are not sent: %1");
+    case MSG_CODE_NOT_DIGITS:
+        return QStringLiteral("A PLU code may hold only digits and spaces, at most 16 characters.");
+    case MSG_FUNCTION_NOT_LISTED:
+        return QStringLiteral("Function code %1 (not in the list)");
+    case MSG_NO_PAGE_LEFT:
+        return QStringLiteral("There is no free place left on the register's %1 pages: this record would lie on page %2. "
+                              "Nothing was saved.");
+    case MSG_CODE_DIGITS:
+        return QStringLiteral("%1: please enter digits only, at most %2.");
     default:
         return text;
     }

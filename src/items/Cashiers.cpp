@@ -1,5 +1,7 @@
 #include "items/Cashiers.h"
 
+#include "core/Globals.h"
+
 #include "core/Database.h"
 #include "core/Messages.h"
 
@@ -58,7 +60,10 @@ bool LoadCashier(int id, CashierInput* out)
 int NextCashierId()
 {
     const QVariant max = db::Scalar("SELECT max(id) FROM cashier");
-    return max.isNull() ? 0 : max.toInt() + 1;
+    if (!max.isNull())
+        return max.toInt() + 1;
+    // Registers of firmware 320 and later never hand slot 0 back.
+    return gVer >= 320 ? 1 : 0;
 }
 
 namespace {

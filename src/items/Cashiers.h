@@ -28,7 +28,8 @@ QVector<QStringList> CashierListRows();
 QString MaskPassword(const QString& password);
 // The stored password and rights of one cashier (for the editor).
 bool LoadCashier(int id, CashierInput* out);
-// Highest number plus 1; 0 for an empty table.
+// Highest number plus 1; for an empty table 1 with firmware 320 and later
+// (which never returns slot 0), else 0.
 int NextCashierId();
 
 void InsertCashier(const CashierInput& c);

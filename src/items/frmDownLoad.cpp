@@ -84,7 +84,7 @@ void frmDownLoad::cmdOpenFile_Click()
     QString filter = GetMessage(111129);
     if (!filter.contains("*.bmp"))
         filter += " (*.bmp)";
-    const QString chosen = FileDialog::GetOpenFileName(this, QString(), filter);
+    const QString chosen = FileDialog::GetOpenFileName(this, GetMessage(MSG_CHOOSE_FILE), filter);
     // A cancelled dialog keeps the file it chose before.
     if (!chosen.isEmpty())
         mDialogFile = chosen;

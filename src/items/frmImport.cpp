@@ -107,6 +107,7 @@ void frmImport::cmdImport_Click()
     lblProgress->setText(GetMessage(111131));
     ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
+    mSizeBeforeImport = size();
     fraProgress->show();
     setEnabled(false);
     QCoreApplication::processEvents();
@@ -156,6 +157,9 @@ void frmImport::cmdImport_Click()
 void frmImport::endImport()
 {
     fraProgress->hide();
+    // The frame made the window taller; without it the window shrinks back.
+    layout()->activate();
+    resize(mSizeBeforeImport);
     setEnabled(true);
     mImporting = false;
 }

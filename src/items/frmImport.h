@@ -24,5 +24,6 @@ private:
     QFrame* fraProgress;
     QLabel* lblProgress;
     QProgressBar* ProgressBar1;
+    QSize mSizeBeforeImport;
     bool mImporting = false;
 };

@@ -7,7 +7,6 @@
 #include "items/Departments.h"
 #include "items/PluSheet.h"
 #include "link/BlockCodes.h"
-#include "platform/DocumentOpener.h"
 #include "platform/EntryBox.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
@@ -151,9 +150,9 @@ frmPLU::frmPLU(QWidget* parent)
     config.baseCmd = CMD_PLU;
     config.pageCount = [] { return keyboardKind() == 0 ? 64 : 160; };
     config.read = {MSG_CONFIRM_READ, MSG_READ_TIMEOUT, MSG_READ_SUCCEEDED,
-                   [] { return keyboardKind() == 0 ? 111528 : 111240; }, {}};
+                   [] { return keyboardKind() == 0 ? 111528 : 111240; }, {}, {}};
     config.send = {MSG_CONFIRM_SEND, MSG_TRANSFER_TIMEOUT, MSG_TRANSFER_SUCCEEDED,
-                   [] { return keyboardKind() == 0 ? 111529 : 111167; }, {}};
+                   [] { return keyboardKind() == 0 ? 111529 : 111167; }, {}, {}};
     config.attempts = 31;
     config.clearEnd = true;
     config.enableControls = [this](bool on) { EnableControls(on); };
@@ -226,8 +225,12 @@ void frmPLU::FillData(const QString& nPage)
     if (!page.changed)
         return;
     mList->clear();
-    if (page.rows.isEmpty())
+    if (page.rows.isEmpty()) {
+        // A search without a hit has no page: the label must not name an old one.
+        if (keyOf(node) == "root")
+            mPageLabel->clear();
         return;
+    }
     CurPage = page.curPage;
     for (const QStringList& r : page.rows)
         addListItem(mList, r);
@@ -320,11 +323,8 @@ void frmPLU::cmdExcel_Click()
             bar->setValue(done);
         });
     });
-    if (written) {
-        // When no program can show the workbook, at least say where it is.
-        const bool opened = OpenDocument(path);
-        MsgBox::Info(this, GetMessage(MSG_EXCEL_EXPORT_DONE) + (opened ? QString() : "\n" + path), title());
-    }
+    if (written)
+        ShowExportDone(this, path, title());
     caption->clear();
     bar->setRange(oldMin, oldMax);
     mFrame->hide();
@@ -531,8 +531,8 @@ void frmPLU_S::cmdSave_Click()
 
 void frmPLU_S::keyPressEvent(QKeyEvent* event)
 {
-    // Neither button is the default or the cancel button.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // No button is the default; Esc cancels as in every editor.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
     }
@@ -587,6 +587,8 @@ void frmPLUSearch::cmdSearch_Click()
     }
     mOwner->FillData("first");
     accept();
+    if (!text.isEmpty() && mOwner->listView()->topLevelItemCount() == 0)
+        MsgBox::Info(mOwner, AppMessage(MSG_SEARCH_NO_HIT), GetMessage(MSG_BOX_TITLE));
 }
 
 void frmPLUSearch::keyPressEvent(QKeyEvent* event)

@@ -352,7 +352,11 @@ void RecordWriter::byte(int at, const QVariant& v, const char* field)
 
 void RecordWriter::text(int at, const QVariant& v, int n)
 {
-    const QByteArray bytes = TextToBytes(v.isNull() ? QString() : v.toString(), n);
+    bool lost = false;
+    const QString s = v.isNull() ? QString() : v.toString();
+    const QByteArray bytes = TextToBytes(s, n, &lost);
+    if (lost)
+        NoteLostText(recordName(), s.trimmed());
     std::memcpy(mBase + at, bytes.constData(), n);
 }
 
@@ -361,7 +365,10 @@ void RecordWriter::wholeText(int at, const QString& s, int n, const char* field)
     // The value stays out of the message: these fields hold passwords.
     if (ToRegisterBytes(s).size() > n)
         refuse(6, QString::fromLatin1(field) + " is longer than " + QString::number(n) + " characters");
-    const QByteArray bytes = TextToBytes(s, n);
+    bool lost = false;
+    const QByteArray bytes = TextToBytes(s, n, &lost);
+    if (lost)
+        NoteLostText(recordName());
     std::memcpy(mBase + at, bytes.constData(), n);
 }
 

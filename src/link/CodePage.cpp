@@ -1,10 +1,14 @@
 #include "link/CodePage.h"
 
+#include "core/Globals.h"
+
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace {
 
+// 0 where the locale's language has no code page of its own (1252 and C).
 int windowsCodePage(const QLocale& locale)
 {
     const QLocale::Script script = locale.script();
@@ -68,7 +72,7 @@ int windowsCodePage(const QLocale& locale)
     case QLocale::Estonian:
         return 1257;
     default:
-        return 1252;
+        return 0;
     }
 }
 
@@ -101,6 +105,7 @@ struct Converter {
     // What the encoder writes for a character it cannot map: 0x1A in most
     // code pages, the pair FC FC in 932.
     QByteArray substitute;
+    bool vietnamese = false;  // 1258: tone marks travel as combining marks
 };
 
 Converter makeConverter(const QString& wanted)
@@ -127,7 +132,13 @@ Converter makeConverter(const QString& wanted)
     c.substitute = c.encoder.encode(QStringView(u"\uFFFF"));
     if (c.substitute == "?")
         c.substitute.clear();
+    c.vietnamese = c.name.contains("1258");
     return c;
+}
+
+QString defaultCodePage()
+{
+    return ChooseRegisterCodePage(QLocale::system(), gLang, qEnvironmentVariable(kCodePageVariable));
 }
 
 QString& chosenName()
@@ -138,21 +149,87 @@ QString& chosenName()
 
 Converter& converter()
 {
-    static Converter c = makeConverter(chosenName().isEmpty() ? CodePageForLocale(QLocale::system()) : chosenName());
+    static Converter c = makeConverter(chosenName().isEmpty() ? defaultCodePage() : chosenName());
     return c;
+}
+
+// The tone marks of Vietnamese, which 1258 keeps as combining characters.
+bool isToneMark(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x0300: case 0x0301: case 0x0303: case 0x0309: case 0x0323:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A letter 1258 lacks as one character: its base letter, composed with its
+// vowel mark where 1258 has that (ơ, ư, â, ê, ô, ă), then its tone marks.
+// Empty when that does not encode either.
+QByteArray vietnameseDecomposed(Converter& c, QStringView ch)
+{
+    const QString d = ch.toString().normalized(QString::NormalizationForm_D);
+    QString base;
+    QString tones;
+    for (const QChar x : d)
+        (isToneMark(x) ? tones : base) += x;
+    if (tones.isEmpty() || base.isEmpty())
+        return {};
+    base = base.normalized(QString::NormalizationForm_C);
+    const QByteArray out = c.encoder.encode(base + tones);
+    if (out.size() != base.size() + tones.size() || (!c.substitute.isEmpty() && out.contains(c.substitute)))
+        return {};
+    return out;
+}
+
+struct LostTextWatch {
+    QStringList records;
+    QSet<QString> seen;
+};
+
+LostTextWatch& lostTextWatch()
+{
+    static LostTextWatch w;
+    return w;
 }
 
 } // namespace
 
 QString CodePageForLocale(const QLocale& locale)
 {
-    return "windows-" + QString::number(windowsCodePage(locale));
+    const int cp = windowsCodePage(locale);
+    return "windows-" + QString::number(cp ? cp : 1252);
+}
+
+QString CodePageForLanguage(int lang)
+{
+    switch (lang) {
+    case LANG_SIMPLIFIED: return "windows-936";
+    case LANG_TRADITIONAL: return "windows-950";
+    case LANG_VIETNAM: return "windows-1258";
+    case LANG_FARSI: return "windows-1256";
+    case LANG_THAILAND: return "windows-874";
+    default: return "windows-1252";
+    }
+}
+
+QString ChooseRegisterCodePage(const QLocale& system, int lang, const QString& override)
+{
+    const QString named = override.trimmed();
+    if (!named.isEmpty()) {
+        bool number = false;
+        named.toInt(&number);
+        return number ? "windows-" + named : named;
+    }
+    const int cp = windowsCodePage(system);
+    return cp ? "windows-" + QString::number(cp) : CodePageForLanguage(lang);
 }
 
 void SetRegisterCodePage(const QString& name)
 {
     chosenName() = name;
-    converter() = makeConverter(name.isEmpty() ? CodePageForLocale(QLocale::system()) : name);
+    converter() = makeConverter(name.isEmpty() ? defaultCodePage() : name);
 }
 
 QString RegisterCodePage()
@@ -160,24 +237,42 @@ QString RegisterCodePage()
     return converter().name;
 }
 
-QByteArray ToRegisterBytes(QStringView text)
+QByteArray ToRegisterBytes(QStringView input, bool* lost)
 {
     Converter& c = converter();
+    // 1258 lacks most toned letters as one character; composed input keeps
+    // decomposed tone marks on letters it has (e + U+0301 goes as é).
+    const QString composed = c.vietnamese ? input.toString().normalized(QString::NormalizationForm_C) : QString();
+    const QStringView text = c.vietnamese ? QStringView(composed) : input;
     QByteArray bytes = c.encoder.encode(text);
+    if (lost)
+        *lost = false;
     // Windows writes '?' for a character its code page lacks; the converter
     // library writes its substitute, which a register prints as junk and which
     // may take two bytes of a field. Only then go character by character.
-    if (c.substitute.isEmpty() || !bytes.contains(c.substitute))
+    if (c.substitute.isEmpty() || !bytes.contains(c.substitute)) {
+        // Also a character the converter maps to a look-alike is lost.
+        if (lost && QString(c.decoder.decode(bytes)) != text)
+            *lost = true;
         return bytes;
+    }
     QByteArray out;
     out.reserve(bytes.size());
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype n =
             (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ? 2 : 1;
         const QStringView ch = text.mid(i, n);
-        const QByteArray one = c.encoder.encode(ch);
+        QByteArray one = c.encoder.encode(ch);
         // The control character 0x1A maps to itself.
-        out += (one == c.substitute && ch != QStringView(u"\u001A")) ? QByteArray(1, '?') : one;
+        if (one == c.substitute && ch != QStringView(u"\u001A")) {
+            one = c.vietnamese ? vietnameseDecomposed(c, ch) : QByteArray();
+            if (one.isEmpty()) {
+                one = "?";
+                if (lost)
+                    *lost = true;
+            }
+        }
+        out += one;
         i += n;
     }
     return out;
@@ -185,7 +280,32 @@ QByteArray ToRegisterBytes(QStringView text)
 
 QString FromRegisterBytes(QByteArrayView bytes)
 {
-    return converter().decoder.decode(bytes);
+    Converter& c = converter();
+    QString text = c.decoder.decode(bytes);
+    if (c.vietnamese)
+        text = text.normalized(QString::NormalizationForm_C);
+    return text;
+}
+
+void BeginLostTextWatch()
+{
+    lostTextWatch() = {};
+}
+
+void NoteLostText(const QString& record, const QString& text)
+{
+    LostTextWatch& w = lostTextWatch();
+    if (!w.seen.contains(record)) {
+        w.seen.insert(record);
+        w.records << (text.isEmpty() ? record : record + " " + text);
+    }
+}
+
+QStringList TakeLostTextRecords()
+{
+    QStringList records = std::move(lostTextWatch().records);
+    lostTextWatch() = {};
+    return records;
 }
 
 QString RegisterFFText()

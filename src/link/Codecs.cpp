@@ -141,10 +141,10 @@ QString BytesToText(QByteArrayView bytes)
     return trimSpaces(FromRegisterBytes(bytes));
 }
 
-QByteArray TextToBytes(QStringView text, int n)
+QByteArray TextToBytes(QStringView text, int n, bool* lost)
 {
     QByteArray bytes(n, ' ');
-    const QByteArray encoded = ToRegisterBytes(text);
+    const QByteArray encoded = ToRegisterBytes(text, lost);
     std::memcpy(bytes.data(), encoded.constData(), std::min<qsizetype>(n, encoded.size()));
     return bytes;
 }
@@ -175,7 +175,7 @@ bool EncodeDigitCode(QStringView code, qint32& first, qint32& second)
     return true;
 }
 
-QString DecodeDigitCode(QByteArrayView first, QByteArrayView second)
+QString DecodeDigitCode(QByteArrayView first, QByteArrayView second, QChar notADigit)
 {
     QString code;
     code.reserve(16);
@@ -187,6 +187,8 @@ QString DecodeDigitCode(QByteArrayView first, QByteArrayView second)
                 code += QLatin1Char(' ');
             else if (nibble <= 10)
                 code += QLatin1Char(char('0' + nibble - 1));
+            else if (nibble != 0xF && !notADigit.isNull())
+                code += notADigit;
             else if (nibble != 0xF)
                 throw QevError(5, QString("Invalid digit 0x%1 in code word %2")
                                       .arg(nibble, 0, 16)

@@ -30,15 +30,17 @@ bool ValueFitsField(double value, int n, int decimals, bool onesComplement);
 QString BytesToText(QByteArrayView bytes);
 // n bytes: the text's first n bytes in the register's code page, padded with
 // spaces. A longer text is cut, even inside a double-byte character.
-QByteArray TextToBytes(QStringView text, int n);
+// `lost` as for ToRegisterBytes.
+QByteArray TextToBytes(QStringView text, int n, bool* lost = nullptr);
 
 // Packs a code of at most 16 digits and spaces, right-aligned, as 16 nibbles
 // (blank 0, digit d as d + 1) into two words. False, words untouched, for a
 // longer code or any other character.
 bool EncodeDigitCode(QStringView code, qint32& first, qint32& second);
 // The code of two 4-byte words; an all-0xFF field gives the empty code.
-// Throws QevError on a nibble 0xB to 0xE.
-QString DecodeDigitCode(QByteArrayView first, QByteArrayView second);
+// A nibble 0xB to 0xE is no digit: it throws QevError, or shows as
+// `notADigit` where one is given (a key definition must still show).
+QString DecodeDigitCode(QByteArrayView first, QByteArrayView second, QChar notADigit = QChar());
 
 // Without NUL characters and what 0xFF becomes, then without leading and
 // trailing spaces.

@@ -128,6 +128,12 @@ QString PortDevice(int port)
     return QString("/dev/ttyS%1").arg(port - 1);
 }
 
+QString PortErrorText(int port, const QString& systemText)
+{
+    const QString name = QString("COM%1").arg(port);
+    return AppMessage(MSG_PORT_CANNOT_OPEN).arg(name, PortDevice(port), name.toLower()) + "\n\n" + systemText;
+}
+
 quint8 FrameChecksum(const QByteArray& frame, int from, int to)
 {
     unsigned sum = 0;
@@ -173,7 +179,7 @@ bool InitComm(QSerialPort& port)
         // Settings of an open port apply at once: a second run must not
         // change the line under the first.
         if (port.isOpen())
-            throw QevError(int(QSerialPort::OpenError), "Port already open");
+            throw QevError(int(QSerialPort::OpenError), "Port already open (" + PortDevice(gPort) + ")");
         port.setPortName(PortDevice(gPort));
         port.setBaudRate(gBaud);
         port.setDataBits(QSerialPort::Data8);
@@ -182,11 +188,11 @@ bool InitComm(QSerialPort& port)
         port.setFlowControl(QSerialPort::NoFlowControl);
         port.setReadBufferSize(kInBufferSize);
         if (!port.open(QIODevice::ReadWrite))
-            throw QevError(int(port.error()), port.errorString() + " (" + port.portName() + ")");
+            throw QevError(int(port.error()), port.errorString() + " (" + PortDevice(gPort) + ")");
         port.clear(QSerialPort::AllDirections);
     } catch (const QevError& e) {
         LogError("Comm_InitComm", e);
-        Notify::Show(Notify::Icon::Critical, e.description(), "Error");
+        Notify::Show(Notify::Icon::Critical, PortErrorText(gPort, e.description()), AppMessage(MSG_ERROR_TITLE));
         return false;
     }
     sState = RxState::Armed;

@@ -28,6 +28,10 @@ QSerialPort& MSComm1();
 // folder when there is one, else /dev/ttyS<n-1>.
 QString PortDevice(int port);
 
+// What the user is told when port n (1..8) does not open: the port as
+// chosen (COM2), its device, what to check, then the system's own text.
+QString PortErrorText(int port, const QString& systemText);
+
 // Opens gPort at gBaud, 8N1. False after a failure, already logged
 // ("Comm_InitComm") and shown to the user.
 bool InitComm(QSerialPort& port);

@@ -2,8 +2,11 @@
 
 #include "core/Errors.h"
 
+#include <QDateTime>
 #include <QDir>
-#include <QTemporaryFile>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace DocumentOpener {
 namespace {
@@ -29,10 +32,11 @@ bool OpenDocument(const QString& path)
 
 QString UniqueExportPath(const QString& baseName, const QString& suffix)
 {
-    // Only characters that are safe in a file name on every desktop.
+    // Only characters that are safe in a file name on every desktop; marks
+    // stay with their letters (Thai vowels and tones).
     QString base;
     for (const QChar c : baseName) {
-        if (c.isLetterOrNumber() || c == '-' || c == '_')
+        if (c.isLetterOrNumber() || c.isMark() || c == '-' || c == '_')
             base += c;
         else if (!base.endsWith('_'))
             base += '_';
@@ -47,12 +51,45 @@ QString UniqueExportPath(const QString& baseName, const QString& suffix)
     if (!ext.isEmpty() && !ext.startsWith('.'))
         ext.prepend('.');
 
-    // Created here, exclusively, so no other file or link can take the name.
-    QTemporaryFile file(QDir(QDir::tempPath()).filePath(base + "_XXXXXX" + ext));
-    file.setAutoRemove(false);
-    if (!file.open())
-        throw QevError(75, "Cannot create a file in " + QDir::tempPath() + ": " + file.errorString());
-    const QString path = file.fileName();
-    file.close();
-    return path;
+    const QString folder = ExportFolder();
+    if (!QDir().mkpath(folder))
+        throw QevError(76, "Cannot create the folder " + folder);
+    const QDir dir(folder);
+    const QString stem = base + "_" + QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss");
+    // Created here, exclusively, so no existing file or link is ever taken.
+    QString error;
+    for (int n = 1; n < 1000; ++n) {
+        const QString path = dir.absoluteFilePath(stem + (n > 1 ? "_" + QString::number(n) : QString()) + ext);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+            error = file.errorString();
+            break;
+        }
+    }
+    throw QevError(75, "Cannot create a file in " + folder + (error.isEmpty() ? QString() : ": " + error));
+}
+
+namespace {
+QString& exportFolder()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+QString ExportFolder()
+{
+    if (!exportFolder().isEmpty())
+        return exportFolder();
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return folder;
+}
+
+void SetExportFolder(const QString& folder)
+{
+    exportFolder() = folder;
 }

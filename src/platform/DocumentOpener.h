@@ -16,7 +16,14 @@ void SetHandler(Handler handler);
 // desktop could not open it (the file stays where it is).
 bool OpenDocument(const QString& path);
 
-// A new, empty file of its own in the user's temporary folder, named after
-// `baseName` (e.g. "PLU" gives /tmp/PLU_Ab12Cd.xlsx). Throws QevError when
-// no file can be made there.
+// A new, empty file of its own in the export folder, named after the report
+// and the time (e.g. "PLU" gives ~/Documents/PLU_20261217_093015.xlsx, then
+// PLU_20261217_093015_2.xlsx; an existing file is never replaced). Throws
+// QevError when no file can be made there.
 QString UniqueExportPath(const QString& baseName, const QString& suffix);
+
+// The folder exports go to: the user's documents folder, made when missing
+// (the home folder where the desktop names none). Tests set their own; an
+// empty text goes back to the documents folder.
+QString ExportFolder();
+void SetExportFolder(const QString& folder);

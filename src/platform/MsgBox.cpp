@@ -1,5 +1,10 @@
 #include "platform/MsgBox.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
+
 namespace MsgBox {
 namespace {
 Responder& responder()
@@ -16,6 +21,13 @@ QMessageBox::StandardButton Show(QWidget* parent, const MsgBoxRequest& request)
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
+    // A message box sizes itself to its text alone: a spacer keeps it as wide
+    // as its title, which the window frame would otherwise cut.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int width = QFontMetrics(QApplication::font()).horizontalAdvance(request.title) + 160;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

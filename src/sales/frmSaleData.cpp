@@ -121,9 +121,9 @@ frmSaleData::frmSaleData(QWidget* parent)
     config.baseCmd = JournalBaseCmd(kind);
     config.pageCount = [] { return JournalPageCount(GetKeyboardType()); };
     config.read = {MSG_CONFIRM_READ, MSG_READ_TIMEOUT, MSG_READ_SUCCEEDED,
-                   [] { return GetKeyboardType() == 0 ? 111530 : 111238; }, {}};
+                   [] { return GetKeyboardType() == 0 ? 111530 : 111238; }, {}, {}};
     config.send = {MSG_CONFIRM_SEND, MSG_TRANSFER_TIMEOUT, MSG_TRANSFER_SUCCEEDED,
-                   [] { return GetKeyboardType() == 0 ? 111531 : 111383; }, {}};
+                   [] { return GetKeyboardType() == 0 ? 111531 : 111383; }, {}, {}};
     config.prelude = [this](TransferDirection d) { return pageTablePrelude(d); };
     config.attempts = 31;
     config.clearEnd = true;

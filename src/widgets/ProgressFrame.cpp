@@ -1,6 +1,8 @@
 #include "widgets/ProgressFrame.h"
 
+#include "core/ErrorLog.h"
 #include "core/Messages.h"
+#include "link/CodePage.h"
 #include "link/Comm.h"
 #include "link/TransferState.h"
 #include "platform/MsgBox.h"
@@ -148,7 +150,12 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
     spec.clearEnd = mConfig.clearEnd;
     spec.skipPage = mConfig.skipPage;
     spec.endAtEndOfRecords = mConfig.endAtEndOfRecords && direction == TransferDirection::Read;
-    spec.beforeRun = dir.beforeRun;
+    spec.beforeRun = [&dir, continuing] {
+        if (!continuing && dir.beforeFreshRun)
+            dir.beforeFreshRun();
+        if (dir.beforeRun)
+            dir.beforeRun();
+    };
     spec.started = [this] { setRunning(); };
     spec.pageStarted = [this, templ](int page) {
         mStart->setText(QString::number(page + 1));
@@ -160,6 +167,8 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
         mCaption->setText(PageCaption(templ, page + 1) + "  ("
                           + AppMessage(MSG_TRANSFER_ATTEMPT).arg(attempt).arg(attempts) + ")");
     };
+    if (direction == TransferDirection::Send)
+        BeginLostTextWatch();
     TransferResult result;
     {
         // Nothing but Stop can be clicked while the register is awaited.
@@ -220,6 +229,8 @@ void ProgressFrame::finish(TransferDirection direction, const Direction& dir, Tr
         MsgBox::Critical(this, result.error, title);
         break;
     }
+    if (direction == TransferDirection::Send)
+        WarnLostText(this);
     if (mConfig.finished)
         mConfig.finished(direction, result);
 }
@@ -263,6 +274,9 @@ bool RunBlockTransfer(QWidget* window, int cmd, TransferDirection direction,
     spec.attempts = 1;
     spec.clearEnd = false;
     spec.started = [&] { enableControls(false); };
+    const bool read = direction == TransferDirection::Read;
+    if (!read)
+        BeginLostTextWatch();
     TransferResult result;
     {
         BusyGuard busy(window);
@@ -282,20 +296,39 @@ bool RunBlockTransfer(QWidget* window, int cmd, TransferDirection direction,
         break;
     }
     enableControls(true);
-    const bool read = direction == TransferDirection::Read;
+    bool ok = false;
     switch (result.outcome) {
     case TransferResult::Completed:
         MsgBox::Info(window, GetMessage(read ? MSG_READ_SUCCEEDED : MSG_TRANSFER_SUCCEEDED), title);
-        return true;
+        ok = true;
+        break;
     case TransferResult::TimedOut:
         MsgBox::Critical(window, GetMessage(read ? MSG_READ_TIMEOUT : MSG_TRANSFER_TIMEOUT), title);
-        return false;
+        break;
     case TransferResult::PartlyStored:
         // The block's own text names the first record that failed.
         MsgBox::Critical(window, gErr.isEmpty() ? result.error : gErr, title);
-        return false;
+        break;
     default:
         MsgBox::Critical(window, result.error, title);
-        return false;
+        break;
     }
+    if (!read)
+        WarnLostText(window);
+    return ok;
+}
+
+void WarnLostText(QWidget* window)
+{
+    const QStringList records = TakeLostTextRecords();
+    if (records.isEmpty())
+        return;
+    constexpr int kShown = 20;
+    LogError("WarnLostText", QevError(0, "Sent with characters the code page " + RegisterCodePage()
+                                             + " lacks: " + records.join("; ")));
+    QString text = AppMessage(MSG_TEXT_LOST_IN_CODE_PAGE).arg(records.size()).arg(RegisterCodePage()) + "\n\n"
+        + records.mid(0, kShown).join("\n");
+    if (records.size() > kShown)
+        text += "\n" + AppMessage(MSG_AND_MORE).arg(records.size() - kShown);
+    MsgBox::Warning(window, text, GetMessage(MSG_BOX_TITLE));
 }

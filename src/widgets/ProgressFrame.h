@@ -22,7 +22,11 @@ public:
         int timeoutMessage = 0;                 // no reply at the last attempt
         int successMessage = 0;
         std::function<int()> captionMessage;    // progress template with "(x)"
-        std::function<void()> beforeRun;        // e.g. empty a table
+        std::function<void()> beforeRun;        // every run, once the port is open
+        // Only a fresh run (the read or update button), once the port is
+        // open: a Continue keeps what the halted run already did (e.g. a
+        // fresh read empties the table, a continued one does not).
+        std::function<void()> beforeFreshRun;
     };
     struct Config {
         int baseCmd = 0;
@@ -85,6 +89,10 @@ private:
 // Refuses to close a transfer window while the serial port is open;
 // true when the window may close.
 bool MayCloseTransferWindow(QWidget* window);
+
+// After a send: when texts lost characters to the register's code page,
+// says once which records, so the user can rename them before a read.
+void WarnLostText(QWidget* window);
 
 // One attempt at a data kind that fits one block (departments, cashiers),
 // without confirmation or progress; shows the outcome. True after success.

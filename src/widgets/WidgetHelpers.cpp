@@ -2,10 +2,17 @@
 
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
+#include "platform/DocumentOpener.h"
 #include "platform/MsgBox.h"
 
+#include <QDir>
+
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 QTreeWidget* MakeListView(QWidget* parent, const QStringList& headers)
@@ -17,8 +24,42 @@ QTreeWidget* MakeListView(QWidget* parent, const QStringList& headers)
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setAllColumnsShowFocus(true);
     list->setHeaderLabels(headers);
-    list->header()->setStretchLastSection(false);
+    // The last column takes what the window has left.
+    list->header()->setStretchLastSection(true);
+    // One fit after a burst of changes, not one per row added.
+    auto* fit = new QTimer(list);
+    fit->setSingleShot(true);
+    fit->setInterval(0);
+    QObject::connect(fit, &QTimer::timeout, list, [list] { FitListColumns(list); });
+    QAbstractItemModel* model = list->model();
+    auto later = [fit] { fit->start(); };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, fit, later);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, fit, later);
+    QObject::connect(model, &QAbstractItemModel::modelReset, fit, later);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, fit, later);
+    QObject::connect(model, &QAbstractItemModel::headerDataChanged, fit, later);
+    fit->start();
     return list;
+}
+
+void FitListColumns(QTreeView* list)
+{
+    QHeaderView* header = list->header();
+    const int columns = header->count();
+    // The stretched last column would report the width it was given.
+    const bool stretch = header->stretchLastSection();
+    header->setStretchLastSection(false);
+    for (int c = 0; c < columns; ++c)
+        list->resizeColumnToContents(c);
+    int wanted = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < columns; ++c)
+        wanted += header->isSectionHidden(c) ? 0 : header->sectionSize(c);
+    header->setStretchLastSection(stretch);
+    // Ask the layout for room for every column, within the screen.
+    const QScreen* screen = list->screen() ? list->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() * 9 / 10 : wanted;
+    const int others = list->window() != list ? std::max(0, list->window()->width() - list->width()) : 0;
+    list->setMinimumWidth(std::max(100, std::min(wanted, room - others)));
 }
 
 QTreeWidgetItem* AddListRow(QTreeWidget* list, const QStringList& texts)
@@ -45,6 +86,15 @@ QPushButton* MakeButton(QWidget* parent, const char* name, int message)
     b->setObjectName(name);
     b->setAutoDefault(false);
     return b;
+}
+
+void ShowExportDone(QWidget* window, const QString& path, const QString& title)
+{
+    const bool opened = OpenDocument(path);
+    QString text = GetMessage(MSG_EXCEL_EXPORT_DONE) + "\n\n" + AppMessage(MSG_FILE_SAVED_AS).arg(QDir::toNativeSeparators(path));
+    if (!opened)
+        text += "\n\n" + AppMessage(MSG_FILE_NOT_OPENED);
+    MsgBox::Info(window, text, title);
 }
 
 bool Guarded(QWidget* window, const char* location, const std::function<void()>& step)

@@ -11,7 +11,9 @@
 #include "core/Messages.h"
 #include "core/Password.h"
 #include "core/Settings.h"
+#include "link/CodePage.h"
 #include "platform/EntryBox.h"
+#include "platform/Language.h"
 #include "platform/FormFont.h"
 #include "platform/WindowRegistry.h"
 #include "support/MsgRecorder.h"
@@ -84,6 +86,8 @@ private slots:
     void startupFailure();
     void menusAndCaptions();
     void languageSwitching();
+    void qtTextsFollowLanguage_data();
+    void qtTextsFollowLanguage();
     void initData();
     void exitQuestion();
     void commEvents();
@@ -415,6 +419,54 @@ void TstApp::languageSwitching()
     QVERIFY(!action(&w, "mnuTraditional")->isChecked());
 }
 
+void TstApp::qtTextsFollowLanguage_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("yes");  // Qt's "&Yes" button in that language
+    QTest::newRow("Simplified Chinese") << 1 << QStringLiteral("是(&Y)");
+    QTest::newRow("Traditional Chinese") << 2 << QStringLiteral("是(&Y)");
+    QTest::newRow("English") << 3 << QStringLiteral("&Yes");
+    QTest::newRow("Vietnamese") << 4 << QStringLiteral("&Có");
+    QTest::newRow("Farsi") << 5 << QString();  // Qt's own file: only "not English" is checked
+    QTest::newRow("French") << 6 << QStringLiteral("&Oui");
+    QTest::newRow("Thai") << 7 << QStringLiteral("&ใช่");
+}
+
+// Qt's own dialog texts, the layout direction, the status-bar date and the
+// register's code page follow the language chosen, and go back with it.
+void TstApp::qtTextsFollowLanguage()
+{
+    QFETCH(int, lang);
+    QFETCH(QString, yes);
+    TestEnv env;
+    MsgRecorder rec;
+    frmMain w;
+    w.SetLanguage(lang);
+    const QString replace = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?");
+    if (lang == LANG_ENGLISH) {
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
+        QCOMPARE(replace, QString("%1 already exists.\nDo you want to replace it?"));
+    } else {
+        if (!yes.isEmpty())
+            QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
+        else
+            QVERIFY(QCoreApplication::translate("QPlatformTheme", "&Yes") != "&Yes");
+        QVERIFY2(replace.contains("%1") && !replace.contains("Do you want"), qPrintable(replace));
+    }
+    QCOMPARE(QGuiApplication::layoutDirection(), lang == LANG_FARSI ? Qt::RightToLeft : Qt::LeftToRight);
+    QCOMPARE(w.layoutDirection(), QGuiApplication::layoutDirection());
+    QCOMPARE(w.PanelText(1), InterfaceLocale(lang).toString(QDate::currentDate(), QLocale::ShortFormat));
+    QCOMPARE(RegisterCodePage().toLower().remove("windows-").remove("cp"),
+             ChooseRegisterCodePage(QLocale::system(), lang, qEnvironmentVariable(kCodePageVariable))
+                 .toLower().remove("windows-"));
+    QVERIFY(rec.asked.isEmpty());
+
+    // Back to English: Qt's texts and the direction return.
+    w.SetLanguage(LANG_ENGLISH);
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString("&Yes"));
+    QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+}
+
 void TstApp::initData()
 {
     TestEnv env;
@@ -498,7 +550,7 @@ void TstApp::selectDatabase()
     QCOMPARE(w.txtFileName->text(), bad);
     w.findChild<QPushButton*>("cmdSave")->click();
     QCOMPARE(rec.lastText(), GetMessage(111464));
-    QCOMPARE(rec.asked.last().title, QString("Error"));
+    QCOMPARE(rec.asked.last().title, AppMessage(MSG_ERROR_TITLE));
     QCOMPARE(gDbFileName, QString("qev.db"));
     QVERIFY(env.log().contains("frmSelectDb_cmdSave_Click"));
 
@@ -530,7 +582,7 @@ void TstApp::backupWindow()
             QCOMPARE(rec.asked.last().title, QStringLiteral("错误"));
         } else {
             QCOMPARE(rec.lastText(), QString("Database File Backup Failed ! File Are Use! Please Try Again!"));
-            QCOMPARE(rec.asked.last().title, QString("Error"));
+            QCOMPARE(rec.asked.last().title, AppMessage(MSG_ERROR_TITLE));
         }
     }
     frmBackupDb w;

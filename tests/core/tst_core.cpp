@@ -205,9 +205,15 @@ void TstCore::errorLogEntries()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("earlier\r\n");
     }
+    const QDateTime before = QDateTime::currentDateTime();
     WriteErrorLog("Comm_InitComm", 8002, "Invalid port number");
+    const QDateTime after = QDateTime::currentDateTime();
     WriteErrorLog("Main", -7, QStringLiteral("数据库"));
     const QStringList lines = env.log().split("\r\n");
+    // The date line is when the entry was written, to the second.
+    const QDateTime written = QDateTime::fromString(lines[2].mid(15), "yyyy-MM-dd HH:mm:ss");
+    QVERIFY2(written.isValid(), qPrintable(lines[2]));
+    QVERIFY2(written >= before.addMSecs(-before.time().msec()) && written <= after, qPrintable(lines[2]));
     QCOMPARE(lines.size(), 12);  // 1 + 2 * 5 lines, then the empty tail
     QCOMPARE(lines[0], QString("earlier"));
     QCOMPARE(lines[1], QString("Location:      Comm_InitComm"));
@@ -346,6 +352,15 @@ void TstCore::passwordHashIsStandardPbkdf2()
     QVERIFY(PasswordMatches(stored, password));
     QVERIFY(!PasswordMatches(stored, password + "x"));
     QVERIFY(!PasswordMatches(stored, password.toUpper()));
+    // Every byte of the key counts, the first as much as the last.
+    for (const int at : {0, int(key.size()) - 1}) {
+        QByteArray other = key;
+        other[at] = char(other[at] ^ 0x01);
+        const QString wrong = QString("pbkdf2-sha256$%1$%2$%3")
+                                  .arg(iterations)
+                                  .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(other.toBase64()));
+        QVERIFY2(!PasswordMatches(wrong, password), qPrintable(QString("byte %1").arg(at)));
+    }
 }
 
 void TstCore::loginStoresLanguageAndModel()

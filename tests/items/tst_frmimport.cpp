@@ -42,6 +42,22 @@ QString pluFile(const QTemporaryDir& dir, const QString& name, int count, bool b
     return path;
 }
 
+// The same items as an .xls workbook of older spreadsheet programs.
+QString pluXlsFile(const QTemporaryDir& dir, const QString& name, int count)
+{
+    XlsSheet sheet{"PLU", {{0, 0, QString("code")}}};
+    for (int i = 1; i <= count; ++i) {
+        // Numbers as codes keep the shared string table small.
+        sheet.cells << XlsCell{i, 0, 999 + i} << XlsCell{i, 1, QString("Item")}
+                    << XlsCell{i, 2, 1} << XlsCell{i, 3, 2.5} << XlsCell{i, 8, QString("YES")};
+    }
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(BuildXls({sheet}));
+    return path;
+}
+
 } // namespace
 
 class TstFrmImport : public QObject {
@@ -142,6 +158,8 @@ void TstFrmImport::importEnds_data()
                               << false;
     QTest::newRow("too many rows") << "many" << true << 1 << 0 << "记录条数太多, 超过10240条! 无法新增!" << ""
                                    << 0 << info << 1 << false << false;
+    QTest::newRow("too many rows, .xls") << "many xls" << true << 1 << 0 << "记录条数太多, 超过10240条! 无法新增!"
+                                         << "" << 0 << info << 1 << false << false;
     QTest::newRow("value refused") << "bad" << true << 1 << 111134 << "" << "Row 4, column C" << 111236 << critical
                                    << 1 << false << true;
     QTest::newRow("not a spreadsheet") << "text" << true << 1 << 111134 << "" << "not a spreadsheet" << 111236
@@ -175,6 +193,8 @@ void TstFrmImport::importEnds()
         path = pluFile(dir, "good.xlsx", 4);
     else if (file == "many")
         path = pluFile(dir, "many.xlsx", 10241);
+    else if (file == "many xls")
+        path = pluXlsFile(dir, "many.xls", 10241);
     else if (file == "bad")
         path = pluFile(dir, "bad.xlsx", 3, true);
     else if (file == "text") {
@@ -197,6 +217,8 @@ void TstFrmImport::importEnds()
         rec.asked.clear();
     }
     rec.answers << (answerYes ? QMessageBox::Yes : QMessageBox::No);
+    QCoreApplication::processEvents();
+    const QSize sizeBefore = w.size();
     child<QPushButton>(w, "cmdImport")->click();
 
     if (boxes < 0) {
@@ -228,6 +250,8 @@ void TstFrmImport::importEnds()
     QCOMPARE(w.result() == QDialog::Accepted, closed);
     QVERIFY(w.isEnabled());
     QVERIFY(child<QWidget>(w, "fraProgress")->isHidden());
+    if (!closed)
+        QCOMPARE(w.size(), sizeBefore);  // shrunk back after the progress frame
     QCOMPARE(env.log().contains("Location:      frmImport_cmdImport_Click"), logged);
     if (file == "good") {
         QCOMPARE(Sql("SELECT name FROM plu WHERE id = '1000'").toString(), answerYes ? QString("Item") : QString("Old"));

@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/Globals.h"
 #include "items/Cashiers.h"
 #include "items/Departments.h"
 #include "items/PluItems.h"
@@ -197,7 +198,11 @@ void TstItemLogic::cashierRowsAndNumbers()
 {
     TestEnv env;
     db::Exec("DELETE FROM cashier");
+    // Firmware 320 and later never hand back slot 0: a first cashier there would vanish.
+    QCOMPARE(NextCashierId(), 1);
+    gVer = 319;
     QCOMPARE(NextCashierId(), 0);
+    gVer = 320;
     CashierInput c;
     c.name = "Ann's";
     c.password = "1234";

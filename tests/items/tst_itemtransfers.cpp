@@ -7,6 +7,8 @@
 #include "items/frmCashierStruct.h"
 #include "items/frmDepart.h"
 #include "items/frmPLU.h"
+#include "core/Globals.h"
+#include "link/CodePage.h"
 #include "link/LinkBench.h"
 #include "link/Records.h"
 #include "support/MsgRecorder.h"
@@ -87,6 +89,8 @@ private slots:
     void pluClosingDuringRun();
     void pluRefusedRange();
     void pluPortNotOpened();
+    void namesRoundTrip_data();
+    void namesRoundTrip();
 };
 
 void TstItemTransfers::departTransfers_data()
@@ -435,6 +439,63 @@ void TstItemTransfers::pluPortNotOpened()
     QCOMPARE(rec.asked.size(), 1);  // the question; the link reported the port
     QCOMPARE(bench.notices.size(), 1);
     QVERIFY(!frameState(w).shown && frameState(w).listEnabled);
+}
+
+void TstItemTransfers::namesRoundTrip_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("kept");  // a name of the language
+    QTest::addColumn<QString>("lost");  // one its code page lacks characters of
+    QTest::newRow("Simplified Chinese") << 1 << QString::fromUtf8("面包 Bread") << QString::fromUtf8("ขนมปัง");
+    QTest::newRow("Traditional Chinese") << 2 << QString::fromUtf8("麵包 Bread") << QString::fromUtf8("ขนมปัง");
+    QTest::newRow("English") << 3 << QString::fromUtf8("Crème Brûlée") << QString::fromUtf8("面包 Bread");
+    QTest::newRow("Vietnamese") << 4 << QString::fromUtf8("Phở bò tái") << QString::fromUtf8("面包");
+    QTest::newRow("Farsi") << 5 << QString::fromUtf8("نان کباب") << QString::fromUtf8("面包");
+    QTest::newRow("French") << 6 << QString::fromUtf8("Crème Brûlée") << QString::fromUtf8("Phở");
+    QTest::newRow("Thai") << 7 << QString::fromUtf8("ขนมปัง") << QString::fromUtf8("面包");
+}
+
+// Names go to the register in the interface language's code page and come
+// back equal; the send names the records that lost characters.
+void TstItemTransfers::namesRoundTrip()
+{
+    QFETCH(int, lang);
+    QFETCH(QString, kept);
+    QFETCH(QString, lost);
+    LinkBench bench(2000);
+    MsgRecorder rec;
+    gLang = lang;
+    SetRegisterCodePage(CodePageForLanguage(lang));
+    addPlu("1", kept, 0);
+    addPlu("2", lost, 1);
+    addPlu("3", "Plain", 2);
+    frmPLU w;
+    child<QLineEdit>(&w, "txtStartPage")->setText("1");
+    child<QLineEdit>(&w, "txtEndPage")->setText("1");
+    rec.answers = {QMessageBox::Yes};
+    w.progressFrame()->run(TransferDirection::Send);
+    QCOMPARE(rec.asked.size(), 3);
+    QCOMPARE(rec.asked[1].text, GetMessage(MSG_TRANSFER_SUCCEEDED));
+    QCOMPARE(rec.asked[2].icon, QMessageBox::Warning);
+    QCOMPARE(rec.asked[2].text, AppMessage(MSG_TEXT_LOST_IN_CODE_PAGE).arg(1).arg(RegisterCodePage()) + "\n\nPLU 2 "
+                                    + lost);
+    QVERIFY(bench.env.log().contains("PLU 2 " + lost));
+
+    db::Exec("DELETE FROM plu");
+    rec.answers = {QMessageBox::Yes};
+    w.progressFrame()->run(TransferDirection::Read);
+    QCOMPARE(rec.lastText(), GetMessage(MSG_READ_SUCCEEDED));
+    QCOMPARE(Sql("SELECT name FROM plu WHERE id = '1'").toString(), kept);
+    QCOMPARE(Sql("SELECT name FROM plu WHERE id = '3'").toString(), QString("Plain"));
+    QVERIFY(Sql("SELECT name FROM plu WHERE id = '2'").toString().contains('?'));
+
+    // A send without such names warns of nothing.
+    db::Exec("DELETE FROM plu WHERE id = '2'");
+    rec.asked.clear();
+    rec.answers = {QMessageBox::Yes};
+    w.progressFrame()->run(TransferDirection::Send);
+    QCOMPARE(rec.asked.size(), 2);
+    SetRegisterCodePage("windows-1252");
 }
 
 QTEST_MAIN(TstItemTransfers)

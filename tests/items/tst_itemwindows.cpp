@@ -2,6 +2,7 @@
 // search, driven through their controls.
 
 #include "core/Database.h"
+#include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Settings.h"
@@ -13,12 +14,14 @@
 #include "support/MsgRecorder.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
+#include "widgets/WindowBehaviour.h"
 #include "widgets/ProgressFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -96,6 +99,8 @@ private slots:
     void pluClickOnCurrentNode_data();
     void pluClickOnCurrentNode();
     void pluSearch();
+    void sharedWindowBehaviour_data();
+    void sharedWindowBehaviour();
     void pluDelete();
     void pluNoSelection();
     void pluAdd();
@@ -108,6 +113,7 @@ private slots:
     void pluChangeKeepsStoredCode();
     void pluEditorKeys_data();
     void pluEditorKeys();
+    void pluExport_data();
     void pluExport();
 };
 
@@ -297,7 +303,7 @@ void TstItemWindows::cashierEmptyTable()
     QString number;
     onNextDialog([&](QDialog* d) { number = child<QLabel>(d, "lblCashierId")->text(); });
     click(&w, "cmdAdd");
-    QCOMPARE(number, QString("0"));
+    QCOMPARE(number, QString("1"));  // firmware 320 never returns slot 0
     click(&w, "cmdModify");
     click(&w, "cmdDelete");
     QCOMPARE(rec.asked.size(), 2);
@@ -337,15 +343,15 @@ void TstItemWindows::cashierAddSeveral()
         click(d, "cmdSave");  // empty name and password are stored empty
     });
     click(&w, "cmdAdd");
-    QCOMPARE(next, (QStringList{"1", "", "", "1", "1", "0"}));
+    QCOMPARE(next, (QStringList{"2", "", "", "1", "1", "0"}));
     QCOMPARE(list->topLevelItemCount(), 2);
     const QStringList first = rowTexts(list, 0);
-    QCOMPARE(first.mid(0, 4), (QStringList{"0", "Ann's", "****", GetMessage(MSG_YES)}));
+    QCOMPARE(first.mid(0, 4), (QStringList{"1", "Ann's", "****", GetMessage(MSG_YES)}));
     QCOMPARE(first[16], GetMessage(MSG_YES));
     QCOMPARE(first[7], QString());
-    QCOMPARE(rowTexts(list, 1).mid(0, 3), (QStringList{"1", "", ""}));
-    QCOMPARE(Sql("SELECT passwd FROM cashier WHERE id = 0").toString(), QString("1234"));
-    QCOMPARE(Sql("SELECT a0 + a16 + a1 FROM cashier WHERE id = 0").toInt(), 2);
+    QCOMPARE(rowTexts(list, 1).mid(0, 3), (QStringList{"2", "", ""}));
+    QCOMPARE(Sql("SELECT passwd FROM cashier WHERE id = 1").toString(), QString("1234"));
+    QCOMPARE(Sql("SELECT a0 + a16 + a1 FROM cashier WHERE id = 1").toInt(), 2);
 }
 
 void TstItemWindows::cashierChange()
@@ -504,6 +510,62 @@ void TstItemWindows::pluSearch()
     search("", false);
     QCOMPARE(listCodes(w).size(), 4);
     QCOMPARE(w.treeView()->currentItem(), node(w, "root"));
+    QVERIFY(rec.asked.isEmpty());
+    // A search without a hit says so and names no page.
+    QVERIFY(!pageLabel(&w).isEmpty());
+    search("nothing like it", true);
+    QCOMPARE(listCodes(w).size(), 0);
+    QCOMPARE(pageLabel(&w), QString());
+    QCOMPARE(rec.asked.size(), 1);
+    QCOMPARE(rec.lastText(), AppMessage(MSG_SEARCH_NO_HIT));
+    QCOMPARE(rec.asked[0].icon, QMessageBox::Information);
+}
+
+void TstItemWindows::sharedWindowBehaviour_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::newRow("Vietnamese") << int(LANG_VIETNAM);
+    QTest::newRow("Farsi") << int(LANG_FARSI);
+    QTest::newRow("Thai") << int(LANG_THAILAND);
+}
+
+// What every window gets from the shared machinery: no maximise button, room
+// for its title, whole column headers, Enter on a focused button, Esc in an
+// editor.
+void TstItemWindows::sharedWindowBehaviour()
+{
+    QFETCH(int, lang);
+    TestEnv env;
+    MsgRecorder rec;
+    InstallWindowBehaviour();
+    gLang = lang;
+    addPlu("1", "A", 1, 0);
+    frmPLU w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.treeView()->setCurrentItem(node(w, "all"));
+    QCoreApplication::processEvents();
+    QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(w.width() > QFontMetrics(QApplication::font()).horizontalAdvance(w.windowTitle()));
+    QHeaderView* header = w.listView()->header();
+    for (int c = 0; c < header->count(); ++c)
+        QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c), qPrintable(QString("column %1").arg(c)));
+
+    // Enter on the focused Add button opens the editor; Esc there cancels.
+    bool opened = false;
+    onNextDialog([&](QDialog* d) {
+        opened = true;
+        QVERIFY(!(d->windowFlags() & Qt::WindowMaximizeButtonHint));
+        child<QLineEdit>(d, "txtId")->setText("77");
+        QTest::keyClick(d->focusWidget() ? d->focusWidget() : d, Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
+        QCOMPARE(d->result(), int(QDialog::Rejected));
+    });
+    QPushButton* add = child<QPushButton>(&w, "cmdAdd");
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Return);
+    QVERIFY(opened);
+    QCOMPARE(Sql("SELECT count(*) FROM plu WHERE id = '77'").toInt(), 0);
     QVERIFY(rec.asked.isEmpty());
 }
 
@@ -799,8 +861,16 @@ void TstItemWindows::pluEditorKeys()
     QCOMPARE(edit->text(), result);
 }
 
+void TstItemWindows::pluExport_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a program opens it") << true;
+    QTest::newRow("no program opens it") << false;
+}
+
 void TstItemWindows::pluExport()
 {
+    QFETCH(bool, opens);
     TestEnv env;
     MsgRecorder rec;
     addPlu("101", "A", 1, 101);
@@ -808,7 +878,7 @@ void TstItemWindows::pluExport()
     QString opened;
     DocumentOpener::SetHandler([&](const QString& path) {
         opened = path;
-        return true;
+        return opens;
     });
     frmPLU w;
     bool disabledDuring = false;
@@ -821,16 +891,20 @@ void TstItemWindows::pluExport()
     });
     click(&w, "cmdExcel");
     DocumentOpener::SetHandler({});
+    // Into the documents folder, and the message names the whole path either way.
     QVERIFY(QFile::exists(opened));
+    QCOMPARE(QFileInfo(opened).absolutePath(), env.file("Documents"));
     QCOMPARE(rec.asked.size(), 1);
-    QCOMPARE(rec.lastText(), GetMessage(MSG_EXCEL_EXPORT_DONE));
+    QString expected = GetMessage(MSG_EXCEL_EXPORT_DONE) + "\n\n" + AppMessage(MSG_FILE_SAVED_AS).arg(opened);
+    if (!opens)
+        expected += "\n\n" + AppMessage(MSG_FILE_NOT_OPENED);
+    QCOMPARE(rec.lastText(), expected);
     QVERIFY(disabledDuring);
     QVERIFY(frameShown);
     QVERIFY(w.isEnabled());
     QVERIFY(child<QWidget>(&w, "fraProgress")->isHidden());
     QCOMPARE(child<QLabel>(&w, "lblProgress")->text(), QString());
     QCOMPARE(w.progressFrame()->progressBar()->maximum(), 159);
-    QFile::remove(opened);
 }
 
 QTEST_MAIN(TstItemWindows)

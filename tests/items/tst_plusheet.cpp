@@ -7,6 +7,7 @@
 #include "items/PluSheet.h"
 #include "items/SheetFiles.h"
 #include "link/SlotKeys.h"
+#include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
 #include "support/TestEnv.h"
 
@@ -215,7 +216,8 @@ void TstPluSheet::exportLayout()
     QList<QPair<int, int>> calls;
     const QString path = ExportPluWorkbook([&](int done, int total) { calls.append({done, total}); });
     QVERIFY(QFileInfo(path).isFile());
-    QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+    QCOMPARE(QFileInfo(path).absolutePath(), env.file("Documents"));  // the documents folder
+    QVERIFY(QFileInfo(path).fileName().startsWith("PLU_"));
     QVERIFY(QFileInfo(path).suffix() == "xlsx");
     QCOMPARE(calls, (QList<QPair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
 
@@ -283,8 +285,10 @@ void TstPluSheet::roundTrip()
     QFETCH(int, importLang);
     QString path;
     QList<Row> before;
+    QTemporaryDir keep;  // the sheet outlives the first database's folder
     {
         TestEnv env;
+        SetExportFolder(keep.path());
         gLang = exportLang;
         addPlu("6901234567890", "Cola 'Zero'", 1, 3.5, 3.2, 2.1, 10, 120.5, 0, 0);
         addPlu("12 3", "米饭", 0, 0.01, {}, {}, 0, 0, 1, 1);

@@ -734,17 +734,34 @@ void TstSpreadsheet::xlsParserFuzz()
 
 void TstSpreadsheet::exportPathsAndOpener()
 {
+    QTemporaryDir docs;
+    SetExportFolder(docs.filePath("Documents"));  // made when missing
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     const QString a = UniqueExportPath("PLU", ".xlsx");
+    {
+        QFile f(a);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
     const QString b = UniqueExportPath("PLU", ".xlsx");
     const QString odd = UniqueExportPath("../部门/报表:1", "xlsx");
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    static const QRegularExpression named(R"(^(PLU|_部门_报表_1)_(\d{8}_\d{6})(_\d+)?\.xlsx$)");
     for (const QString& p : {a, b, odd}) {
-        QVERIFY(QFileInfo::exists(p));
-        QCOMPARE(QFileInfo(p).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
-        QVERIFY(p.endsWith(".xlsx"));
+        QVERIFY(QFileInfo(p).isFile());
+        QCOMPARE(QFileInfo(p).absolutePath(), docs.filePath("Documents"));
+        const auto m = named.match(QFileInfo(p).fileName());
+        QVERIFY2(m.hasMatch(), qPrintable(p));
+        const QDateTime at = QDateTime::fromString(m.captured(2), "yyyyMMdd_HHmmss");
+        QVERIFY2(at >= before.addMSecs(-before.time().msec()) && at <= after, qPrintable(p));
     }
+    // A second export never takes the first one's file.
     QVERIFY(a != b);
-    QVERIFY(QFileInfo(a).fileName().startsWith("PLU_"));
-    QVERIFY(!QFileInfo(odd).fileName().contains(':'));
+    QFile kept(a);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("kept"));
+    SetExportFolder({});
+    QVERIFY(!ExportFolder().isEmpty());
 
     QVERIFY(!OpenDocument(a));  // nothing installed
     QStringList opened;
@@ -755,8 +772,6 @@ void TstSpreadsheet::exportPathsAndOpener()
     QVERIFY(OpenDocument(b));
     QCOMPARE(opened, QStringList{b});
     DocumentOpener::SetHandler({});
-    for (const QString& p : {a, b, odd})
-        QFile::remove(p);
 }
 
 QTEST_GUILESS_MAIN(TstSpreadsheet)

@@ -56,6 +56,10 @@ private slots:
     void codePageForLocale();
     void codePagesResolve_data();
     void codePagesResolve();
+    void registerCodePageChoice_data();
+    void registerCodePageChoice();
+    void vietnameseToneMarks_data();
+    void vietnameseToneMarks();
 };
 
 void TestCodecs::bytesToValue_data()
@@ -257,6 +261,9 @@ void TestCodecs::digitCodeRefused()
         }
         QVERIFY2(thrown, word);
     }
+    // Where a code must still show, each such nibble is a '?'.
+    QCOMPARE(DecodeDigitCode(hex("00 00 00 00"), hex("2B 0C 00 00"), QLatin1Char('?')), QString("?1?"));
+    QCOMPARE(DecodeDigitCode(hex("00 00 00 00"), hex("34 02 00 00"), QLatin1Char('?')), QString("123"));
 }
 
 void TestCodecs::texts_data()
@@ -350,7 +357,9 @@ void TestCodecs::unmappableCharacterBecomesQuestionMarkInEveryCodePage()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     SetRegisterCodePage(codePage);
-    QCOMPARE(hexOf(ToRegisterBytes(text)), hexOf(bytes));
+    bool lost = false;
+    QCOMPARE(hexOf(ToRegisterBytes(text, &lost)), hexOf(bytes));
+    QVERIFY(lost);
     QCOMPARE(hexOf(TextToBytes(text, bytes.size() + 1)), hexOf(bytes + ' '));
 }
 
@@ -419,6 +428,11 @@ void TestCodecs::codePageForLocale_data()
     QTest::newRow("el_GR") << "el_GR" << "windows-1253";
     QTest::newRow("tr_TR") << "tr_TR" << "windows-1254";
     QTest::newRow("az_AZ") << "az_AZ" << "windows-1254";
+    // Where the script decides.
+    QTest::newRow("Serbian Cyrillic") << "sr_Cyrl_RS" << "windows-1251";
+    QTest::newRow("Serbian Latin") << "sr_Latn_RS" << "windows-1250";
+    QTest::newRow("Azerbaijani Cyrillic") << "az_Cyrl_AZ" << "windows-1251";
+    QTest::newRow("Uzbek Cyrillic") << "uz_Cyrl_UZ" << "windows-1251";
     QTest::newRow("ru_RU") << "ru_RU" << "windows-1251";
     QTest::newRow("uk_UA") << "uk_UA" << "windows-1251";
     QTest::newRow("bg_BG") << "bg_BG" << "windows-1251";
@@ -464,8 +478,76 @@ void TestCodecs::codePagesResolve()
     QFETCH(QByteArray, bytes);
     SetRegisterCodePage(codePage);
     QVERIFY(!RegisterCodePage().isEmpty());
-    QCOMPARE(hexOf(ToRegisterBytes(text)), hexOf(bytes));
+    bool lost = true;
+    QCOMPARE(hexOf(ToRegisterBytes(text, &lost)), hexOf(bytes));
+    QVERIFY(!lost);
     QCOMPARE(FromRegisterBytes(bytes), text);
+}
+
+void TestCodecs::registerCodePageChoice_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("codePage");
+    // A locale without a code page of its own: the interface language decides.
+    QTest::newRow("C, Simplified Chinese") << "C" << 1 << "" << "windows-936";
+    QTest::newRow("C, Traditional Chinese") << "C" << 2 << "" << "windows-950";
+    QTest::newRow("C, English") << "C" << 3 << "" << "windows-1252";
+    QTest::newRow("C, Vietnamese") << "C" << 4 << "" << "windows-1258";
+    QTest::newRow("C, Farsi") << "C" << 5 << "" << "windows-1256";
+    QTest::newRow("C, French") << "C" << 6 << "" << "windows-1252";
+    QTest::newRow("C, Thai") << "C" << 7 << "" << "windows-874";
+    QTest::newRow("en_US, Vietnamese") << "en_US" << 4 << "" << "windows-1258";
+    QTest::newRow("fr_FR, Traditional Chinese") << "fr_FR" << 2 << "" << "windows-950";
+    // A locale with its own code page keeps it whatever the language.
+    QTest::newRow("zh_CN, Thai") << "zh_CN" << 7 << "" << "windows-936";
+    QTest::newRow("vi_VN, Simplified Chinese") << "vi_VN" << 1 << "" << "windows-1258";
+    QTest::newRow("ru_RU, English") << "ru_RU" << 3 << "" << "windows-1251";
+    // The variable sets it outright.
+    QTest::newRow("variable, number") << "zh_CN" << 1 << "1258" << "windows-1258";
+    QTest::newRow("variable, name") << "C" << 3 << " GBK " << "GBK";
+}
+
+void TestCodecs::registerCodePageChoice()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, lang);
+    QFETCH(QString, variable);
+    QFETCH(QString, codePage);
+    QCOMPARE(ChooseRegisterCodePage(QLocale(locale), lang, variable), codePage);
+}
+
+void TestCodecs::vietnameseToneMarks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("readBack");
+    const QString pho = QString::fromUtf8("Phở bò tái");
+    // ở = ơ + hook above, ò = o + grave: 1258 has neither as one character.
+    QTest::newRow("Phở bò tái") << pho << hex("50 68 F5 D2 20 62 6F CC 20 74 E1 69") << pho;
+    QTest::newRow("vowel mark kept, tone split") << QString::fromUtf8("ậ Ữ") << hex("E2 F2 20 DD DE")
+                                                 << QString::fromUtf8("ậ Ữ");
+    QTest::newRow("decomposed input") << QString::fromUtf8("e\u0301o\u031B\u0303") << hex("E9 F5 DE")
+                                      << QString::fromUtf8("éỡ");
+    QTest::newRow("đồng") << QString::fromUtf8("Đồng đ") << hex("D0 F4 CC 6E 67 20 F0")
+                          << QString::fromUtf8("Đồng đ");
+}
+
+void TestCodecs::vietnameseToneMarks()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, readBack);
+    SetRegisterCodePage("windows-1258");
+    bool lost = true;
+    QCOMPARE(hexOf(ToRegisterBytes(text, &lost)), hexOf(bytes));
+    QVERIFY(!lost);
+    QCOMPARE(FromRegisterBytes(bytes), readBack);
+    QCOMPARE(BytesToText(bytes + "  "), readBack);
+    // Characters 1258 lacks altogether still become '?'.
+    QCOMPARE(hexOf(ToRegisterBytes(QString::fromUtf8("ở中"), &lost)), hexOf(hex("F5 D2 3F")));
+    QVERIFY(lost);
 }
 
 QTEST_GUILESS_MAIN(TestCodecs)

@@ -410,7 +410,7 @@ void TstLogo::downloadFromWindow()
     if (!portWorks) {
         // Only the port's own box.
         QCOMPARE(rec.asked.size(), 1);
-        QCOMPARE(rec.asked[0].title, QString("Error"));
+        QCOMPARE(rec.asked[0].title, AppMessage(MSG_ERROR_TITLE));
         QCOMPARE(rec.asked[0].icon, QMessageBox::Critical);
         QVERIFY(bench.env.log().contains("Comm_InitComm"));
         return;

@@ -87,6 +87,7 @@ private slots:
     void departmentDecode_data();
     void departmentDecode();
     void keyRecord();
+    void keyOutsideBlockIsLeftOut();
     void keyDecode_data();
     void keyDecode();
     void pluRecord_data();
@@ -254,24 +255,38 @@ void TestItemRecords::keyRecord()
     QCOMPARE(block.mid(3850), QByteArray(246, char(0xFF)));
 }
 
+void TestItemRecords::keyOutsideBlockIsLeftOut()
+{
+    insertKey({-1, 7, 7, "P"});
+    insertKey({385, 9, 9, "P"});
+    QVERIFY(BuildBlock(CMD_KEYS, 0) == emptyBlock());
+    insertKey({3, 0, 564, "P"});
+    const QByteArray block = BuildBlock(CMD_KEYS, 0);
+    QCOMPARE(hexOf(block.mid(30, 10)), hexOf(hex("00 00 00 00 34 02 00 00 50 00")));
+    QCOMPARE(block.count(char(0xFF)), 4096 - 10);
+}
+
 void TestItemRecords::keyDecode_data()
 {
+    QTest::addColumn<int>("slot");
     QTest::addColumn<QByteArray>("record");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("PLU 123") << hex("00 00 00 00 34 02 00 00 50 00") << QStringList{"7|0|564|P"};
-    QTest::newRow("negative word kept") << hex("67 45 23 A1 11 00 00 00 50 00") << QStringList{"7|-1591523993|17|P"};
-    QTest::newRow("function key") << hex("96 00 00 00 00 00 00 00 46 00") << QStringList{"7|150|0|F"};
-    QTest::newRow("both words zero") << hex("00 00 00 00 00 00 00 00 50 00") << QStringList{};
-    QTest::newRow("both words FF") << hex("FF FF FF FF FF FF FF FF 50 00") << QStringList{};
+    QTest::newRow("PLU 123") << 7 << hex("00 00 00 00 34 02 00 00 50 00") << QStringList{"7|0|564|P"};
+    QTest::newRow("negative word kept") << 7 << hex("67 45 23 A1 11 00 00 00 50 00") << QStringList{"7|-1591523993|17|P"};
+    QTest::newRow("function key") << 7 << hex("96 00 00 00 00 00 00 00 46 00") << QStringList{"7|150|0|F"};
+    QTest::newRow("both words zero") << 7 << hex("00 00 00 00 00 00 00 00 50 00") << QStringList{};
+    QTest::newRow("both words FF") << 7 << hex("FF FF FF FF FF FF FF FF 50 00") << QStringList{};
+    QTest::newRow("last slot of the block") << 384 << hex("00 00 00 00 34 02 00 00 50 00") << QStringList{"384|0|564|P"};
 }
 
 void TestItemRecords::keyDecode()
 {
+    QFETCH(int, slot);
     QFETCH(QByteArray, record);
     QFETCH(QStringList, expected);
     insertKey({200, 1, 1, "F"});
     QByteArray block = emptyBlock();
-    put(block, 70, record);
+    put(block, slot * 10, record);
     QCOMPARE(StoreBlock(CMD_KEYS, 0, received(block)), QString());
     QCOMPARE(rowTexts("SELECT keyaddress, content, content2, function FROM hotkey ORDER BY keyaddress"), expected);
 }
@@ -399,8 +414,8 @@ void TestItemRecords::valueThatDoesNotFitIsRefused_data()
                                         << "Department 1: address 256 does not fit";
     QTest::newRow("department price") << "INSERT INTO depart VALUES (1, 'x', 99999999, 1, 0, 0, 0)" << CMD_DEPART
                                       << "Department 1: price 99999999 does not fit";
-    QTest::newRow("key address") << "INSERT INTO hotkey VALUES (385, 1, 1, 'P')" << CMD_KEYS
-                                 << "Key 385: address 385 is outside 0 to 384";
+    QTest::newRow("key address") << "INSERT INTO hotkey VALUES (3.5, 1, 1, 'P')" << CMD_KEYS
+                                 << "Key 3.5: address 3.5 is outside 0 to 384";
     QTest::newRow("key without function") << "INSERT INTO hotkey VALUES (2, 1, 1, '')" << CMD_KEYS
                                           << "Key 2: function has no value";
     QTest::newRow("key word") << "INSERT INTO hotkey VALUES (2, 4294967296, 1, 'P')" << CMD_KEYS

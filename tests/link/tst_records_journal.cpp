@@ -246,6 +246,11 @@ void TestJournalRecords::failingLineKeepsTheOldLine_data()
     // Hour 25 and minute 61 form no time of day.
     QTest::newRow("time is no time of day")
         << lineBytes("0D 00 00 00", kCode123, "E2 04 00 00", "D0 07 00 00", "7D 8E 9A 7D", "00 04 03 00");
+    // Each alone: hour 24 with minute 5, and minute 60 with hour 12.
+    QTest::newRow("hour 24")
+        << lineBytes("0D 00 00 00", kCode123, "E2 04 00 00", "D0 07 00 00", "05 8E 9A 7D", "00 04 03 00");
+    QTest::newRow("minute 60")
+        << lineBytes("0D 00 00 00", kCode123, "E2 04 00 00", "D0 07 00 00", "3C 8B 9A 7D", "00 04 03 00");
     QTest::newRow("code cannot be decoded")
         << lineBytes("0D 00 00 00", "00 00 00 00 3D 02 00 00", "E2 04 00 00", "D0 07 00 00", kTime, "00 04 03 00");
 }

@@ -256,6 +256,8 @@ void TstTransport::badBlocks_data()
     QTest::addColumn<int>("fault");
     QTest::addColumn<int>("message");
     QTest::newRow("PLU: echo of another block") << CMD_PLU << int(Fault::WrongEcho) << 111211;
+    // 0x1160 for 0x1060: the low byte alone does not make the echo right.
+    QTest::newRow("PLU: echo with another high byte") << CMD_PLU << int(Fault::WrongEchoHigh) << 111211;
     QTest::newRow("PLU: checksum off by one") << CMD_PLU << int(Fault::WrongChecksum) << 111212;
     // Cashiers are deleted before their block is decoded.
     QTest::newRow("cashiers: echo of another block") << CMD_CASHIER << int(Fault::WrongEcho) << 111211;
@@ -311,6 +313,8 @@ void TstTransport::droppedReplies_data()
     QTest::newRow("unknown type 0x05") << int(Fault::UnknownType) << 0x05 << true;
     QTest::newRow("type 0x09 of the PC's data frame") << int(Fault::UnknownType) << 0x09 << true;
     QTest::newRow("header AB BB") << int(Fault::BadHeader) << 0 << true;
+    QTest::newRow("header AA BC") << int(Fault::BadSecondHeader) << 0xBC << true;
+    QTest::newRow("header AA AA") << int(Fault::BadSecondHeader) << 0xAA << true;
     QTest::newRow("only AA BB") << int(Fault::Truncated) << 2 << true;
     QTest::newRow("header and part of the block") << int(Fault::Truncated) << 1000 << true;
     QTest::newRow("everything but the checksum") << int(Fault::Truncated) << 4101 << true;
@@ -475,11 +479,20 @@ void TstTransport::initCommFailures()
     QCOMPARE(events.size(), 0);
     QCOMPARE(bench.notices.size(), 1);
     QCOMPARE(int(bench.notices[0].icon), int(Notify::Icon::Critical));
-    QCOMPARE(bench.notices[0].title, QString("Error"));
-    QVERIFY(!bench.notices[0].text.isEmpty());
+    // In the interface language: the port as chosen, its device, what to
+    // check, then the system's own text (which the log keeps).
+    QCOMPARE(bench.notices[0].title, AppMessage(MSG_ERROR_TITLE));
+    const QString text = bench.notices[0].text;
+    const QString shownDevice = alreadyOpen ? bench.sim.slaveName() : device;
+    const QString port = alreadyOpen ? "COM1" : "COM2";
+    QVERIFY2(text.startsWith(AppMessage(MSG_PORT_CANNOT_OPEN).arg(port, shownDevice, port.toLower())),
+             qPrintable(text));
+    const QString systemText = text.section("\n\n", 1);
+    QVERIFY2(!systemText.isEmpty(), qPrintable(text));
     const QString log = bench.env.log();
     QVERIFY(log.contains("Comm_InitComm"));
-    QVERIFY(log.contains(bench.notices[0].text));
+    QVERIFY2(log.contains(systemText), qPrintable(log));
+    QVERIFY(log.contains(shownDevice));
     QCOMPARE(MSComm1().isOpen(), alreadyOpen);
     if (alreadyOpen) {
         // The run that holds the port goes on undisturbed.

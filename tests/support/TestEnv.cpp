@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/DbFiles.h"
 #include "core/Globals.h"
+#include "platform/DocumentOpener.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@ TestEnv::TestEnv()
 {
     ResetGlobals();
     SetProgramDir(mDir.path());
+    // Exports stay in the test's folder, out of the user's documents.
+    SetExportFolder(file("Documents"));
     QFile::copy(QEV_BUILT_DB, file("qev.db"));
     QFile(file("qev.db")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     OpenProgramDatabase("qev.db");
@@ -21,6 +24,7 @@ TestEnv::~TestEnv()
 {
     db::Close();
     SetProgramDir(QString());
+    SetExportFolder(QString());
 }
 
 QString TestEnv::file(const QString& name) const

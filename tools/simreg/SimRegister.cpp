@@ -339,12 +339,23 @@ void SimRegister::reply(QByteArray bytes, bool isData)
             bytes[bytes.size() - 1] = char(checksum(bytes, 3, bytes.size() - 1));
         }
         break;
+    case Fault::WrongEchoHigh:
+        if (isData) {
+            const int code = frameCode(bytes) ^ 0x0100;
+            bytes[4] = char(code >> 8);
+            bytes[bytes.size() - 1] = char(checksum(bytes, 3, bytes.size() - 1));
+        }
+        break;
     case Fault::Refuse:
     case Fault::UnknownType:
         bytes = statusReply(mFaultArg);
         break;
     case Fault::BadHeader:
         bytes[0] = char(0xAB);
+        break;
+    case Fault::BadSecondHeader:
+        if (bytes.size() > 1)
+            bytes[1] = char(mFaultArg ? mFaultArg : 0xBC);
         break;
     case Fault::Truncated:
         bytes.truncate(std::max(0, mFaultArg));

@@ -24,9 +24,11 @@ public:
         Late,           // answers after `arg` milliseconds
         WrongChecksum,  // a data reply whose checksum is off by one
         WrongEcho,      // a data reply carrying the next block code
+        WrongEchoHigh,  // a data reply whose echoed code has another high byte (0x1160 for 0x1060)
         Refuse,         // the status reply of type `arg` (0x01, 0x03, 0x0A)
         UnknownType,    // AA BB and type `arg`, nothing else
         BadHeader,      // the reply with its first byte 0xAB
+        BadSecondHeader,// the reply with its second byte `arg` (0xBC when 0) instead of 0xBB
         Truncated,      // only the first `arg` bytes of the reply
         Slow,           // the reply in chunks of `arg` bytes, 2 ms apart
         Crossed,        // a read answered with an acknowledgement, a send

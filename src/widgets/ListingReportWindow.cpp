@@ -1,7 +1,6 @@
 #include "widgets/ListingReportWindow.h"
 
 #include "core/Messages.h"
-#include "platform/DocumentOpener.h"
 #include "platform/MsgBox.h"
 #include "widgets/FormHelper.h"
 #include "widgets/WidgetHelpers.h"
@@ -160,8 +159,6 @@ void ListingReportWindow::cmdExport_Click()
         const ListingReport report = buildReport();
         path = ExportListingWorkbook(report, mSetup.exportName.isEmpty() ? objectName() : mSetup.exportName);
     });
-    if (!written)
-        return;
-    OpenDocument(path);
-    MsgBox::Info(this, GetMessage(MSG_EXCEL_EXPORT_DONE) + QLatin1Char('\n') + path, GetMessage(MSG_BOX_TITLE));
+    if (written)
+        ShowExportDone(this, path, GetMessage(MSG_BOX_TITLE));
 }

@@ -106,12 +106,17 @@ frmSaleData::frmSaleData(QWidget* parent)
         if (!mFilling && current && current != mShownMonth)
             monthClick(current);
     });
+    // A click on the month or bill already shown reads it afresh.
     connect(mTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        if (!mFilling && item && item != mShownMonth)
+        if (!mFilling && item)
             monthClick(item);
     });
     connect(mBills, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         if (!mFilling && current)
+            ShowBillLinePage("first");
+    });
+    connect(mBills, &QTreeWidget::itemClicked, this, [this] {
+        if (!mFilling)
             ShowBillLinePage("first");
     });
 

@@ -15,6 +15,7 @@
 #include "offers/frmMember.h"
 #include "offers/frmPromotion.h"
 #include "parameters/frmPara.h"
+#include "reports/frmFiscal.h"
 #include "sales/frmListReports.h"
 #include "sales/frmSaleData.h"
 
@@ -55,4 +56,5 @@ void RegisterAllWindows()
     registerDialog<frmRpt7>("frmRpt7");
     registerDialog<frmRpt2>("frmRpt2");
     registerDialog<frmRpt3>("frmRpt3");
+    registerDialog<frmFiscal>("frmFiscal");
 }

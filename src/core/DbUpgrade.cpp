@@ -25,6 +25,13 @@ const Step kSteps[] = {
     {1, "CREATE TABLE IF NOT EXISTS catalogue_stamp (stamp TEXT)"},
     // The PLU tree's department nodes list one department in code order.
     {2, "CREATE INDEX IF NOT EXISTS plu_depart_id ON plu (depart, id)"},
+    // The report queries read the journal in the order of their groups:
+    // bills, cashiers and items.
+    {3, "CREATE INDEX IF NOT EXISTS plurecord_bill ON plurecord (billnumber, \"time\", opentable);"
+        "CREATE INDEX IF NOT EXISTS plurecord_cashier ON plurecord "
+        "(cashier, billnumber, \"time\", opentable, operation, price, \"quantity\");"
+        "CREATE INDEX IF NOT EXISTS plurecord_plu ON plurecord "
+        "(pluid, \"time\", billnumber, opentable, operation, \"quantity\")"},
 };
 
 QByteArray resource(const QString& name)

@@ -154,18 +154,6 @@ QString AppMessage(int number)
                               "to 9. Correct the parameters first.");
     case MSG_TRANSFER_BUSY:
         return QStringLiteral("A transfer is already under way; wait until it ends.");
-    case MSG_PAGES_FROM_TO:
-        return QStringLiteral("Please enter pages from 1 to %1.");
-    case MSG_SAVE_PDF:
-        return QStringLiteral("Save as PDF");
-    case MSG_FILE_NOT_WRITTEN:
-        return QStringLiteral("The file could not be written: %1");
-    case MSG_PRINT_FAILED:
-        return QStringLiteral("The printer could not print the document.");
-    case MSG_ENTER_DEPARTMENT:
-        return QStringLiteral("Please enter a department number.");
-    case MSG_ENTER_PLU_CODE:
-        return QStringLiteral("Please enter a PLU code.");
     case MSG_TEXT_LOST_IN_CODE_PAGE:
         return QStringLiteral("%1 records hold characters that the register's code page (%2) lacks; those characters "
                               "were sent as \"?\". Rename these records here before the next read from the register "
@@ -205,6 +193,18 @@ QString AppMessage(int number)
                               "Nothing was saved.");
     case MSG_CODE_DIGITS:
         return QStringLiteral("%1: please enter digits only, at most %2.");
+    case MSG_PAGES_FROM_TO:
+        return QStringLiteral("Please enter pages from 1 to %1.");
+    case MSG_SAVE_PDF:
+        return QStringLiteral("Save as PDF");
+    case MSG_FILE_NOT_WRITTEN:
+        return QStringLiteral("The file could not be written: %1");
+    case MSG_PRINT_FAILED:
+        return QStringLiteral("The printer could not print the document.");
+    case MSG_ENTER_DEPARTMENT:
+        return QStringLiteral("Please enter a department number.");
+    case MSG_ENTER_PLU_CODE:
+        return QStringLiteral("Please enter a PLU code.");
     default:
         return text;
     }

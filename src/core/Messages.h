@@ -28,13 +28,6 @@ constexpr int MSG_PRICE_DECIMALS_BAD = 111733;    // "%1" the stored value
 constexpr int MSG_TRANSFER_BUSY = 111734;
 constexpr int MSG_DATABASE_NEWER = 111710;
 constexpr int MSG_DATABASE_UPGRADE_FAILED = 111711;
-// Print preview and reports.
-constexpr int MSG_PAGES_FROM_TO = 111810;   // "%1" the page count
-constexpr int MSG_SAVE_PDF = 111811;
-constexpr int MSG_FILE_NOT_WRITTEN = 111812;  // "%1" the file
-constexpr int MSG_PRINT_FAILED = 111813;
-constexpr int MSG_ENTER_DEPARTMENT = 111814;
-constexpr int MSG_ENTER_PLU_CODE = 111815;
 constexpr int MSG_TEXT_LOST_IN_CODE_PAGE = 111830; // "%1" records, "%2" code page; the list follows
 constexpr int MSG_AND_MORE = 111831;               // "%1" more records than listed
 constexpr int MSG_FILE_SAVED_AS = 111832;          // "%1" full path
@@ -51,4 +44,11 @@ constexpr int MSG_CODE_NOT_DIGITS = 111771;
 constexpr int MSG_FUNCTION_NOT_LISTED = 111772;  // "%1" function code
 constexpr int MSG_NO_PAGE_LEFT = 111790;          // "%1" pages, "%2" page a new record would lie on
 constexpr int MSG_CODE_DIGITS = 111791;           // "%1" field, "%2" digits at most
+// Print preview and reports.
+constexpr int MSG_PAGES_FROM_TO = 111810;   // "%1" the page count
+constexpr int MSG_SAVE_PDF = 111811;
+constexpr int MSG_FILE_NOT_WRITTEN = 111812;  // "%1" the file
+constexpr int MSG_PRINT_FAILED = 111813;
+constexpr int MSG_ENTER_DEPARTMENT = 111814;
+constexpr int MSG_ENTER_PLU_CODE = 111815;
 QString AppMessage(int number);

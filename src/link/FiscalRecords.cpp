@@ -46,6 +46,8 @@ private:
 QString StoreFiscalPage(const QByteArray& data, int page)
 {
     return StoreSlots("GetData_GetFiscal", nullptr, [&](SlotRunner& run) {
+        // A page read again replaces its days: a continued read stores no day twice.
+        db::Exec("DELETE FROM fiscal WHERE fday >= ? AND fday <= ?", {page * 128, page * 128 + 127});
         FiscalDecoder d;
         for (int slot = 0; slot < 128; ++slot)
             run([&] { d.GetFiscal(data, page, slot); });

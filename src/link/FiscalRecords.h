@@ -8,7 +8,8 @@
 // Stores the days of a received fiscal page. The day number of slot s of page
 // p is p * 128 + s whatever page a read starts at; it places the day in a
 // calendar of twelve 32-day months per 384 numbers, and slots that form no
-// date, or whose year lies outside 1..2080, are not stored.
+// date, or whose year lies outside 1..2080, are not stored. The page's days
+// stored before are replaced.
 QString StoreFiscalPage(const QByteArray& data, int page);
 
 // Replaces flashcash with the twelve totals of a received block; a failure

@@ -184,6 +184,25 @@ void XlsxWriter::setColumnWidth(int firstColumn, int lastColumn, double width)
           "Cannot set a column width");
 }
 
+void XlsxWriter::mergeText(int row, int firstColumn, int lastColumn, const QString& text, Align align)
+{
+    lxw_worksheet* ws = sheet("Cannot merge cells");
+    lxw_format* format = workbook_add_format(mBook);
+    if (!format)
+        throw SheetError("Cannot merge cells: no format");
+    format_set_align(format, align == Align::Centre ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT);
+    const QByteArray utf8 = protectEscapes(text).toUtf8();
+    const auto r = static_cast<lxw_row_t>(row);
+    if (lastColumn <= firstColumn) {
+        check(worksheet_write_string(ws, r, static_cast<lxw_col_t>(firstColumn), utf8.constData(), format),
+              "Cannot write a text");
+        return;
+    }
+    check(worksheet_merge_range(ws, r, static_cast<lxw_col_t>(firstColumn), r, static_cast<lxw_col_t>(lastColumn),
+                                utf8.constData(), format),
+          "Cannot merge cells");
+}
+
 void XlsxWriter::close()
 {
     if (!mBook)

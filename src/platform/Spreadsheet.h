@@ -58,6 +58,9 @@ public:
     void writeMerged(int row, int firstColumn, int lastColumn, const QString& text, bool centred = true);
     // Width in characters of the standard font, as spreadsheet programs show it.
     void setColumnWidth(int firstColumn, int lastColumn, double width);
+    // A text over the merged cells of one row, aligned as asked.
+    enum class Align { Left, Centre };
+    void mergeText(int row, int firstColumn, int lastColumn, const QString& text, Align align);
     void close();
 
 private:

@@ -1,0 +1,245 @@
+#include "reports/ListingReports.h"
+
+#include "core/Database.h"
+#include "core/Lookups.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace {
+
+// Journal columns of the listing reports, in this order.
+const char* const kLineColumns =
+    "SELECT billnumber, \"time\", pluid, pluname, depart, departname, operation, \"quantity\", price, "
+    "price * taxvalue / (taxvalue + 100) AS taxtotal FROM plurecord ";
+
+enum { ColBill, ColTime, ColPlu, ColName, ColDepart, ColDepartName, ColOperation, ColQuantity, ColPrice, ColTax };
+
+RecordLine lineOf(const QSqlQuery& q)
+{
+    RecordLine l;
+    l.bill = q.value(ColBill).toLongLong();
+    l.time = q.value(ColTime);
+    l.pluid = q.value(ColPlu).toString();
+    l.name = q.value(ColName).toString();
+    l.depart = q.value(ColDepart);
+    l.departName = q.value(ColDepartName).toString();
+    l.operation = q.value(ColOperation).toInt();
+    l.quantity = q.value(ColQuantity).toDouble();
+    l.price = q.value(ColPrice).toDouble();
+    l.tax = q.value(ColTax).toDouble();
+    return l;
+}
+
+bool isItemRefund(int op)
+{
+    return op == 8 || op == 9 || op == 10;
+}
+
+// The nine columns the two journal listings share.
+QVector<ReportColumn> lineColumns()
+{
+    const double widths[] = {5, 18, 18, 18, 10, 18, 10, 10, 12};
+    QVector<ReportColumn> columns;
+    for (int i = 0; i < 9; ++i)
+        columns.append({GetMessage(111280 + i), 1200, widths[i]});
+    return columns;
+}
+
+QVector<ReportCell> lineCells(const RecordLine& l)
+{
+    const QString time = JournalTimeText(l.time);
+    const QString depart = GeneralValue(l.depart);
+    return {ReportCell::numberCell(double(l.bill), QString::number(l.bill)),
+            ReportCell::textCell(time),
+            ReportCell::textCell(l.pluid),
+            ReportCell::textCell(l.name),
+            l.depart.isNull() ? ReportCell::textCell(QString()) : ReportCell::numberCell(l.depart.toDouble(), depart),
+            ReportCell::textCell(l.departName),
+            ReportCell::numberCell(l.quantity),
+            ReportCell::numberCell(l.price, Fixed2(l.price)),
+            ReportCell::textCell(Fixed2(l.tax))};
+}
+
+ReportOutput listingFrame(int title, const ReportRange& range)
+{
+    ReportOutput out;
+    out.title = GetMessage(title);
+    out.rangeLine = RangeLine(range, " ");
+    out.sheetRangeLine = RangeLine(range, "  ");
+    out.lastMergeColumn = 8;
+    out.columns = lineColumns();
+    return out;
+}
+
+ReportTotal total(int label, const QString& text, const ReportCell& sheet, int labelColumn, int valueColumn)
+{
+    return {GetMessage(label), text, labelColumn, valueColumn, sheet, QString()};
+}
+
+} // namespace
+
+RefundReport RefundRecords(const ReportRange& range)
+{
+    RefundReport r;
+    QSqlQuery q = db::Query(QString(kLineColumns)
+                                + "WHERE billnumber > 0 AND operation IN (8, 9, 10, 14) AND opentable = 0 "
+                                  "AND \"time\" >= ? AND \"time\" <= ? ORDER BY billnumber, pluid, operation",
+                            {range.start, range.end});
+    while (q.next()) {
+        RecordLine l = lineOf(q);
+        if (l.operation == 14) {
+            l.name = GetBundleName(l.pluid);
+            l.quantity = 0;
+        } else {
+            r.quantity += l.quantity;
+        }
+        r.amount += l.price;
+        r.tax += l.tax;
+        r.lines.append(l);
+    }
+    return r;
+}
+
+ReportOutput RefundRecordsOutput(const RefundReport& report, const ReportRange& range)
+{
+    ReportOutput out = listingFrame(MSG_REPORT_REFUND_RECORDS, range);
+    for (const RecordLine& l : report.lines)
+        out.rows.append(lineCells(l));
+    out.totals = {total(111289, Fixed2(report.amount), ReportCell::numberCell(report.amount), 6, 7),
+                  total(MSG_REFUND_COUNT, ReportNumber(report.quantity), ReportCell::numberCell(report.quantity), 6, 7),
+                  total(111290, Fixed2(report.tax), ReportCell::textCell(Fixed2(report.tax)), 6, 7)};
+    return out;
+}
+
+AllRecordsReport AllRecords(const ReportRange& range)
+{
+    AllRecordsReport r;
+    QSqlQuery q = db::Query(QString(kLineColumns)
+                                + "WHERE billnumber > 0 AND operation IN (0, 1, 2, 6, 8, 9, 10, 14, 16, 17, 18, 19) "
+                                  "AND opentable = 0 AND \"time\" >= ? AND \"time\" <= ? "
+                                  "ORDER BY billnumber, pluid, operation",
+                            {range.start, range.end});
+    qint64 lastBill = 0;
+    const QString departWord = GetMessage(MSG_MENU_DEPARTMENTS);
+    while (q.next()) {
+        RecordLine l = lineOf(q);
+        if (l.bill != lastBill) {
+            lastBill = l.bill;
+            ++r.bills;
+        }
+        switch (l.operation) {
+        case 6:
+            l.name = GetBundleName(l.pluid);
+            break;
+        case 16:
+            l.name = GetMessage(MSG_DISCOUNT);
+            break;
+        case 17:
+            l.name = GetMessage(MSG_SERVICE_CHARGE);
+            break;
+        case 18:
+            l.name = GetMessage(MSG_MONEY_LINE_18);
+            break;
+        case 19:
+            l.name = GetMessage(MSG_MONEY_LINE_19);
+            break;
+        default:
+            // A line without a code is a department line, named by its department.
+            if (!q.value(ColPlu).isNull() && l.pluid.trimmed().isEmpty()) {
+                const QString number = GeneralValue(l.depart);
+                l.name = GetDepartName(number);
+                if (l.name.isEmpty())
+                    l.name = departWord + number;
+            }
+        }
+        const int op = l.operation;
+        if (op <= 6 || (op >= 16 && op <= 19))
+            r.sales += l.price;
+        r.tax += l.tax;
+        if (isItemRefund(op))
+            r.refundQuantity += l.quantity;
+        if (isItemRefund(op) || op == 14)
+            r.refund += l.price;
+        if (op == 16)
+            r.discount += l.price;
+        else if (op == 17)
+            r.serviceCharge += l.price;
+        else if (op == 18)
+            r.line18 += l.price;
+        else if (op == 19)
+            r.line19 += l.price;
+        r.lines.append(l);
+    }
+    return r;
+}
+
+ReportOutput AllRecordsOutput(const AllRecordsReport& report, const ReportRange& range)
+{
+    ReportOutput out = listingFrame(MSG_REPORT_ALL_RECORDS, range);
+    for (const RecordLine& l : report.lines)
+        out.rows.append(lineCells(l));
+    auto fixed = [](int label, double v) {
+        return total(label, Fixed2(v), ReportCell::textCell(Fixed2(v)), 6, 7);
+    };
+    const double net = report.refund + report.sales;
+    out.totals = {
+        total(MSG_BILL_COUNT, QString::number(report.bills), ReportCell::numberCell(report.bills), 6, 7),
+        total(111289, Fixed2(report.sales), ReportCell::numberCell(report.sales), 6, 7),
+        total(MSG_REFUND_COUNT, ReportNumber(report.refundQuantity), ReportCell::numberCell(report.refundQuantity), 6, 7),
+        fixed(MSG_REFUND_AMOUNT, report.refund),
+        fixed(111184, net),
+        fixed(MSG_DISCOUNT, report.discount),
+        fixed(MSG_SERVICE_CHARGE, report.serviceCharge),
+        fixed(MSG_FUNCTION_156, report.line18),
+        fixed(MSG_FUNCTION_155, report.line19),
+        fixed(111290, report.tax),
+    };
+    // The workbook names the two money lines as the rows do.
+    out.totals[7].sheetLabel = GetMessage(MSG_MONEY_LINE_18);
+    out.totals[8].sheetLabel = GetMessage(MSG_MONEY_LINE_19);
+    return out;
+}
+
+QVector<MemberRow> MemberList(const MemberFilter& filter)
+{
+    const QString columns = "SELECT userid, username, score, useraddress, tel FROM member ";
+    QSqlQuery q = filter.all ? db::Query(columns + "ORDER BY userid")
+                             : db::Query(columns + "WHERE score > ? ORDER BY userid",
+                                         {LeadingNumber(filter.scoreText)});
+    QVector<MemberRow> rows;
+    while (q.next())
+        rows.append({q.value(0).toString(), q.value(1).toString(), GeneralValue(q.value(2)), q.value(3).toString(),
+                     q.value(4).toString()});
+    return rows;
+}
+
+QString MemberFilterLine(const MemberFilter& filter)
+{
+    QString line = GetMessage(111296) + ":   ";
+    if (filter.all)
+        return line + GetMessage(111294);
+    return line + GetMessage(111295) + "  " + filter.scoreText;
+}
+
+ReportOutput MemberListOutput(const QVector<MemberRow>& rows, const MemberFilter& filter)
+{
+    ReportOutput out;
+    out.title = GetMessage(111293);
+    out.rangeLine = MemberFilterLine(filter);
+    out.sheetRangeLine = out.rangeLine;
+    out.filterLine = true;
+    out.noDataMessage = false;
+    out.lastMergeColumn = 4;
+    const int twips[] = {1600, 1600, 1600, 3200, 1600};
+    const double widths[] = {12, 12, 12, 25, 12};
+    for (int i = 0; i < 5; ++i)
+        out.columns.append({GetMessage(111297 + i), twips[i], widths[i]});
+    for (const MemberRow& m : rows)
+        out.rows.append({ReportCell::textCell(m.id), ReportCell::textCell(m.name), ReportCell::textCell(m.score),
+                         ReportCell::textCell(m.address), ReportCell::textCell(m.tel)});
+    return out;
+}

@@ -1,0 +1,554 @@
+#include "reports/SummaryReports.h"
+
+#include "core/Database.h"
+#include "core/ErrorLog.h"
+#include "core/Lookups.h"
+#include "core/Messages.h"
+#include "core/Numbers.h"
+#include "reports/ReportRows.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <map>
+
+#include <cmath>
+
+namespace {
+
+// The journal selection of every report: lines of a closed bill in the range.
+const char* const kSelection = "billnumber > 0 AND opentable = 0 AND \"time\" >= ? AND \"time\" <= ?";
+
+QString selection()
+{
+    return QString::fromLatin1(kSelection);
+}
+
+QVariantList rangeParams(const ReportRange& range)
+{
+    return {range.start, range.end};
+}
+
+ReportOutput summaryFrame(int title, const ReportRange& range, int lastMergeColumn)
+{
+    ReportOutput out;
+    out.title = GetMessage(title);
+    out.rangeLine = RangeLine(range, " ");
+    out.sheetRangeLine = RangeLine(range, "  ");
+    out.lastMergeColumn = lastMergeColumn;
+    return out;
+}
+
+ReportTotal total(int label, const QString& text, const ReportCell& sheet, int labelColumn, int valueColumn)
+{
+    return {GetMessage(label), text, labelColumn, valueColumn, sheet, QString()};
+}
+
+bool isSale(int op)
+{
+    return op == 0 || op == 1 || op == 2 || op == 6;
+}
+
+bool isRefund(int op)
+{
+    return op == 8 || op == 9 || op == 10 || op == 14;
+}
+
+// The sums of the money lines 16 to 19 and the payment ways 32 to 37.
+const char* const kLineSums =
+    "TOTAL(CASE WHEN operation = 16 THEN price END), TOTAL(CASE WHEN operation = 17 THEN price END), "
+    "TOTAL(CASE WHEN operation = 18 THEN price END), TOTAL(CASE WHEN operation = 19 THEN price END), "
+    "TOTAL(CASE WHEN operation = 32 THEN price END), TOTAL(CASE WHEN operation = 33 THEN price END), "
+    "TOTAL(CASE WHEN operation = 34 THEN price END), TOTAL(CASE WHEN operation = 35 THEN price END), "
+    "TOTAL(CASE WHEN operation = 36 THEN price END), TOTAL(CASE WHEN operation = 37 THEN price END)";
+
+} // namespace
+
+// ---------------------------------------------------------------- sales summary
+
+SalesSummary SalesSummaryOf(const ReportRange& range)
+{
+    SalesSummary s;
+    WriteReportRange(range);
+    s.bills = db::Scalar("SELECT COUNT(*) FROM q_plurecord").toLongLong();
+    // One pass over the range gives every sum.
+    QSqlQuery q = db::Query(
+        "SELECT TOTAL(CASE WHEN operation IN (0, 1, 2, 6, 16, 17, 18, 19) THEN price END), "
+        "TOTAL(CASE WHEN operation IN (8, 9, 10) THEN \"quantity\" END), "
+        "TOTAL(CASE WHEN operation IN (8, 9, 10, 14) THEN price END), "
+        "TOTAL(CASE WHEN operation IN (0, 1, 2, 6, 8, 9, 10, 14) THEN price * taxvalue / (taxvalue + 100) END), "
+            + QString::fromLatin1(kLineSums) + " FROM plurecord WHERE " + selection(),
+        rangeParams(range));
+    if (q.next()) {
+        s.sales = q.value(0).toDouble();
+        s.refundCount = q.value(1).toDouble();
+        s.refund = q.value(2).toDouble();
+        s.tax = q.value(3).toDouble();
+        for (int i = 0; i < 4; ++i)
+            s.line[i] = q.value(4 + i).toDouble();
+        for (int i = 0; i < 6; ++i)
+            s.payWay[i] = q.value(8 + i).toDouble();
+    }
+    return s;
+}
+
+ReportOutput SalesSummaryOutput(const SalesSummary& s, const ReportRange& range)
+{
+    ReportOutput out = summaryFrame(MSG_REPORT_SALES_SUMMARY, range, 1);
+    out.rangeLine = RangeLine(range, "  ");
+    out.pageFooter = false;
+    out.noDataMessage = false;
+    out.sheetHeaderRow = false;
+    out.labelColumn = true;
+    out.emptyTableFirst = true;
+    out.columns = {{QString(), 4000, 28}, {QString(), 5000, 35}};
+    // The document holds amounts as a currency of four decimals.
+    auto currency = [](double v) { return RoundDecimal(v, 4); };
+    auto row = [&out](int label, const ReportCell& value) {
+        out.rows.append({ReportCell::textCell(GetMessage(label)), value});
+    };
+    row(MSG_BILL_COUNT, ReportCell::numberCell(double(s.bills), QString::number(s.bills)));
+    row(111275, ReportCell::numberCell(s.sales, ReportNumber(currency(s.sales))));
+    row(MSG_REFUND_COUNT, ReportCell::numberCell(s.refundCount));
+    row(MSG_REFUND_AMOUNT, ReportCell::numberCell(s.refund, ReportNumber(currency(s.refund))));
+    row(111278, ReportCell::numberCell(s.net(), ReportNumber(currency(s.sales) + currency(s.refund))));
+    const int lineLabels[] = {111591, 111621, MSG_MONEY_LINE_18, MSG_MONEY_LINE_19};
+    for (int i = 0; i < 4; ++i)
+        row(lineLabels[i], ReportCell::numberCell(s.line[i]));
+    const int wayLabels[] = {111592, 111593, 111551, 111552, 111553, 111554};
+    for (int i = 0; i < 6; ++i)
+        row(wayLabels[i], ReportCell::numberCell(s.payWay[i]));
+    row(111279, ReportCell::textCell(Fixed2(currency(s.tax)), Fixed2(s.tax)));
+    return out;
+}
+
+// ---------------------------------------------------------------- cashier summary
+
+namespace {
+
+// The figures of every cashier code with a line in the range (or of one code),
+// over the range already in rpt_time: three grouped statements, however many
+// cashiers there are.
+QHash<int, CashierSummary> cashierFigures(const ReportRange& range, const QVariant& only)
+{
+    QHash<int, CashierSummary> figures;
+    const QString one = only.isValid() ? QStringLiteral(" WHERE cashier = ?") : QString();
+    const QVariantList oneParam = only.isValid() ? QVariantList{only} : QVariantList{};
+    QSqlQuery bills = db::Query("SELECT cashier, COUNT(*) FROM q_plurecord_cashier" + one + " GROUP BY cashier",
+                                oneParam);
+    while (bills.next())
+        figures[bills.value(0).toInt()].bills = bills.value(1).toInt();
+    QSqlQuery s = db::Query(
+        "SELECT a.cashier, a.pricetotal AS pricetotal1, a.quantitytotal AS quantitytotal1, "
+        "b.pricetotal AS pricetotal2, b.quantitytotal AS quantitytotal2 "
+        "FROM (SELECT * FROM rpt_cashier_summary1" + one + ") a "
+        "LEFT JOIN (SELECT * FROM rpt_cashier_summary2" + one + ") b ON a.cashier = b.cashier",
+        oneParam + oneParam);
+    while (s.next()) {
+        CashierSummary& c = figures[s.value(0).toInt()];
+        c.salesAmount = s.value(1).toDouble();
+        // Halves go to the even neighbour.
+        c.refundCount = int(std::nearbyint(s.value(4).toDouble()));
+        c.refundAmount = s.value(3).toDouble();
+        c.total = c.salesAmount + c.refundAmount;
+    }
+    QSqlQuery q = db::Query("SELECT cashier, " + QString::fromLatin1(kLineSums)
+                                + " FROM plurecord INDEXED BY plurecord_cashier "
+                                  "WHERE operation IN (16, 17, 18, 19, 32, 33, 34, 35, 36, 37) AND "
+                                + selection() + (only.isValid() ? " AND cashier = ?" : "") + " GROUP BY cashier",
+                            rangeParams(range) + oneParam);
+    while (q.next()) {
+        CashierSummary& c = figures[q.value(0).toInt()];
+        for (int i = 0; i < 4; ++i)
+            c.line[i] = q.value(1 + i).toDouble();
+        for (int i = 0; i < 6; ++i)
+            c.payWay[i] = q.value(5 + i).toDouble();
+    }
+    for (auto it = figures.begin(); it != figures.end(); ++it)
+        it->cashier = it.key();
+    return figures;
+}
+
+} // namespace
+
+CashierSummary GetCashierSummary(const ReportRange& range, int cashier)
+{
+    WriteReportRange(range);
+    CashierSummary c = cashierFigures(range, cashier).value(cashier);
+    c.cashier = cashier;
+    return c;
+}
+
+QStringList PayWayNames()
+{
+    QStringList names;
+    QSqlQuery q = db::Query("SELECT price3, price4, price5, price6 FROM params LIMIT 1");
+    const bool row = q.next();
+    for (int i = 0; i < 4; ++i) {
+        const QString name = row ? q.value(i).toString().trimmed() : QString();
+        names << (name.isEmpty() ? QString("PayWay%1").arg(i + 3) : name);
+    }
+    return names;
+}
+
+CashierReport CashierReportOf(const ReportRange& range)
+{
+    CashierReport r;
+    r.payWayNames = PayWayNames();
+    // A way whose rate cannot divide shows 0, and the log says why.
+    QSqlQuery p = db::Query("SELECT PayWay3NativeCurrency, PayWay3ForeignCurrency, PayWay4NativeCurrency, "
+                            "PayWay4ForeignCurrency, PayWay5NativeCurrency, PayWay5ForeignCurrency, "
+                            "PayWay6NativeCurrency, PayWay6ForeignCurrency FROM params LIMIT 1");
+    const bool hasParams = p.next();
+    for (int i = 0; i < 4; ++i) {
+        const QVariant native = hasParams ? p.value(2 * i) : QVariant();
+        const QVariant foreign = hasParams ? p.value(2 * i + 1) : QVariant();
+        const bool usable = hasParams && !native.isNull() && !foreign.isNull() && foreign.toDouble() != 0;
+        r.rate[i] = usable ? native.toDouble() / foreign.toDouble() : 0;
+        if (hasParams && !usable)
+            LogError("frmRpt9_GetCashierSummary",
+                     QevError(0, QString("Payment way %1 has no usable exchange rate (native %2, foreign %3); its "
+                                         "amounts are shown as 0.")
+                                     .arg(i + 3)
+                                     .arg(native.isNull() ? QString("empty") : native.toString(),
+                                          foreign.isNull() ? QString("empty") : foreign.toString())));
+    }
+    WriteReportRange(range);
+    QVector<int> codes;
+    QSqlQuery q = db::Query("SELECT id FROM cashier ORDER BY id");
+    while (q.next())
+        codes << q.value(0).toInt();
+    codes << 100;
+    const QHash<int, CashierSummary> figures = cashierFigures(range, QVariant());
+    for (int i = 0; i < codes.size(); ++i) {
+        CashierSummary c = figures.value(codes[i]);
+        c.cashier = codes[i];
+        r.rows << c;
+        r.names << (i == codes.size() - 1 ? GetMessage(111631) : GetCashierName(codes[i]));
+    }
+    return r;
+}
+
+ReportOutput CashierReportOutput(const CashierReport& r, const ReportRange& range)
+{
+    ReportOutput out = summaryFrame(MSG_REPORT_CASHIER_SUMMARY, range, 16);
+    out.noDataMessage = false;
+    const int headers[] = {111623, MSG_CASHIER_NAME, MSG_BILL_COUNT, 111275, MSG_REFUND_COUNT, MSG_REFUND_AMOUNT,
+                           111278, 111591, 111621, MSG_MONEY_LINE_18, MSG_MONEY_LINE_19, 111592, 111593};
+    for (int i = 0; i < 13; ++i)
+        out.columns.append({GetMessage(headers[i]), i == 0 ? 800 : i < 3 ? 1000 : 900, 15});
+    for (const QString& name : r.payWayNames)
+        out.columns.append({name, 900, 15});
+    for (int i = 0; i < r.rows.size(); ++i) {
+        const CashierSummary& c = r.rows[i];
+        QVector<ReportCell> cells{ReportCell::numberCell(c.cashier, QString::number(c.cashier)),
+                                  ReportCell::textCell(r.names.value(i)),
+                                  ReportCell::numberCell(c.bills, QString::number(c.bills)),
+                                  ReportCell::numberCell(c.salesAmount),
+                                  ReportCell::numberCell(c.refundCount, QString::number(c.refundCount)),
+                                  ReportCell::numberCell(c.refundAmount),
+                                  ReportCell::numberCell(c.total)};
+        for (double v : c.line)
+            cells << ReportCell::numberCell(v);
+        cells << ReportCell::numberCell(c.payWay[0]) << ReportCell::numberCell(c.payWay[1]);
+        for (int w = 0; w < 4; ++w)
+            cells << ReportCell::numberCell(r.rate[w] == 0 ? 0.0 : ConvertPayWayAmount(c.payWay[2 + w], 3 + w));
+        out.rows.append(cells);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- department report
+
+namespace {
+
+// Text as SQLite's NOCASE orders and groups it: ASCII letters folded.
+QByteArray nocase(QByteArray b)
+{
+    for (char& c : b) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    }
+    return b;
+}
+
+// A department number as the query orders it: empty first, then by value.
+struct DepartKey {
+    bool present = false;
+    double number = 0;
+    QByteArray name;
+    bool operator<(const DepartKey& o) const
+    {
+        if (present != o.present)
+            return !present;
+        if (number != o.number)
+            return number < o.number;
+        return name < o.name;
+    }
+};
+
+DepartKey departKey(const ReportRows& q, int column, const QByteArray& name)
+{
+    return {!q.isNull(column), q.number(column), nocase(name)};
+}
+
+} // namespace
+
+DepartReport DepartmentReport(const ReportRange& range)
+{
+    // Grouped here, not by the database: a sort of every line costs more
+    // than the lines themselves.
+    struct Group {
+        DepartRow row;
+        QVariant min, max;
+    };
+    std::map<DepartKey, Group> groups;
+    ReportRows q("SELECT depart, departname, unitprice, \"quantity\", price FROM plurecord "
+                 "WHERE operation IN (0, 1, 2, 6) AND " + selection(),
+                 rangeParams(range));
+    while (q.next()) {
+        auto [it, added] = groups.try_emplace(departKey(q, 0, q.utf8(1)));
+        Group& g = it->second;
+        if (added) {
+            g.row.depart = q.value(0);
+            g.row.name = q.text(1);
+        }
+        if (!q.isNull(2)) {
+            const double price = q.number(2);
+            if (g.min.isNull() || price < g.min.toDouble())
+                g.min = q.value(2);
+            if (g.max.isNull() || price > g.max.toDouble())
+                g.max = q.value(2);
+        }
+        g.row.quantity += q.number(3);
+        g.row.amount += q.number(4);
+    }
+    DepartReport r;
+    for (auto& [key, g] : groups) {
+        // One unit price shows only when every priced line of the group has it.
+        if (!g.max.isNull() && g.min.toDouble() == g.max.toDouble())
+            g.row.unitPrice = g.max;
+        r.quantity += g.row.quantity;
+        r.amount += g.row.amount;
+        r.rows << g.row;
+    }
+    return r;
+}
+
+ReportOutput DepartmentReportOutput(const DepartReport& r, const ReportRange& range)
+{
+    ReportOutput out = summaryFrame(MSG_REPORT_DEPARTMENT, range, 4);
+    for (int i = 0; i < 5; ++i)
+        out.columns.append({GetMessage(111390 + i), 2000, 15});
+    for (const DepartRow& d : r.rows) {
+        const QString price = GeneralValue(d.unitPrice);
+        out.rows.append({d.depart.isNull() ? ReportCell::textCell(QString())
+                                           : ReportCell::numberCell(d.depart.toDouble()),
+                         ReportCell::textCell(d.name), ReportCell::textCell(price), ReportCell::numberCell(d.quantity),
+                         ReportCell::numberCell(d.amount)});
+    }
+    out.totals = {total(111395, Fixed2(r.quantity), ReportCell::numberCell(r.quantity), 3, 4),
+                  total(111396, Fixed2(r.amount), ReportCell::numberCell(r.amount), 3, 4)};
+    return out;
+}
+
+// ---------------------------------------------------------------- department summary
+
+DepartSummary DepartmentSummary(const ReportRange& range)
+{
+    // One row a department number, named by its first name in name order.
+    struct Group {
+        SummaryRow row;
+        QByteArray firstName;
+    };
+    std::map<DepartKey, Group> groups;
+    ReportRows q("SELECT depart, departname, operation, price, \"quantity\", "
+                 "price * taxvalue / (taxvalue + 100) FROM plurecord "
+                 "WHERE operation IN (0, 1, 2, 6, 8, 9, 10, 14) AND " + selection(),
+                 rangeParams(range));
+    while (q.next()) {
+        auto [it, added] = groups.try_emplace(departKey(q, 0, QByteArray()));
+        Group& g = it->second;
+        const QByteArray key = nocase(q.utf8(1));
+        if (added || key < g.firstName) {
+            g.firstName = key;
+            g.row.name = q.text(1);
+        }
+        if (added)
+            g.row.code = GeneralValue(q.value(0));
+        const int op = int(q.whole(2));
+        if (isSale(op)) {
+            g.row.salesAmount += q.number(3);
+            g.row.salesQuantity += q.number(4);
+            g.row.tax += q.number(5);
+        } else if (isRefund(op)) {
+            g.row.refundAmount += q.number(3);
+            g.row.refundQuantity += q.number(4);
+        }
+    }
+    DepartSummary r;
+    for (auto& [key, g] : groups) {
+        if (g.row.code == QLatin1String("0"))
+            g.row.name = GetMessage(111629);
+        r.sales += g.row.salesAmount;
+        r.refund += g.row.refundAmount;
+        r.rows << g.row;
+    }
+    return r;
+}
+
+ReportOutput DepartmentSummaryOutput(const DepartSummary& r, const ReportRange& range)
+{
+    ReportOutput out = summaryFrame(MSG_REPORT_DEPARTMENT_SUMMARY, range, 6);
+    for (int i = 0; i < 7; ++i)
+        out.columns.append({GetMessage(111441 + i), i == 1 ? 2000 : 1500, 18});
+    for (const SummaryRow& d : r.rows)
+        out.rows.append({ReportCell::textCell(d.code), ReportCell::textCell(d.name),
+                         ReportCell::numberCell(d.salesAmount), ReportCell::numberCell(d.salesQuantity),
+                         ReportCell::numberCell(d.refundAmount), ReportCell::numberCell(d.refundQuantity),
+                         ReportCell::numberCell(d.tax, Fixed2(d.tax))});
+    out.totals = {total(111181, Fixed2(r.sales), ReportCell::textCell(Fixed2(r.sales)), 5, 6),
+                  total(111183, Fixed2(r.refund), ReportCell::textCell(Fixed2(r.refund)), 5, 6)};
+    return out;
+}
+
+// ---------------------------------------------------------------- PLU summary and top 25
+
+namespace {
+
+// The item lines of the range folded into one row a code the item table
+// holds: named by the name that sorts first, priced by the item's average
+// price. `codes`, when given, limits the codes taken.
+QVector<SummaryRow> foldItemLines(const ReportRange& range, const char* operations, bool withTax,
+                                  const QSet<QByteArray>* codes)
+{
+    QHash<QByteArray, double> averagePrice;
+    QSqlQuery p = db::Query("SELECT id, AveragePrice FROM plu");
+    while (p.next()) {
+        const QByteArray id = nocase(p.value(0).toString().toUtf8());
+        if (!averagePrice.contains(id))
+            averagePrice.insert(id, p.value(1).toDouble());
+    }
+    struct Group {
+        SummaryRow row;
+        QByteArray firstName;
+    };
+    std::map<QByteArray, Group> groups;
+    ReportRows q("SELECT pluid, pluname, operation, price, \"quantity\", "
+                 "price * taxvalue / (taxvalue + 100) FROM plurecord WHERE operation IN ("
+                     + QString::fromLatin1(operations) + ") AND " + selection(),
+                 rangeParams(range));
+    while (q.next()) {
+        const QByteArray key = nocase(q.utf8(0));
+        const auto price = averagePrice.constFind(key);
+        if (price == averagePrice.constEnd() || (codes && !codes->contains(key)))
+            continue;
+        auto [it, added] = groups.try_emplace(key);
+        Group& g = it->second;
+        const QByteArray nameKey = nocase(q.utf8(1));
+        if (added) {
+            g.row.code = q.text(0);
+            g.row.averagePrice = *price;
+        }
+        if (added || nameKey < g.firstName) {
+            g.firstName = nameKey;
+            g.row.name = q.text(1);
+        }
+        const int op = int(q.whole(2));
+        if (op == 0 || op == 1 || op == 2) {
+            g.row.salesAmount += q.number(3);
+            g.row.salesQuantity += q.number(4);
+            if (withTax)
+                g.row.tax += q.number(5);
+        } else if (op == 8 || op == 9 || op == 10) {
+            g.row.refundAmount += q.number(3);
+            g.row.refundQuantity += q.number(4);
+        }
+    }
+    QVector<SummaryRow> rows;
+    rows.reserve(int(groups.size()));
+    for (auto& [key, g] : groups) {
+        SummaryRow& row = g.row;
+        row.grossProfit = (row.salesAmount + row.refundAmount)
+            - (row.salesQuantity - row.refundQuantity) * row.averagePrice;
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+PluSummary PluSummaryOf(const ReportRange& range)
+{
+    PluSummary r;
+    r.rows = foldItemLines(range, "0, 1, 2, 8, 9, 10", true, nullptr);
+    for (const SummaryRow& row : r.rows)
+        r.grossProfit += row.grossProfit;
+    return r;
+}
+
+ReportOutput PluSummaryOutput(const PluSummary& r, const ReportRange& range)
+{
+    ReportOutput out = summaryFrame(MSG_REPORT_PLU_SUMMARY, range, 7);
+    const int headers[] = {111439, 111440, 111443, 111444, 111445, 111446, 111447, 111570};
+    for (int i = 0; i < 8; ++i)
+        out.columns.append({GetMessage(headers[i]), i == 1 ? 1800 : 1200, 18});
+    for (const SummaryRow& p : r.rows)
+        out.rows.append({ReportCell::textCell(p.code), ReportCell::textCell(p.name),
+                         ReportCell::numberCell(p.salesAmount), ReportCell::numberCell(p.salesQuantity),
+                         ReportCell::numberCell(p.refundAmount), ReportCell::numberCell(p.refundQuantity),
+                         ReportCell::numberCell(p.tax, Fixed2(p.tax)), ReportCell::numberCell(p.grossProfit)});
+    out.totals = {total(111571, Fixed2(r.grossProfit), ReportCell::numberCell(r.grossProfit), 0, 1)};
+    return out;
+}
+
+QVector<SummaryRow> BuildTop25(const ReportRange& range)
+{
+    {
+        db::Transaction tx;
+        WriteReportRange(range);
+        db::Exec("DELETE FROM rpt_top25plu");
+        QSet<QByteArray> codes;
+        QSqlQuery top = db::Query("SELECT pluid FROM q_plu25_plurecord_top25");
+        while (top.next())
+            codes.insert(nocase(top.value(0).toString().toUtf8()));
+        if (!codes.isEmpty()) {
+            for (const SummaryRow& row : foldItemLines(range, "0, 1, 2, 6, 8, 9, 10, 14", false, &codes))
+                db::Exec("INSERT INTO rpt_top25plu (pluid, pluname, saleprice, salequantity, returnprice, "
+                         "returnquantity, grossprofits) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                         {row.code, row.name, row.salesAmount, row.salesQuantity, row.refundAmount,
+                          row.refundQuantity, row.grossProfit});
+        }
+        tx.commit();
+    }
+    QVector<SummaryRow> rows;
+    QSqlQuery q = db::Query("SELECT pluid, pluname, saleprice, salequantity, returnprice, returnquantity, "
+                            "grossprofits FROM rpt_top25plu ORDER BY salequantity DESC, pluid");
+    while (q.next()) {
+        SummaryRow row;
+        row.code = q.value(0).toString();
+        row.name = q.value(1).toString();
+        row.salesAmount = q.value(2).toDouble();
+        row.salesQuantity = q.value(3).toDouble();
+        row.refundAmount = q.value(4).toDouble();
+        row.refundQuantity = q.value(5).toDouble();
+        row.grossProfit = q.value(6).toDouble();
+        rows << row;
+    }
+    return rows;
+}
+
+ReportOutput Top25Output(const QVector<SummaryRow>& rows, const ReportRange& range)
+{
+    ReportOutput out = summaryFrame(MSG_REPORT_TOP25_PLU, range, 8);
+    const int headers[] = {MSG_PLU_CODE, MSG_PLU_NAME, 111443, 111444, 111445, 111446, 111570};
+    for (int i = 0; i < 7; ++i)
+        out.columns.append({GetMessage(headers[i]), i == 1 ? 2000 : 1200, i == 0 ? 15.0 : 18.0});
+    for (const SummaryRow& p : rows)
+        out.rows.append({ReportCell::textCell(p.code), ReportCell::textCell(p.name),
+                         ReportCell::numberCell(p.salesAmount), ReportCell::numberCell(p.salesQuantity),
+                         ReportCell::numberCell(p.refundAmount), ReportCell::numberCell(p.refundQuantity),
+                         ReportCell::numberCell(p.grossProfit)});
+    return out;
+}

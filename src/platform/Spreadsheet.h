@@ -53,9 +53,6 @@ public:
     void writeText(int row, int column, const QString& text);
     // A value that is not a finite number is written as its text.
     void writeNumber(int row, int column, double value);
-    // Merges columns first to last of a row into one cell holding `text`,
-    // aligned to the centre or to the left.
-    void writeMerged(int row, int firstColumn, int lastColumn, const QString& text, bool centred = true);
     // Width in characters of the standard font, as spreadsheet programs show it.
     void setColumnWidth(int firstColumn, int lastColumn, double width);
     // A text over the merged cells of one row, aligned as asked.

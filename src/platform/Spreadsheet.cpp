@@ -172,29 +172,6 @@ void XlsxWriter::writeNumber(int row, int column, double value, int decimals)
           "Cannot write a number");
 }
 
-void XlsxWriter::writeMerged(int row, int firstColumn, int lastColumn, const QString& text, bool centred)
-{
-    lxw_worksheet* ws = sheet("Cannot merge cells");
-    lxw_format*& format = centred ? mCentred : mLeft;
-    if (!format) {
-        format = workbook_add_format(mBook);
-        if (!format)
-            throw SheetError("Cannot merge cells: no format");
-        format_set_align(format, centred ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT);
-    }
-    const QByteArray utf8 = protectEscapes(text).toUtf8();
-    if (lastColumn <= firstColumn) {
-        check(worksheet_write_string(ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(firstColumn),
-                                     utf8.constData(), format),
-              "Cannot write a text");
-        return;
-    }
-    check(worksheet_merge_range(ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(firstColumn),
-                                static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(lastColumn), utf8.constData(),
-                                format),
-          "Cannot merge cells");
-}
-
 void XlsxWriter::setColumnWidth(int firstColumn, int lastColumn, double width)
 {
     lxw_worksheet* ws = sheet("Cannot set a column width");
@@ -206,10 +183,14 @@ void XlsxWriter::setColumnWidth(int firstColumn, int lastColumn, double width)
 void XlsxWriter::mergeText(int row, int firstColumn, int lastColumn, const QString& text, Align align)
 {
     lxw_worksheet* ws = sheet("Cannot merge cells");
-    lxw_format* format = workbook_add_format(mBook);
-    if (!format)
-        throw SheetError("Cannot merge cells: no format");
-    format_set_align(format, align == Align::Centre ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT);
+    // One format per alignment for the whole workbook.
+    lxw_format*& format = align == Align::Centre ? mCentred : mLeft;
+    if (!format) {
+        format = workbook_add_format(mBook);
+        if (!format)
+            throw SheetError("Cannot merge cells: no format");
+        format_set_align(format, align == Align::Centre ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT);
+    }
     const QByteArray utf8 = protectEscapes(text).toUtf8();
     const auto r = static_cast<lxw_row_t>(row);
     if (lastColumn <= firstColumn) {

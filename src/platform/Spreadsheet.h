@@ -56,9 +56,6 @@ public:
     // The value as it is, shown with exactly `decimals` decimals ("0.00"), as
     // the lists show it; the file keeps every digit.
     void writeNumber(int row, int column, double value, int decimals);
-    // Merges columns first to last of a row into one cell holding `text`,
-    // aligned to the centre or to the left.
-    void writeMerged(int row, int firstColumn, int lastColumn, const QString& text, bool centred = true);
     // Width in characters of the standard font, as spreadsheet programs show it.
     void setColumnWidth(int firstColumn, int lastColumn, double width);
     // A text over the merged cells of one row, aligned as asked.

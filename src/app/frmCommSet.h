@@ -1,16 +1,19 @@
 #pragma once
 #include <QDialog>
+#include <memory>
 
-class QComboBox;
+namespace Ui {
+class frmCommSet;
+}
 
-// Serial port and baud rate of every transfer.
+// Serial port and baud rate of every transfer (laid out in frmCommSet.ui).
 class frmCommSet : public QDialog {
     Q_OBJECT
 public:
     explicit frmCommSet(QWidget* parent = nullptr);
+    ~frmCommSet() override;
     void cmdSave_Click();
 
 private:
-    QComboBox* mPort;
-    QComboBox* mRate;
+    std::unique_ptr<Ui::frmCommSet> ui;
 };

@@ -32,6 +32,11 @@ const Step kSteps[] = {
         "(cashier, billnumber, \"time\", opentable, operation, price, \"quantity\");"
         "CREATE INDEX IF NOT EXISTS plurecord_plu ON plurecord "
         "(pluid, \"time\", billnumber, opentable, operation, \"quantity\")"},
+    // Settings of the program itself, by name; the manager password that an
+    // empty parameter table starts from.
+    {4, "CREATE TABLE IF NOT EXISTS settings (\"name\" TEXT PRIMARY KEY COLLATE NOCASE, \"value\" TEXT);"
+        "INSERT INTO settings (name, value) SELECT 'DefaultManagerPwd', '470213' "
+        "WHERE NOT EXISTS (SELECT 1 FROM settings WHERE name = 'DefaultManagerPwd')"},
 };
 
 QByteArray resource(const QString& name)
@@ -280,7 +285,9 @@ const QMap<QString, QStringList>& BaseColumns()
                     tables << q.value(0).toString();
                 for (const QString& t : tables) {
                     QSqlQuery c(conn);
-                    c.exec("SELECT name FROM pragma_table_info('" + t + "')");
+                    c.prepare("SELECT name FROM pragma_table_info(?)");
+                    c.addBindValue(t);
+                    c.exec();
                     while (c.next())
                         out[t.toLower()] << c.value(0).toString().toLower();
                 }

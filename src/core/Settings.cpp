@@ -72,13 +72,12 @@ int RegisterVersionOf(int ver)
 
 QString DefaultManagerPassword()
 {
-    // A file made before the setting existed has neither the table nor the
-    // row; it gets the value the program always used.
-    const QString fallback = QStringLiteral("470213");
-    if (!db::Scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'settings'").toInt())
-        return fallback;
+    // The upgrade gives every file the row; a file that lost it has no
+    // default to offer.
     const QVariant v = db::Scalar("SELECT value FROM settings WHERE name = ?", {QStringLiteral("DefaultManagerPwd")});
-    return v.isValid() && !v.isNull() ? v.toString() : fallback;
+    if (!v.isValid() || v.isNull())
+        throw db::DbError(3021, "No current record (settings.DefaultManagerPwd)");
+    return v.toString();
 }
 
 bool RefreshRegisterVersion()

@@ -29,19 +29,33 @@ QString MaskPassword(const QString& password)
     return QString(password.size(), '*');
 }
 
+namespace {
+QStringList listTexts(const QSqlQuery& q, const QString& yes)
+{
+    QStringList r;
+    r << q.value(0).toString() << q.value(1).toString() << MaskPassword(q.value(2).toString());
+    for (int i = 0; i < 14; ++i)
+        r << (q.value(3 + i).toInt() != 0 ? yes : QString());
+    return r;
+}
+} // namespace
+
 QVector<QStringList> CashierListRows()
 {
     QVector<QStringList> rows;
     QSqlQuery q = db::Query("SELECT id, name, passwd, " + rightColumns() + " FROM cashier ORDER BY id");
     const QString yes = GetMessage(MSG_YES);
-    while (q.next()) {
-        QStringList r;
-        r << q.value(0).toString() << q.value(1).toString() << MaskPassword(q.value(2).toString());
-        for (int i = 0; i < 14; ++i)
-            r << (q.value(3 + i).toInt() != 0 ? yes : QString());
-        rows.push_back(r);
-    }
+    while (q.next())
+        rows.push_back(listTexts(q, yes));
     return rows;
+}
+
+QStringList CashierListRow(int id)
+{
+    QSqlQuery q = db::Query("SELECT id, name, passwd, " + rightColumns()
+                                + " FROM cashier WHERE id = ? ORDER BY rowid LIMIT 1",
+                            {id});
+    return q.next() ? listTexts(q, GetMessage(MSG_YES)) : QStringList();
 }
 
 bool LoadCashier(int id, CashierInput* out)

@@ -25,6 +25,8 @@ struct CashierInput {
 
 // Seventeen texts per list row, ordered by number; the password masked.
 QVector<QStringList> CashierListRows();
+// The same texts of one cashier; empty when there is none.
+QStringList CashierListRow(int id);
 QString MaskPassword(const QString& password);
 // The stored password and rights of one cashier (for the editor).
 bool LoadCashier(int id, CashierInput* out);

@@ -22,19 +22,33 @@ int GetKitchenEn(int id)
     return code >= 0 && code <= 3 ? code : 1;
 }
 
+namespace {
+const char* const kListColumns = "SELECT id, name, price, discounten, tax, KitchenEn FROM depart ";
+
+QStringList listTexts(const QSqlQuery& q)
+{
+    return {q.value(0).toString(),
+            q.value(1).toString(),
+            FixedNumber(q.value(2), 2),
+            q.value(3).toInt() != 0 ? GetMessage(MSG_YES) : QString(),
+            q.value(4).isNull() ? QString() : PlainNumber(q.value(4).toDouble()),
+            KitchenValue(q.value(5).toInt())};
+}
+} // namespace
+
 QVector<QStringList> DepartListRows()
 {
     QVector<QStringList> rows;
-    QSqlQuery q = db::Query("SELECT id, name, price, discounten, tax, KitchenEn FROM depart ORDER BY id");
-    while (q.next()) {
-        QStringList r;
-        r << q.value(0).toString() << q.value(1).toString() << FixedNumber(q.value(2), 2)
-          << (q.value(3).toInt() != 0 ? GetMessage(MSG_YES) : QString())
-          << (q.value(4).isNull() ? QString() : PlainNumber(q.value(4).toDouble()))
-          << KitchenValue(q.value(5).toInt());
-        rows.push_back(r);
-    }
+    QSqlQuery q = db::Query(QString(kListColumns) + "ORDER BY id");
+    while (q.next())
+        rows.push_back(listTexts(q));
     return rows;
+}
+
+QStringList DepartListRow(int id)
+{
+    QSqlQuery q = db::Query(QString(kListColumns) + "WHERE id = ? ORDER BY rowid LIMIT 1", {id});
+    return q.next() ? listTexts(q) : QStringList();
 }
 
 int NextDepartId()

@@ -25,6 +25,8 @@ int GetKitchenEn(int id);
 
 // The six texts of every list row, ordered by number.
 QVector<QStringList> DepartListRows();
+// The same texts of one department; empty when there is none.
+QStringList DepartListRow(int id);
 // Number and name of every department, by number (the PLU window's tree).
 QVector<QPair<QString, QString>> DepartNames();
 // Highest number plus 1; 1 for an empty table.

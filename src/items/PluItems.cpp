@@ -46,11 +46,21 @@ QString ContainsPattern(const QString& text)
     return '%' + escaped + '%';
 }
 
+namespace {
+const char* const kPluListColumns =
+    "SELECT id, name, price, depart, safestock, stockvalue, a0, memberprice, AveragePrice";
+}
+
+QStringList PluListRow(const QString& code)
+{
+    QSqlQuery q = db::Query(QString(kPluListColumns) + " FROM plu WHERE id = ? ORDER BY rowid DESC LIMIT 1", {code});
+    return q.next() ? PluListTexts(q.record()) : QStringList();
+}
+
 PluListPage ReadPluPage(const QString& nodeKey, const QString& pluId, const QString& pluName,
                         const QString& nPage, int curPage)
 {
-    static const QString columns =
-        "SELECT id, name, price, depart, safestock, stockvalue, a0, memberprice, AveragePrice";
+    static const QString columns = kPluListColumns;
     QString where;
     QVariantList params;
     if (nodeKey == "root") {

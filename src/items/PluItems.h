@@ -18,6 +18,8 @@ QString DecimalPlacesText();
 // The nine list texts of one row (columns id, name, price, depart,
 // safestock, stockvalue, a0, memberprice, AveragePrice).
 QStringList PluListTexts(const QSqlRecord& row);
+// The same texts of the item of one code; empty when there is none.
+QStringList PluListRow(const QString& code);
 
 // One page of the list for a tree node ("root", "all", "id<n>") and the
 // search texts. `nPage` is first/prev/next/last (any letter case); any

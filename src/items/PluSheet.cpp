@@ -37,16 +37,35 @@ bool isNumber(const QVariant& v)
     }
 }
 
-// A stored value as it is: a number as a number, anything else as text,
-// an empty value as an empty cell.
-void writeValue(XlsxWriter& w, int row, int column, const QVariant& v)
+// A stored value as it is: a number as a number, shown with the decimals
+// the list shows (`decimals` below 0: as it is), anything else as text, an
+// empty value as an empty cell.
+void writeValue(XlsxWriter& w, int row, int column, const QVariant& v, int decimals = -1)
 {
     if (v.isNull())
         return;
-    if (isNumber(v))
+    if (!isNumber(v))
+        w.writeText(row, column, v.toString());
+    else if (decimals < 0)
         w.writeNumber(row, column, v.toDouble());
     else
-        w.writeText(row, column, v.toString());
+        w.writeNumber(row, column, v.toDouble(), decimals);
+}
+
+// Decimals the PLU list shows per column (prices 2, stocks 3).
+int listDecimals(int column)
+{
+    switch (column) {
+    case ColPrice:
+    case ColMemberPrice:
+    case ColAveragePrice:
+        return 2;
+    case ColSafeStock:
+    case ColStock:
+        return 3;
+    default:
+        return -1;
+    }
 }
 
 void writePluSheet(const QString& path, const std::function<void(int, int)>& progress)
@@ -72,7 +91,7 @@ void writePluSheet(const QString& path, const std::function<void(int, int)>& pro
         if (!q.value(1).isNull())
             w.writeText(row, ColName, q.value(1).toString());
         for (int c = ColDepart; c <= ColStock; ++c)
-            writeValue(w, row, c, q.value(c));
+            writeValue(w, row, c, q.value(c), listDecimals(c));
         w.writeText(row, ColA0, LooseSaleText(q.value(8).toInt(), lang));
         if (progress)
             progress(row, total);
@@ -277,6 +296,9 @@ PluImportResult ImportPluSheet(const QString& path, const PluImportProgress& pro
     // The title row, the allowed rows and one more to see that there are more.
     limits.maxRows = 1 + PLU_IMPORT_MAX_ROWS + 1;
     limits.maxColumns = kColumns;
+    // Codes and names keep 20 characters, marks and numbers fewer: the
+    // rest of a long text is never needed.
+    limits.keptChars = 1024;
     // A sheet too long is refused as it streams by, before its texts are
     // unpacked and kept.
     limits.maxLeadingRows = 1 + PLU_IMPORT_MAX_ROWS;

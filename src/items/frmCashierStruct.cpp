@@ -27,14 +27,6 @@ QString title()
     return GetMessage(MSG_BOX_TITLE);
 }
 
-QStringList rowTexts(const CashierInput& c)
-{
-    QStringList texts{QString::number(c.id), c.name, MaskPassword(c.password)};
-    for (bool r : c.rights)
-        texts << (r ? GetMessage(MSG_YES) : QString());
-    return texts;
-}
-
 QStringList cashierHeaders()
 {
     QStringList headers{GetMessage(111002), GetMessage(111003), GetMessage(111004)};
@@ -56,6 +48,11 @@ QVector<QStringList> frmCashierStruct::listRows()
     return CashierListRows();
 }
 
+QStringList frmCashierStruct::listRow(const QString& key)
+{
+    return CashierListRow(key.toInt());
+}
+
 void frmCashierStruct::deleteRecord(int id)
 {
     DeleteCashier(id);
@@ -71,6 +68,7 @@ void frmCashierStruct::cmdAdd_Click()
         return;
     }
     frmCashier_S editor(mList, false, this);
+    connect(&editor, &frmCashier_S::saved, this, &BlockListWindow::RefillRow);
     editor.lblCashierId->setText(QString::number(next));
     editor.exec();
 }
@@ -89,6 +87,7 @@ void frmCashierStruct::cmdModify_Click()
                  [&] { found = LoadCashier(row->text(0).toInt(), &stored); }))
         return;
     frmCashier_S editor(mList, true, this);
+    connect(&editor, &frmCashier_S::saved, this, &BlockListWindow::RefillRow);
     editor.lblCashierId->setText(row->text(0));
     editor.txtCashierName->setText(row->text(1));
     editor.txtPasswd->setText(found ? stored.password : QString());
@@ -179,14 +178,13 @@ void frmCashier_S::cmdSave_Click()
             accept();
             return;
         }
-        if (QTreeWidgetItem* row = SelectedRow(mList))
-            SetRowTexts(row, rowTexts(c).mid(1), 1);
+        hasSaved(c.id);
         accept();
         return;
     }
     if (!Guarded(this, "frmCashier_S_cmdSave_Click", [&] { InsertCashier(c); }))
         return;
-    AddListRow(mList, rowTexts(c));
+    hasSaved(c.id);
     if (!MsgBox::Ask(this, GetMessage(MSG_SAVED_ADD_ANOTHER), title(), QMessageBox::Information, QMessageBox::Yes)) {
         accept();
         return;
@@ -205,4 +203,10 @@ void frmCashier_S::cmdSave_Click()
     txtCashierName->clear();
     txtPasswd->clear();
     txtCashierName->setFocus();
+}
+
+void frmCashier_S::hasSaved(int id)
+{
+    mSavedKey = QString::number(id);
+    emit saved(mSavedKey);
 }

@@ -21,15 +21,18 @@ public:
 
 protected:
     QVector<QStringList> listRows() override;
+    QStringList listRow(const QString& key) override;
     void deleteRecord(int id) override;
 };
 
-// The cashier editor; `mEdit` false adds a cashier, true changes the
-// selected row of the list window.
+// The cashier editor; `mEdit` false adds a cashier, true changes the one
+// shown. It hands back the number of every cashier it saved.
 class frmCashier_S : public QDialog {
     Q_OBJECT
 public:
     frmCashier_S(QTreeWidget* list, bool edit, QWidget* parent = nullptr);
+    // The number saved last, empty before a save.
+    QString savedKey() const { return mSavedKey; }
 
     bool mEdit;
     QLabel* lblCashierId;
@@ -39,6 +42,11 @@ public:
 
     void cmdSave_Click();
 
+signals:
+    void saved(const QString& key);
+
 private:
+    void hasSaved(int id);
     QTreeWidget* mList;
+    QString mSavedKey;
 };

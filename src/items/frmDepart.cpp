@@ -44,6 +44,11 @@ QVector<QStringList> frmDepart::listRows()
     return DepartListRows();
 }
 
+QStringList frmDepart::listRow(const QString& key)
+{
+    return DepartListRow(key.toInt());
+}
+
 void frmDepart::deleteRecord(int id)
 {
     DeleteDepart(id);
@@ -59,6 +64,7 @@ void frmDepart::cmdAdd_Click()
         return;
     }
     frmDepart_S editor(mList, false, this);
+    connect(&editor, &frmDepart_S::saved, this, &BlockListWindow::RefillRow);
     editor.lblDepartID->setText(QString::number(next));
     editor.exec();
 }
@@ -72,6 +78,7 @@ void frmDepart::cmdModify_Click()
     if (!Guarded(this, "frmDepart_cmdModify_Click", [&] { kitchen = GetKitchenEn(row->text(0).toInt()); }))
         return;
     frmDepart_S editor(mList, true, this);
+    connect(&editor, &frmDepart_S::saved, this, &BlockListWindow::RefillRow);
     editor.lblDepartID->setText(row->text(0));
     editor.txtDepartName->setText(row->text(1));
     editor.txtPrice->setText(row->text(2));
@@ -171,9 +178,6 @@ void frmDepart_S::cmdSave_Click()
     d.tax = txtTaxRate->text();
     d.discount = chkDiscountEn->isChecked();
     d.kitchen = cboKitchenEn->currentIndex();
-    const QString yes = d.discount ? GetMessage(MSG_YES) : QString();
-    const QString kitchen = KitchenValue(d.kitchen);
-
     if (mEdit) {
         int changed = 0;
         if (!Guarded(this, "frmDepart_S_cmdSave_Click", [&] { changed = UpdateDepart(d); }))
@@ -183,14 +187,13 @@ void frmDepart_S::cmdSave_Click()
             accept();
             return;
         }
-        if (QTreeWidgetItem* row = SelectedRow(mList))
-            SetRowTexts(row, {d.name, d.price, yes, d.tax, kitchen}, 1);
+        hasSaved(d.id);
         accept();
         return;
     }
     if (!Guarded(this, "frmDepart_S_cmdSave_Click", [&] { InsertDepart(d); }))
         return;
-    AddListRow(mList, {QString::number(d.id), d.name, PlainNumber(price), yes, PlainNumber(tax), kitchen});
+    hasSaved(d.id);
     if (!MsgBox::Ask(this, GetMessage(MSG_SAVED_ADD_ANOTHER), title(), QMessageBox::Information, QMessageBox::Yes)) {
         accept();
         return;
@@ -209,4 +212,10 @@ void frmDepart_S::cmdSave_Click()
     txtDepartName->clear();
     txtPrice->setText("0");
     txtDepartName->setFocus();
+}
+
+void frmDepart_S::hasSaved(int id)
+{
+    mSavedKey = QString::number(id);
+    emit saved(mSavedKey);
 }

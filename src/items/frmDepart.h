@@ -22,15 +22,18 @@ public:
 
 protected:
     QVector<QStringList> listRows() override;
+    QStringList listRow(const QString& key) override;
     void deleteRecord(int id) override;
 };
 
 // The department editor; `mEdit` false adds a department, true changes the
-// selected row of the list window.
+// one shown. It hands back the number of every department it saved.
 class frmDepart_S : public QDialog {
     Q_OBJECT
 public:
     frmDepart_S(QTreeWidget* list, bool edit, QWidget* parent = nullptr);
+    // The number saved last, empty before a save.
+    QString savedKey() const { return mSavedKey; }
 
     bool mEdit;
     QLabel* lblDepartID;
@@ -42,6 +45,11 @@ public:
 
     void cmdSave_Click();
 
+signals:
+    void saved(const QString& key);
+
 private:
+    void hasSaved(int id);
     QTreeWidget* mList;
+    QString mSavedKey;
 };

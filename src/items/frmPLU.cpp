@@ -262,7 +262,28 @@ void frmPLU::EnableControls(bool enabled)
 void frmPLU::cmdAdd_Click()
 {
     frmPLU_S editor(this, false);
+    connect(&editor, &frmPLU_S::saved, this, &frmPLU::RefillRow);
     editor.exec();
+}
+
+void frmPLU::RefillRow(const QString& code)
+{
+    QStringList texts;
+    if (!Guarded(this, "frmPLU_RefillRow", [&] { texts = PluListRow(code); }))
+        return;
+    QTreeWidgetItem* item = nullptr;
+    for (int i = 0; i < mList->topLevelItemCount() && !item; ++i)
+        if (mList->topLevelItem(i)->data(0, Qt::UserRole).toString() == "id" + code)
+            item = mList->topLevelItem(i);
+    if (texts.isEmpty()) {
+        delete item;
+        return;
+    }
+    if (item)
+        SetRowTexts(item, texts);
+    else
+        item = addListItem(mList, texts);
+    mList->setCurrentItem(item);
 }
 
 void frmPLU::cmdModify_Click()
@@ -272,6 +293,7 @@ void frmPLU::cmdModify_Click()
         return;
     }
     frmPLU_S editor(this, true);
+    connect(&editor, &frmPLU_S::saved, this, &frmPLU::RefillRow);
     editor.exec();
 }
 
@@ -480,11 +502,6 @@ void frmPLU_S::cmdSave_Click()
         refuse(check.message, check.focus);
         return;
     }
-    const QStringList texts{record.id, form.name, form.depart.trimmed(), form.price.trimmed(),
-                            form.memberPrice, form.averagePrice, form.safeStock.trimmed(),
-                            form.stockValue.trimmed(), record.a0 ? cboA0->currentText() : QString()};
-    QTreeWidget* list = mOwner->listView();
-
     if (mEdit) {
         int changed = 0;
         if (!Guarded(this, "frmPLU_S_cmdSave_Click", [&] { changed = UpdatePlu(record); }))
@@ -494,8 +511,8 @@ void frmPLU_S::cmdSave_Click()
             accept();
             return;
         }
-        if (QTreeWidgetItem* item = SelectedRow(list))
-            SetRowTexts(item, texts.mid(1), 1);
+        mSavedKey = record.id;
+        emit saved(mSavedKey);
         accept();
         return;
     }
@@ -510,8 +527,8 @@ void frmPLU_S::cmdSave_Click()
     int sid = 0;
     if (!Guarded(this, "frmPLU_S_cmdSave_Click", [&] { sid = InsertPlu(record); }))
         return;
-    QTreeWidgetItem* item = AddListRow(list, texts);
-    item->setData(0, Qt::UserRole, "id" + record.id);
+    mSavedKey = record.id;
+    emit saved(mSavedKey);
     int pages = 160;
     Guarded(this, "frmPLU_S_cmdSave_Click", [&] { pages = PluPageCount(); });
     if (sid / 100 >= pages)

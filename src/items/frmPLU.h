@@ -26,6 +26,9 @@ public:
     void EnableControls(bool enabled);
     // Selects the top node without the node-click handling (the search).
     void SelectRootNode();
+    // Refills the row of an item from the table with the texts FillData
+    // shows: adds it when new, drops it when gone, selects it.
+    void RefillRow(const QString& code);
 
     QTreeWidget* treeView() const { return mTree; }
     QTreeWidget* listView() const { return mList; }
@@ -58,11 +61,14 @@ private:
 };
 
 // The PLU editor; `mEdit` false adds an item, true changes the item
-// selected in the PLU window's list.
+// selected in the PLU window's list. It hands back the code of every item
+// it saved.
 class frmPLU_S : public QDialog {
     Q_OBJECT
 public:
     frmPLU_S(frmPLU* owner, bool edit);
+    // The code saved last, empty before a save.
+    QString savedKey() const { return mSavedKey; }
 
     bool mEdit;
     QLineEdit* txtId;
@@ -77,6 +83,9 @@ public:
 
     void cmdSave_Click();
 
+signals:
+    void saved(const QString& code);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -84,6 +93,7 @@ private:
     void refuse(const QString& message, const QString& box);
 
     frmPLU* mOwner;
+    QString mSavedKey;
     bool mLoaded = false;  // mStored holds the row being changed
     PluRecord mStored;
 };

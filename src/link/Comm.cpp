@@ -222,9 +222,14 @@ void SendRequest(QSerialPort& port)
 void SendData(QSerialPort& port)
 {
     const int code = gCmdHi * 256 + gCmdLo;
-    const QByteArray block = BuildBlock(gCmd, code - gCmd);
+    SendDataFrame(port, BuildBlock(gCmd, code - gCmd), char(0xFF));
+}
+
+void SendDataFrame(QSerialPort& port, const QByteArray& block, char fill)
+{
+    const int code = gCmdHi * 256 + gCmdLo;
     sExpectData = false;
-    WriteFrame(port, DataFrame(0x09, code, block, char(0xFF)), "Comm_SendData");
+    WriteFrame(port, DataFrame(0x09, code, block, fill), "Comm_SendData");
 }
 
 void SetRegisterTime(QSerialPort& port)

@@ -45,6 +45,9 @@ void SendRequest(QSerialPort& port);
 // Builds the data frame of the current block code from the database and
 // writes it. Throws QevError when the block cannot be built.
 void SendData(QSerialPort& port);
+// Writes the data frame of the current block code with these data bytes,
+// the rest of the block filled with `fill` (the logo's pages).
+void SendDataFrame(QSerialPort& port, const QByteArray& block, char fill);
 // Writes the clock frame with the PC's current date and time.
 void SetRegisterTime(QSerialPort& port);
 // Handles bytes that arrived (connected to the port's readyRead).

@@ -35,9 +35,7 @@ void sendPage(QSerialPort& port, const PagedTransferSpec& spec, int page)
         SendData(port);
         return;
     }
-    const int code = spec.baseCmd + page;
-    gDone = false;
-    WriteFrame(port, DataFrame(0x09, code, spec.pageBlock(page), spec.fill), "Comm_SendData");
+    SendDataFrame(port, spec.pageBlock(page), spec.fill);
 }
 
 } // namespace
@@ -204,8 +202,11 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
                 return result;
             }
         }
-        if (spec.endAtEndOfRecords && gEndOfRecords)
+        if (spec.endAtEndOfRecords && gEndOfRecords) {
+            // The register has no records past this page.
+            result.endOfRecords = true;
             break;
+        }
     }
     CloseComm(port);
     if (!result.storeFailures.isEmpty()) {

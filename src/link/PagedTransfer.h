@@ -63,6 +63,7 @@ struct TransferResult {
     TransferDirection stage = TransferDirection::Read;
     QString error;  // the text to show for Failed, PartlyStored, Busy, Refused
     QVector<PageStoreFailure> storeFailures;  // of this run, whatever its outcome
+    bool endOfRecords = false;  // a read ended early at `page`: no records past it
 };
 
 TransferResult RunPagedTransfer(const PagedTransferSpec& spec);

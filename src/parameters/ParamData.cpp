@@ -33,7 +33,7 @@ struct Refusal {
     QString focus;
 };
 
-// A whole number typed into a box whose register field has `bytes` bytes.
+// A whole number typed into a box; its register field has 4 bytes.
 qint64 wholeBox(const ParamForm& form, const QString& box, const QString& field, bool blankIsZero, qint64 min,
                 Refusal* refusal)
 {
@@ -49,8 +49,8 @@ qint64 wholeBox(const ParamForm& form, const QString& box, const QString& field,
     return v;
 }
 
-// A number with at most `decimals` places typed into a box; the register
-// field carries it times `scale` with `fieldDecimals` in 4 bytes.
+// A number typed into a box whose register field carries it with
+// `decimals` places in 4 bytes; a blank box is 0.
 double decimalBox(const ParamForm& form, const QString& box, const QString& field, int decimals, Refusal* refusal)
 {
     const QString text = form.text(box).trimmed();
@@ -164,8 +164,8 @@ public:
         });
     }
 
-    // Every box of a mask is a step of its own. A Null mask sets every
-    // bit (every option off), except where `nullAs` says otherwise.
+    // Every box of a mask is a step of its own. A Null mask counts as every
+    // bit set (every option off).
     void mask(const QVector<MaskBit>& bits, const QString& column)
     {
         for (const MaskBit& b : bits) {

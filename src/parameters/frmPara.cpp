@@ -145,9 +145,7 @@ frmPara::frmPara(QWidget* parent)
             if (!w->objectName().isEmpty())
                 mControls.insert(w->objectName(), w);
     }
-    for (QWidget* w : {static_cast<QWidget*>(SSTab1), static_cast<QWidget*>(cmdUpload),
-                       static_cast<QWidget*>(cmdDownload), static_cast<QWidget*>(cmdUpdateTime),
-                       static_cast<QWidget*>(cmdModify), static_cast<QWidget*>(cmdExit)})
+    for (QWidget* w : lockedControls())
         mControls.insert(w->objectName(), w);
 
     ApplyTexts(this);
@@ -172,6 +170,11 @@ frmPara::frmPara(QWidget* parent)
     showRow(InitialParamForm());
     FillData();
     SSTab1->setCurrentIndex(0);
+}
+
+QList<QWidget*> frmPara::lockedControls() const
+{
+    return {SSTab1, cmdUpload, cmdDownload, cmdUpdateTime, cmdModify, cmdExit};
 }
 
 QWidget* frmPara::control(const QString& name) const
@@ -281,9 +284,7 @@ bool frmPara::SaveData()
 
 void frmPara::EnableControls(bool on)
 {
-    for (QWidget* w : {static_cast<QWidget*>(SSTab1), static_cast<QWidget*>(cmdUpload),
-                       static_cast<QWidget*>(cmdDownload), static_cast<QWidget*>(cmdUpdateTime),
-                       static_cast<QWidget*>(cmdModify), static_cast<QWidget*>(cmdExit)})
+    for (QWidget* w : lockedControls())
         w->setEnabled(on);
 }
 
@@ -401,6 +402,12 @@ void frmPara::cmdUpdateTime_Click()
 
 void frmPara::reject()
 {
+    // Also between the read and the send, while the port is shut for a
+    // moment: the run still needs the window.
+    if (BusyGuard::IsBusy(this)) {
+        MsgBox::Info(this, GetMessage(MSG_PORT_STILL_OPEN), GetMessage(MSG_CANNOT_CLOSE_TITLE));
+        return;
+    }
     if (MayCloseTransferWindow(this))
         QDialog::reject();
 }

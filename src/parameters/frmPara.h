@@ -46,6 +46,8 @@ protected:
 private:
     void FillData();
     bool SaveData();
+    // The tab control and the five buttons, in the order a run locks them.
+    QList<QWidget*> lockedControls() const;
     void EnableControls(bool on);
     // Recomputes the register version number and the boxes it enables;
     // false (reported) when the settings cannot be read.

@@ -82,8 +82,11 @@ ReportDocument ListingDocument(const ListingReport& report, const QDate& printed
     doc.fitWidestTable();
     if (!report.totals.isEmpty()) {
         doc.addParagraph(QString());
-        for (const ListingTotal& t : report.totals)
-            doc.addParagraph(t.label + QStringLiteral(": ") + t.value.shown, 11, false, Qt::AlignRight);
+        for (const ListingTotal& t : report.totals) {
+            ReportParagraph line{t.label + QStringLiteral(": ") + t.value.shown, 11, false, Qt::AlignRight};
+            line.besideTable = true;
+            doc.addParagraph(line);
+        }
     }
     return doc;
 }
@@ -112,8 +115,9 @@ void WriteListingWorkbook(const ListingReport& report, const QString& path)
     w.addSheet(report.sheetName.isEmpty() ? report.title : report.sheetName);
     const int columns = report.columns.size();
     const int lastMerged = (report.sheetMergeColumns > 0 ? report.sheetMergeColumns : qMax(1, columns)) - 1;
-    w.writeMerged(0, 0, lastMerged, report.title, true);
-    w.writeMerged(1, 0, lastMerged, report.sheetRangeLine, !report.sheetRangeLeft);
+    w.mergeText(0, 0, lastMerged, report.title, XlsxWriter::Align::Centre);
+    w.mergeText(1, 0, lastMerged, report.sheetRangeLine,
+                report.sheetRangeLeft ? XlsxWriter::Align::Left : XlsxWriter::Align::Centre);
     for (int c = 0; c < columns; ++c) {
         w.writeText(2, c, report.columns.at(c).header);
         w.setColumnWidth(c, c, report.columns.at(c).sheetWidth);

@@ -15,6 +15,9 @@ struct ReportParagraph {
     double pointSize = 11;
     bool bold = false;
     Qt::Alignment align = Qt::AlignLeft;
+    // Aligned within the width of the table before it (total lines) rather
+    // than the page's.
+    bool besideTable = false;
 };
 
 struct ReportColumn {

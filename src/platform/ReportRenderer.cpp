@@ -163,13 +163,6 @@ ReportPages::ReportPages(const ReportDocument& document)
 void ReportPages::layout()
 {
     const QString family = mDoc.fontFamily();
-    mParagraphHeights.resize(mDoc.paragraphs().size());
-    for (int i = 0; i < mDoc.paragraphs().size(); ++i) {
-        const ReportParagraph& para = mDoc.paragraphs().at(i);
-        const QFont f = reportFont(family, para.pointSize, para.bold);
-        mParagraphHeights[i] = textHeight(para.text, f, QFontMetricsF(f), mBody.width());
-    }
-
     mTables.resize(mDoc.tables().size());
     for (int t = 0; t < mDoc.tables().size(); ++t) {
         const ReportTable& table = mDoc.tables().at(t);
@@ -266,6 +259,24 @@ void ReportPages::layout()
                                         table.boldRows.contains(r));
     }
 
+    // Paragraphs span the body, or the table before them when they ask to.
+    mParagraphHeights.resize(mDoc.paragraphs().size());
+    mParagraphSpans.resize(mDoc.paragraphs().size());
+    int lastTable = -1;
+    for (const ReportDocument::Block& b : mDoc.blocks()) {
+        if (b.kind == ReportDocument::BlockKind::Table) {
+            lastTable = b.index;
+            continue;
+        }
+        const ReportParagraph& para = mDoc.paragraphs().at(b.index);
+        QPair<double, double> span(mBody.left(), mBody.right());
+        if (para.besideTable && lastTable >= 0 && mTables[lastTable].columnX.size() > 1)
+            span = {mTables[lastTable].columnX.first(), mTables[lastTable].columnX.last()};
+        mParagraphSpans[b.index] = span;
+        const QFont f = reportFont(family, para.pointSize, para.bold);
+        mParagraphHeights[b.index] = textHeight(para.text, f, QFontMetricsF(f), span.second - span.first);
+    }
+
     mPages.clear();
     mPages.append(QVector<Slice>());
     double y = mBody.top();
@@ -342,7 +353,7 @@ void ReportPages::paintPage(QPainter& painter, int page, const QRectF& target) c
     painter.setPen(Qt::black);
     for (const Slice& s : mPages.at(page - 1)) {
         if (s.kind == ReportDocument::BlockKind::Paragraph)
-            paintParagraph(painter, mDoc.paragraphs().at(s.index), s.y);
+            paintParagraph(painter, s.index, s.y);
         else
             paintTable(painter, s);
     }
@@ -350,11 +361,13 @@ void ReportPages::paintPage(QPainter& painter, int page, const QRectF& target) c
     painter.restore();
 }
 
-void ReportPages::paintParagraph(QPainter& p, const ReportParagraph& para, double y) const
+void ReportPages::paintParagraph(QPainter& p, int index, double y) const
 {
+    const ReportParagraph& para = mDoc.paragraphs().at(index);
     const QFont f = reportFont(mDoc.fontFamily(), para.pointSize, para.bold);
     const QFontMetricsF fm(f);
-    drawText(p, para.text, f, fm, QRectF(mBody.left(), y, mBody.width(), mBody.bottom() - y), para.align);
+    const auto [left, right] = mParagraphSpans.at(index);
+    drawText(p, para.text, f, fm, QRectF(left, y, right - left, mBody.bottom() - y), para.align);
 }
 
 void ReportPages::paintTable(QPainter& p, const Slice& s) const

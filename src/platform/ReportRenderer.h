@@ -3,6 +3,7 @@
 
 #include <QRectF>
 #include <QSizeF>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
@@ -52,7 +53,7 @@ private:
     };
 
     void layout();
-    void paintParagraph(QPainter& p, const ReportParagraph& para, double y) const;
+    void paintParagraph(QPainter& p, int index, double y) const;
     void paintTable(QPainter& p, const Slice& s) const;
     void paintFooter(QPainter& p, int page) const;
 
@@ -61,6 +62,7 @@ private:
     QRectF mBody;  // the area inside the margins
     QVector<QVector<Slice>> mPages;
     QVector<double> mParagraphHeights;
+    QVector<QPair<double, double>> mParagraphSpans;  // left and right in twips
     QVector<TableGeometry> mTables;
 };
 

@@ -153,27 +153,23 @@ void XlsxWriter::writeNumber(int row, int column, double value)
           "Cannot write a number");
 }
 
-void XlsxWriter::writeMerged(int row, int firstColumn, int lastColumn, const QString& text, bool centred)
+void XlsxWriter::writeNumber(int row, int column, double value, int decimals)
 {
-    lxw_worksheet* ws = sheet("Cannot merge cells");
-    lxw_format*& format = centred ? mCentred : mLeft;
-    if (!format) {
-        format = workbook_add_format(mBook);
-        if (!format)
-            throw SheetError("Cannot merge cells: no format");
-        format_set_align(format, centred ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT);
-    }
-    const QByteArray utf8 = protectEscapes(text).toUtf8();
-    if (lastColumn <= firstColumn) {
-        check(worksheet_write_string(ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(firstColumn),
-                                     utf8.constData(), format),
-              "Cannot write a text");
+    if (!std::isfinite(value) || decimals < 0 || decimals > 15) {
+        writeNumber(row, column, value);
         return;
     }
-    check(worksheet_merge_range(ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(firstColumn),
-                                static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(lastColumn), utf8.constData(),
-                                format),
-          "Cannot merge cells");
+    lxw_worksheet* ws = sheet("Cannot write a number");
+    if (mDecimalFormats.size() <= decimals)
+        mDecimalFormats.resize(decimals + 1, nullptr);
+    lxw_format*& format = mDecimalFormats[decimals];
+    if (!format) {
+        format = workbook_add_format(mBook);
+        const QByteArray pattern = decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0');
+        format_set_num_format(format, pattern.constData());
+    }
+    check(worksheet_write_number(ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column), value, format),
+          "Cannot write a number");
 }
 
 void XlsxWriter::setColumnWidth(int firstColumn, int lastColumn, double width)
@@ -187,10 +183,14 @@ void XlsxWriter::setColumnWidth(int firstColumn, int lastColumn, double width)
 void XlsxWriter::mergeText(int row, int firstColumn, int lastColumn, const QString& text, Align align)
 {
     lxw_worksheet* ws = sheet("Cannot merge cells");
-    lxw_format* format = workbook_add_format(mBook);
-    if (!format)
-        throw SheetError("Cannot merge cells: no format");
-    format_set_align(format, align == Align::Centre ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT);
+    // One format per alignment for the whole workbook.
+    lxw_format*& format = align == Align::Centre ? mCentred : mLeft;
+    if (!format) {
+        format = workbook_add_format(mBook);
+        if (!format)
+            throw SheetError("Cannot merge cells: no format");
+        format_set_align(format, align == Align::Centre ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT);
+    }
     const QByteArray utf8 = protectEscapes(text).toUtf8();
     const auto r = static_cast<lxw_row_t>(row);
     if (lastColumn <= firstColumn) {
@@ -240,6 +240,17 @@ QString SheetCell::toText() const
     if (number == std::floor(number) && std::fabs(number) < 1e15)
         return QString::number(static_cast<qint64>(number));
     return QString::number(number, 'g', 15);
+}
+
+void KeepLeading(SheetCell& cell, int chars)
+{
+    if (cell.text.size() <= chars)
+        return;
+    int cut = std::max(chars, 0);
+    if (cut > 0 && cell.text.at(cut - 1).isHighSurrogate())
+        --cut;
+    // A new string: the cut keeps none of the long one's buffer.
+    cell.text = QString(cell.text.constData(), cut);
 }
 
 const SheetCell& SheetData::cell(int row, int column) const
@@ -538,7 +549,7 @@ public:
                                      .arg(name)
                                      .arg(mMaxPartBytes / (1024 * 1024)));
             guard.feed(buffer, n);
-            if (!take(QByteArray::fromRawData(buffer, static_cast<int>(n))))
+            if (!take(QByteArray(buffer, static_cast<int>(n))))
                 return;
         }
     }
@@ -914,15 +925,75 @@ void readSheet(const ZipArchive& zip, const QString& partName, const QVector<QSt
             // is nothing to import in its place.
             if (formula && !hasValue && type != QLatin1String("inlineStr"))
                 throw SheetError(QString("The result of the formula in cell %1 cannot be read").arg(ref));
-            const SheetCell cell = makeCell(type, value, hasValue, inlineText, shared, styles, style);
+            SheetCell cell = makeCell(type, value, hasValue, inlineText, shared, styles, style);
             if (cell.isEmpty())
                 continue;
+            KeepLeading(cell, limits.keptChars);
             data.setCell(row - 1, column - 1, cell);
             if (data.storedCells() > limits.maxCells)
                 throw SheetError(QString("The worksheet holds more than %1 cells").arg(limits.maxCells));
         }
     }
     x.finish();
+}
+
+// Streams the sheet and refuses it once its first column has been filled
+// from row 1 down past `maxRows`; keeps nothing but a few counters.
+void refuseLongFirstColumn(const ZipArchive& zip, const QString& partName, int maxRows)
+{
+    QXmlStreamReader x;
+    int row = 0;          // current row, from 1
+    int filledTo = 0;     // rows 1..filledTo have a first-column value
+    int column = 0;        // current cell's column, from 1
+    bool inFirst = false;  // inside a cell of column A
+    bool inValue = false;  // inside its value or text
+    // Texts longer than any cell are refused by the stream's own guard.
+    zip.stream(partName, [&](const QByteArray& chunk) {
+        x.addData(chunk);
+        while (!x.atEnd()) {
+            const auto t = x.readNext();
+            if (t == QXmlStreamReader::DTD)
+                throw SheetError("The workbook part " + partName + " declares a document type; it is not read");
+            if (t == QXmlStreamReader::Invalid) {
+                if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                    return true;  // wants the next chunk
+                throw damaged(partName + ": " + x.errorString());
+            }
+            if (t == QXmlStreamReader::StartElement) {
+                const auto name = x.name();
+                if (name == QLatin1String("row")) {
+                    const auto r = x.attributes().value(QLatin1String("r"));
+                    row = r.isEmpty() ? row + 1 : r.toInt();
+                    column = 0;
+                    if (row != filledTo + 1)
+                        return false;  // a row without a value in column A lies before it
+                } else if (name == QLatin1String("c")) {
+                    const auto ref = x.attributes().value(QLatin1String("r"));
+                    column = ref.isEmpty() ? column + 1 : columnOfReference(ref.toString());
+                    inFirst = column == 1;
+                } else if (inFirst && (name == QLatin1String("v") || name == QLatin1String("t"))) {
+                    inValue = true;
+                }
+            } else if (t == QXmlStreamReader::Characters) {
+                // A text may come in pieces (a chunk may end inside it).
+                if (inValue && filledTo < row && !x.text().trimmed().isEmpty()) {
+                    filledTo = row;
+                    if (filledTo > maxRows)
+                        throw SheetTooManyRows(QString("The worksheet holds more than %1 rows").arg(maxRows));
+                }
+            } else if (t == QXmlStreamReader::EndElement) {
+                if (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))
+                    inValue = false;
+                else if (x.name() == QLatin1String("c"))
+                    inFirst = false;
+                else if (x.name() == QLatin1String("row") && filledTo < row)
+                    return false;  // a row without a first-column value ends the count
+                else if (x.name() == QLatin1String("sheetData"))
+                    return false;
+            }
+        }
+        return true;
+    });
 }
 
 CellStyles readStyles(const ZipArchive& zip, const QString& partName)
@@ -949,58 +1020,6 @@ CellStyles readStyles(const ZipArchive& zip, const QString& partName)
     }
     x.finish();
     return styles;
-}
-
-// Streams the sheet and refuses it once its first column has been filled
-// from row 1 down past `maxRows`; keeps nothing but a few counters.
-void refuseLongFirstColumn(const ZipArchive& zip, const QString& partName, int maxRows)
-{
-    QXmlStreamReader x;
-    int row = 0;          // current row, from 1
-    int filledTo = 0;     // rows 1..filledTo have a first-column value
-    int column = 0;        // current cell's column, from 1
-    bool inFirst = false;  // inside a cell of column A
-    zip.stream(partName, [&](const QByteArray& chunk) {
-        x.addData(chunk);
-        while (!x.atEnd()) {
-            const auto t = x.readNext();
-            if (t == QXmlStreamReader::DTD)
-                throw SheetError("The workbook part " + partName + " declares a document type; it is not read");
-            if (t == QXmlStreamReader::Invalid) {
-                if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-                    return true;  // wants the next chunk
-                throw damaged(partName + ": " + x.errorString());
-            }
-            if (t == QXmlStreamReader::StartElement) {
-                const auto name = x.name();
-                if (name == QLatin1String("row")) {
-                    const auto r = x.attributes().value(QLatin1String("r"));
-                    row = r.isEmpty() ? row + 1 : r.toInt();
-                    column = 0;
-                    if (row != filledTo + 1)
-                        return false;  // a row without a value in column A lies before it
-                } else if (name == QLatin1String("c")) {
-                    const auto ref = x.attributes().value(QLatin1String("r"));
-                    column = ref.isEmpty() ? column + 1 : columnOfReference(ref.toString());
-                    inFirst = column == 1;
-                } else if (inFirst && (name == QLatin1String("v") || name == QLatin1String("t"))) {
-                    const QString text = x.readElementText(QXmlStreamReader::IncludeChildElements);
-                    if (!text.trimmed().isEmpty() && filledTo < row)
-                        filledTo = row;
-                    if (filledTo > maxRows)
-                        throw SheetTooManyRows(QString("The worksheet holds more than %1 rows").arg(maxRows));
-                }
-            } else if (t == QXmlStreamReader::EndElement) {
-                if (x.name() == QLatin1String("c"))
-                    inFirst = false;
-                else if (x.name() == QLatin1String("row") && filledTo < row)
-                    return false;  // a row without a first-column value ends the count
-                else if (x.name() == QLatin1String("sheetData"))
-                    return false;
-            }
-        }
-        return true;
-    });
 }
 
 SheetData readXlsx(const QString& path, const SheetLimits& limits)

@@ -53,9 +53,9 @@ public:
     void writeText(int row, int column, const QString& text);
     // A value that is not a finite number is written as its text.
     void writeNumber(int row, int column, double value);
-    // Merges columns first to last of a row into one cell holding `text`,
-    // aligned to the centre or to the left.
-    void writeMerged(int row, int firstColumn, int lastColumn, const QString& text, bool centred = true);
+    // The value as it is, shown with exactly `decimals` decimals ("0.00"), as
+    // the lists show it; the file keeps every digit.
+    void writeNumber(int row, int column, double value, int decimals);
     // Width in characters of the standard font, as spreadsheet programs show it.
     void setColumnWidth(int firstColumn, int lastColumn, double width);
     // A text over the merged cells of one row, aligned as asked.
@@ -73,6 +73,7 @@ private:
     lxw_format* mCentred = nullptr;
     lxw_format* mLeft = nullptr;
     QStringList mSheetNames;
+    QVector<lxw_format*> mDecimalFormats;  // by decimals, made when first used
 };
 
 // One cell as read from a file.
@@ -116,6 +117,10 @@ struct SheetLimits {
     qint64 maxPartBytes = 64LL * 1024 * 1024;  // unpacked size of each part read
     int maxSharedStrings = 1000000;
     qint64 maxCells = 4000000;
+    // Characters kept of each text cell (whole characters, never half a
+    // pair); a reader that needs only the start of each text keeps memory
+    // small whatever the cells hold.
+    int keptChars = 32767;
     // When above 0: an .xlsx sheet whose first column is filled without a
     // gap from row 1 down past this row is refused (SheetTooManyRows) while
     // the sheet streams by, before shared strings or cells are kept. A cell
@@ -132,6 +137,9 @@ QString DateCellText(double serial, int formatId, const QString& formatCode, boo
 // The longest text a cell may hold in a spreadsheet program; a file with a
 // longer one is refused.
 constexpr int kMaxCellTextChars = 32767;
+
+// Cuts a text or error cell to the first `chars` characters.
+void KeepLeading(SheetCell& cell, int chars);
 
 // The first worksheet of an .xlsx (Office Open XML) or .xls (BIFF) file,
 // told apart by content, not by the file name; only a regular file is

@@ -749,6 +749,7 @@ SheetData DecodeSheetFrames(const QByteArray& frames, const SheetLimits& limits)
                 throw badAnswer();
             }
             cell.kind = SheetCell::Kind(kind);
+            KeepLeading(cell, limits.keptChars);
             if (row >= quint32(limits.maxRows)) {
                 data.setTruncated();
                 continue;

@@ -106,12 +106,17 @@ frmSaleData::frmSaleData(QWidget* parent)
         if (!mFilling && current && current != mShownMonth)
             monthClick(current);
     });
+    // A click on the month or bill already shown reads it afresh.
     connect(mTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        if (!mFilling && item && item != mShownMonth)
+        if (!mFilling && item)
             monthClick(item);
     });
     connect(mBills, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         if (!mFilling && current)
+            ShowBillLinePage("first");
+    });
+    connect(mBills, &QTreeWidget::itemClicked, this, [this] {
+        if (!mFilling)
             ShowBillLinePage("first");
     });
 
@@ -121,9 +126,9 @@ frmSaleData::frmSaleData(QWidget* parent)
     config.baseCmd = JournalBaseCmd(kind);
     config.pageCount = [] { return JournalPageCount(GetKeyboardType()); };
     config.read = {MSG_CONFIRM_READ, MSG_READ_TIMEOUT, MSG_READ_SUCCEEDED,
-                   [] { return GetKeyboardType() == 0 ? 111530 : 111238; }, {}};
+                   [] { return GetKeyboardType() == 0 ? 111530 : 111238; }, {}, {}};
     config.send = {MSG_CONFIRM_SEND, MSG_TRANSFER_TIMEOUT, MSG_TRANSFER_SUCCEEDED,
-                   [] { return GetKeyboardType() == 0 ? 111531 : 111383; }, {}};
+                   [] { return GetKeyboardType() == 0 ? 111531 : 111383; }, {}, {}};
     config.prelude = [this](TransferDirection d) { return pageTablePrelude(d); };
     config.attempts = 31;
     config.clearEnd = true;
@@ -278,7 +283,17 @@ void frmSaleData::cmdDownload_Click()
     mFrame->startRun(TransferDirection::Send);
 }
 
-TransferResult frmSaleData::readPageTable()
+void frmSaleData::UploadRecords()
+{
+    mFrame->run(TransferDirection::Read);
+}
+
+void frmSaleData::DownloadRecords()
+{
+    mFrame->run(TransferDirection::Send);
+}
+
+TransferResult frmSaleData::ReadPageTable()
 {
     PagedTransferSpec spec;
     spec.baseCmd = CMD_PAGETABLE;
@@ -296,7 +311,7 @@ TransferResult frmSaleData::pageTablePrelude(TransferDirection direction)
     TransferResult done;
     if (!RegisterKeepsPageTable())
         return done;
-    const TransferResult table = readPageTable();
+    const TransferResult table = ReadPageTable();
     // The table's requests were reads; Continue repeats the run's own direction.
     gPhase = static_cast<int>(direction);
     const QString title = GetMessage(MSG_BOX_TITLE);

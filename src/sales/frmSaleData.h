@@ -29,6 +29,12 @@ public:
     void EnableButtons(bool enabled);
     void cmdUpload_Click();
     void cmdDownload_Click();
+    // A read or a send over the pages the boxes show (what Continue runs).
+    void UploadRecords();
+    void DownloadRecords();
+    // Reads the register's page table: Completed when both blocks arrived
+    // (gPageTable then holds them), Stopped, or another outcome: not read.
+    TransferResult ReadPageTable();
 
     void reject() override;
 
@@ -37,7 +43,6 @@ private:
     void paging(int list, const QString& direction);
     bool monthSelected() const;
     // The page table's part of a run: read it, and for a send return it.
-    TransferResult readPageTable();
     TransferResult pageTablePrelude(TransferDirection direction);
     void afterRun(TransferDirection direction, const TransferResult& result);
 

@@ -65,6 +65,34 @@ void BlockListWindow::FillList()
     });
 }
 
+QStringList BlockListWindow::listRow(const QString& key)
+{
+    for (const QStringList& r : listRows())
+        if (r.value(0) == key)
+            return r;
+    return {};
+}
+
+void BlockListWindow::RefillRow(const QString& key)
+{
+    QStringList texts;
+    if (!Guarded(this, location("RefillRow"), [&] { texts = listRow(key); }))
+        return;
+    QTreeWidgetItem* row = nullptr;
+    for (int i = 0; i < mList->topLevelItemCount() && !row; ++i)
+        if (mList->topLevelItem(i)->text(0) == key)
+            row = mList->topLevelItem(i);
+    if (texts.isEmpty()) {
+        delete row;
+        return;
+    }
+    if (row)
+        SetRowTexts(row, texts);
+    else
+        row = AddListRow(mList, texts);
+    mList->setCurrentItem(row);
+}
+
 void BlockListWindow::EnableControls(bool enabled)
 {
     for (QWidget* w : mControls)

@@ -12,6 +12,10 @@ class BlockListWindow : public QDialog {
     Q_OBJECT
 public:
     void FillList();
+    // Refills the row of `key` (column 0) from the table through the same
+    // texts FillList shows: adds it when new, drops it when gone, selects it.
+    // Editors hand back the key they saved, and the list calls this.
+    void RefillRow(const QString& key);
     void EnableControls(bool enabled);
     QTreeWidget* list() const { return mList; }
 
@@ -39,6 +43,9 @@ protected:
     void finishSetup();
 
     virtual QVector<QStringList> listRows() = 0;
+    // The texts of one record's row, empty when it is gone; by default the
+    // row of `key` among listRows().
+    virtual QStringList listRow(const QString& key);
     virtual void deleteRecord(int id) = 0;
     // "frmDepart_cmdAdd_Click" and the like, for the error log.
     QByteArray location(const char* procedure) const;

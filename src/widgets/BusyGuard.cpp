@@ -41,6 +41,9 @@ BusyGuard::BusyGuard(QWidget* window, const QList<QWidget*>& keep)
     if (!window)
         return;
     window->setProperty(kBusyProperty, window->property(kBusyProperty).toInt() + 1);
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == window || window->isAncestorOf(focus)))
+        mFocus = focus;
     disableAround(window, keep, mDisabled);
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -53,6 +56,10 @@ BusyGuard::~BusyGuard()
     for (const QPointer<QWidget>& w : mDisabled)
         if (w)
             w->setEnabled(true);
+    // A disabled control loses the focus; the user goes on where they were.
+    QWidget* now = QApplication::focusWidget();
+    if (mFocus && mFocus->isEnabled() && mFocus->isVisible() && (!now || mWindow->isAncestorOf(now)))
+        mFocus->setFocus();
     mWindow->setProperty(kBusyProperty, mWindow->property(kBusyProperty).toInt() - 1);
 }
 

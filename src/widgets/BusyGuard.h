@@ -20,4 +20,5 @@ public:
 private:
     QPointer<QWidget> mWindow;
     QList<QPointer<QWidget>> mDisabled;
+    QPointer<QWidget> mFocus;  // given back at the end
 };

@@ -1,7 +1,6 @@
 #include "widgets/ListingReportWindow.h"
 
 #include "core/Messages.h"
-#include "platform/DocumentOpener.h"
 #include "platform/MsgBox.h"
 #include "widgets/FormHelper.h"
 #include "widgets/WidgetHelpers.h"
@@ -41,6 +40,7 @@ ListingReportWindow::ListingReportWindow(QWidget* parent, const Setup& setup)
     setObjectName(setup.objectName);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     auto* top = new QVBoxLayout(this);
+    mLayout = top;
 
     if (setup.range) {
         auto* grid = new QGridLayout;
@@ -76,7 +76,7 @@ ListingReportWindow::ListingReportWindow(QWidget* parent, const Setup& setup)
         top->addLayout(grid);
         const QDate today = QDate::currentDate();
         setRange(QDateTime(today, QTime(0, 0, 0)), QDateTime(today, QTime(23, 59, 59)));
-    } else {
+    } else if (setup.noteMessage) {
         QLabel* note = label(this, "Label1", setup.noteMessage);
         note->setWordWrap(true);
         QFont f = note->font();
@@ -159,8 +159,6 @@ void ListingReportWindow::cmdExport_Click()
         const ListingReport report = buildReport();
         path = ExportListingWorkbook(report, mSetup.exportName.isEmpty() ? objectName() : mSetup.exportName);
     });
-    if (!written)
-        return;
-    OpenDocument(path);
-    MsgBox::Info(this, GetMessage(MSG_EXCEL_EXPORT_DONE) + QLatin1Char('\n') + path, GetMessage(MSG_BOX_TITLE));
+    if (written)
+        ShowExportDone(this, path, GetMessage(MSG_BOX_TITLE));
 }

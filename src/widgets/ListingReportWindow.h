@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDialog>
 
+class QBoxLayout;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -19,7 +20,7 @@ public:
     struct Setup {
         QString objectName;
         QString caption;
-        int noteMessage = 111199;       // the note above the buttons, without a range
+        int noteMessage = 111199;       // the note above the buttons, without a range; 0: none
         bool range = false;             // start and end pickers, today 00:00:00 to 23:59:59
         QString entryName;              // an entry box under the range ("txtDepartId")
         QString entryLabel;             // its label, Label2
@@ -39,6 +40,9 @@ public:
     void cmdExport_Click();
 
 protected:
+    // The window's column of rows: a window with controls of its own puts
+    // them in above the buttons (insertWidget / insertLayout at 0).
+    QBoxLayout* formLayout() const { return mLayout; }
     // The report's rows; may throw QevError (shown and logged).
     virtual ListingReport buildReport() = 0;
     // False (after its own message) when the selection cannot run.
@@ -52,4 +56,5 @@ private:
     QDateEdit* mEndDate = nullptr;
     QTimeEdit* mEndTime = nullptr;
     QLineEdit* mEntry = nullptr;
+    QBoxLayout* mLayout = nullptr;
 };

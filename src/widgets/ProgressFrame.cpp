@@ -126,6 +126,8 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
     if (!MsgBox::Ask(this, GetMessage(dir.confirmMessage), title, QMessageBox::Information, QMessageBox::No))
         return;
 
+    if (direction == TransferDirection::Send)
+        BeginLostTextWatch();
     if (mConfig.prelude) {
         setRunning();
         TransferResult pre;
@@ -167,12 +169,11 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
         mCaption->setText(PageCaption(templ, page + 1) + "  ("
                           + AppMessage(MSG_TRANSFER_ATTEMPT).arg(attempt).arg(attempts) + ")");
     };
-    if (direction == TransferDirection::Send)
-        BeginLostTextWatch();
     TransferResult result;
     {
-        // Nothing but Stop can be clicked while the register is awaited.
-        BusyGuard busy(window(), {mStop});
+        // Nothing but Stop can be clicked while the register is awaited;
+        // the caption and the bar stay readable.
+        BusyGuard busy(window(), {mStop, mCaption, mBar});
         result = RunPagedTransfer(spec);
     }
     finish(direction, dir, result, continuing);

@@ -50,7 +50,11 @@ private:
     {
         Qt::WindowFlags flags = dialog->windowFlags();
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-        flags &= ~(Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowContextHelpButtonHint);
+        flags &= ~Qt::WindowContextHelpButtonHint;
+        // A window that grows with its content (the print preview) keeps
+        // its minimise and maximise buttons.
+        if (!dialog->property(kSizableWindow).toBool())
+            flags &= ~(Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
         if (flags != dialog->windowFlags()) {
             // The window exists by now: tell the window system directly
             // instead of recreating it (which would hide it).

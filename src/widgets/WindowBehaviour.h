@@ -5,3 +5,6 @@
 // dialogs have no maximise or help button and are at least as wide as
 // their title.
 void InstallWindowBehaviour();
+// A dialog with this property set true keeps its minimise and maximise
+// buttons.
+constexpr const char* kSizableWindow = "sizableWindow";

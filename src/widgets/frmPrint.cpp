@@ -7,6 +7,7 @@
 #include "platform/ReportRenderer.h"
 #include "widgets/FormHelper.h"
 #include "widgets/KeyFilters.h"
+#include "widgets/WindowBehaviour.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -186,6 +187,7 @@ void frmPrint::build()
 {
     setObjectName("frmPrint");
     setProperty(kMsgProperty, 111086);
+    setProperty(kSizableWindow, true);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
 

@@ -7,6 +7,7 @@
 #include "app/frmModifyLoginPasswd.h"
 #include "core/Database.h"
 #include "core/DbFiles.h"
+#include "core/DbUpgrade.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Password.h"
@@ -18,6 +19,7 @@
 #include "platform/WindowRegistry.h"
 #include "support/MsgRecorder.h"
 #include "support/TestEnv.h"
+#include "support/WindowDriver.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -38,18 +40,15 @@ namespace {
 
 void login(frmLogin& w, int lang, int model, const QString& password)
 {
-    w.findChild<QComboBox*>("cboLanguage")->setCurrentIndex(lang);
-    w.findChild<QComboBox*>("cboModel")->setCurrentIndex(model);
-    w.findChild<QLineEdit*>("txtPassword")->setText(password);
-    w.findChild<QPushButton*>("cmdOK")->click();
+    child<QComboBox>(&w, "cboLanguage")->setCurrentIndex(lang);
+    child<QComboBox>(&w, "cboModel")->setCurrentIndex(model);
+    child<QLineEdit>(&w, "txtPassword")->setText(password);
+    click(&w, "cmdOK");
 }
 
 QAction* action(QWidget* w, const char* name)
 {
-    auto* a = w->findChild<QAction*>(name);
-    if (!a)
-        qFatal("no action %s", name);
-    return a;
+    return child<QAction>(w, name);
 }
 
 // Sets a distinct English text for every main-window message, so captions
@@ -162,8 +161,8 @@ void TstApp::loginCancelEndsWithoutWriting()
     MsgRecorder rec;
     const QString before = Sql("SELECT lang || qevtype || keyboard FROM info").toString();
     std::unique_ptr<frmMain> w(Main([](frmLogin& l) {
-        l.findChild<QComboBox*>("cboLanguage")->setCurrentIndex(4);
-        l.findChild<QPushButton*>("cmdCancel")->click();
+        child<QComboBox>(&l, "cboLanguage")->setCurrentIndex(4);
+        click(&l, "cmdCancel");
     }));
     QVERIFY(!w);
     QCOMPARE(Sql("SELECT lang || qevtype || keyboard FROM info").toString(), before);
@@ -197,7 +196,7 @@ void TstApp::loginModels()
     TestEnv env;
     MsgRecorder rec;
     frmLogin w;
-    QCOMPARE(w.findChild<QComboBox*>("cboModel")->itemText(position), name);
+    QCOMPARE(child<QComboBox>(&w, "cboModel")->itemText(position), name);
     w.show();
     login(w, 6, position, "");
     QVERIFY(w.LoginSucceeded);
@@ -218,9 +217,9 @@ void TstApp::enterActsAsOk()
         frmLogin w;
         w.show();
         w.activateWindow();
-        w.findChild<QComboBox*>("cboLanguage")->setCurrentIndex(3);
-        w.findChild<QComboBox*>("cboModel")->setCurrentIndex(2);
-        auto* box = w.findChild<QLineEdit*>("txtPassword");
+        child<QComboBox>(&w, "cboLanguage")->setCurrentIndex(3);
+        child<QComboBox>(&w, "cboModel")->setCurrentIndex(2);
+        auto* box = child<QLineEdit>(&w, "txtPassword");
         box->setFocus();
         QTest::keyClicks(box, "pw");
         QTest::keyClick(box, Qt::Key_Return);
@@ -231,9 +230,9 @@ void TstApp::enterActsAsOk()
         frmModifyLoginPasswd w;
         w.show();
         w.activateWindow();
-        w.findChild<QLineEdit*>("txtOldPasswd")->setText("pw");
-        w.findChild<QLineEdit*>("txtNewPasswd")->setText("new");
-        auto* again = w.findChild<QLineEdit*>("txtNewPasswd2");
+        child<QLineEdit>(&w, "txtOldPasswd")->setText("pw");
+        child<QLineEdit>(&w, "txtNewPasswd")->setText("new");
+        auto* again = child<QLineEdit>(&w, "txtNewPasswd2");
         again->setText("new");
         again->setFocus();
         QTest::keyClick(again, Qt::Key_Enter);
@@ -245,9 +244,9 @@ void TstApp::enterActsAsOk()
         frmModifyLoginPasswd w;
         w.show();
         w.activateWindow();
-        w.findChild<QLineEdit*>("txtOldPasswd")->setText("new");
-        w.findChild<QLineEdit*>("txtNewPasswd")->setText("other");
-        w.findChild<QLineEdit*>("txtNewPasswd2")->setText("other");
+        child<QLineEdit>(&w, "txtOldPasswd")->setText("new");
+        child<QLineEdit>(&w, "txtNewPasswd")->setText("other");
+        child<QLineEdit>(&w, "txtNewPasswd2")->setText("other");
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
         QVERIFY(LoginPasswordMatches("new"));
@@ -262,24 +261,24 @@ void TstApp::loginListsFromInfo()
     db::Exec("UPDATE info SET qevtype = '3000', lang = 4");
     {
         frmLogin w;
-        QCOMPARE(w.findChild<QComboBox*>("cboModel")->currentIndex(), 4);
-        QCOMPARE(w.findChild<QComboBox*>("cboLanguage")->currentIndex(), 4);
-        QCOMPARE(w.findChild<QComboBox*>("cboLanguage")->count(), 8);
-        QCOMPARE(w.findChild<QComboBox*>("cboLanguage")->itemText(1), QStringLiteral("简体中文"));
-        QCOMPARE(w.findChild<QLineEdit*>("txtPassword")->maxLength(), 10);
-        QCOMPARE(maskCharacter(w.findChild<QLineEdit*>("txtPassword")), QChar('*'));
+        QCOMPARE(child<QComboBox>(&w, "cboModel")->currentIndex(), 4);
+        QCOMPARE(child<QComboBox>(&w, "cboLanguage")->currentIndex(), 4);
+        QCOMPARE(child<QComboBox>(&w, "cboLanguage")->count(), 8);
+        QCOMPARE(child<QComboBox>(&w, "cboLanguage")->itemText(1), QStringLiteral("简体中文"));
+        QCOMPARE(child<QLineEdit>(&w, "txtPassword")->maxLength(), 10);
+        QCOMPARE(maskCharacter(child<QLineEdit>(&w, "txtPassword")), QChar('*'));
     }
     db::Exec("UPDATE info SET qevtype = '5000', lang = 9");
     {
         frmLogin w;
-        QCOMPARE(w.findChild<QComboBox*>("cboModel")->currentIndex(), 0);
-        QCOMPARE(w.findChild<QComboBox*>("cboLanguage")->currentIndex(), 0);
+        QCOMPARE(child<QComboBox>(&w, "cboModel")->currentIndex(), 0);
+        QCOMPARE(child<QComboBox>(&w, "cboLanguage")->currentIndex(), 0);
     }
     db::Exec("DELETE FROM info");
     {
         frmLogin w;
         w.show();
-        QCOMPARE(w.findChild<QComboBox*>("cboModel")->currentIndex(), 0);
+        QCOMPARE(child<QComboBox>(&w, "cboModel")->currentIndex(), 0);
         login(w, 1, 1, "");
         QVERIFY(!w.LoginSucceeded);  // no row: every login fails
         QCOMPARE(rec.lastText(), GetMessage(111579));
@@ -326,6 +325,26 @@ void TstApp::startupFailure()
     std::unique_ptr<frmMain> w2(Main([](frmLogin&) { QFAIL("no login with a broken settings row"); }));
     QVERIFY(!w2);
     QCOMPARE(rec.asked.size(), 2);
+
+    // The shop's file from a newer program: said so, not touched.
+    db::Close();
+    QFile::remove(env.file("qev.db"));
+    QFile::copy(QEV_BUILT_DB, env.file("qev.db"));
+    QFile(env.file("qev.db")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    db::Open(env.file("qev.db"));
+    db::Exec(QString("PRAGMA user_version = %1").arg(db::CurrentSchemaVersion() + 1));
+    db::Close();
+    QFile own(env.file("qev.db"));
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    const QByteArray bytes = own.readAll();
+    own.close();
+    std::unique_ptr<frmMain> w3(Main([](frmLogin&) { QFAIL("no login with a newer database"); }));
+    QVERIFY(!w3);
+    QCOMPARE(rec.asked.size(), 3);
+    QCOMPARE(rec.lastText(), AppMessage(MSG_DATABASE_NEWER));
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readAll(), bytes);
+    QVERIFY(env.log().contains("schema version"));
 }
 
 void TstApp::menusAndCaptions()
@@ -363,7 +382,7 @@ void TstApp::menusAndCaptions()
     QVERIFY(action(&w, "mnuChangePassword")->isEnabled());
     const QStringList keys{"sys", "cashier", "depa", "hotkey", "plu", "download", "saledata", "member", "exit"};
     QStringList toolbar;
-    for (QAction* a : w.findChild<QToolBar*>("Toolbar1")->actions())
+    for (QAction* a : child<QToolBar>(&w, "Toolbar1")->actions())
         toolbar << a->data().toString();
     QCOMPARE(toolbar, keys);
 
@@ -554,6 +573,29 @@ void TstApp::selectDatabase()
     QCOMPARE(gDbFileName, QString("qev.db"));
     QVERIFY(env.log().contains("frmSelectDb_cmdSave_Click"));
 
+    // Right table names, a column missing: refused the same way.
+    const QString columns = env.copyDatabase("columns.db");
+    db::Open(columns);
+    db::Exec("ALTER TABLE depart DROP COLUMN KitchenEn");
+    OpenProgramDatabase("qev.db");
+    rec.files << columns;
+    w.findChild<QPushButton*>("Command1")->click();
+    w.findChild<QPushButton*>("cmdSave")->click();
+    QCOMPARE(rec.lastText(), GetMessage(111464));
+    QCOMPARE(gDbFileName, QString("qev.db"));
+
+    // A file of a newer program: said so, and left alone.
+    const QString newer = env.copyDatabase("newer.db");
+    db::Open(newer);
+    db::Exec(QString("PRAGMA user_version = %1").arg(db::CurrentSchemaVersion() + 1));
+    OpenProgramDatabase("qev.db");
+    rec.files << newer;
+    w.findChild<QPushButton*>("Command1")->click();
+    w.findChild<QPushButton*>("cmdSave")->click();
+    QCOMPARE(rec.lastText(), AppMessage(MSG_DATABASE_NEWER));
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(gDbFileName, QString("qev.db"));
+
     rec.files << other;
     w.findChild<QPushButton*>("Command1")->click();
     const int boxes = rec.asked.size();
@@ -585,6 +627,14 @@ void TstApp::backupWindow()
             QCOMPARE(rec.asked.last().title, AppMessage(MSG_ERROR_TITLE));
         }
     }
+    // Names SQLite gives the open file's journals: it would delete them.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        frmBackupDb w;
+        rec.files << env.file(QString("qev.db") + suffix);
+        w.findChild<QPushButton*>("Command1")->click();
+        QCOMPARE(w.txtFileName->text(), QString());
+        QCOMPARE(rec.lastText(), QString("Database File Backup Failed ! File Are Use! Please Try Again!"));
+    }
     frmBackupDb w;
     w.show();
     rec.files << env.file("backup.db");
@@ -615,7 +665,7 @@ void TstApp::aboutBox()
     frmAbout w;
     QCOMPARE(w.objectName(), QString("frmAbout"));
     QCOMPARE(w.windowTitle(), QString("About this program"));
-    QCOMPARE(w.findChild<QLabel*>("Picture1")->pixmap().size(), QSize(500, 300));
+    QCOMPARE(child<QLabel>(&w, "Picture1")->pixmap().size(), QSize(500, 300));
     QCOMPARE(w.minimumSize(), QSize(500, 300));
     QCOMPARE(w.maximumSize(), QSize(500, 300));
     QVERIFY(w.findChildren<QPushButton*>().isEmpty());
@@ -630,11 +680,11 @@ void TstApp::commSettings()
     gBaud = 19200;
     {
         frmCommSet w;
-        QCOMPARE(w.findChild<QComboBox*>("cboComm")->currentIndex(), 2);
-        QCOMPARE(w.findChild<QComboBox*>("cboRate")->currentIndex(), 2);
-        w.findChild<QComboBox*>("cboComm")->setCurrentIndex(7);
-        w.findChild<QComboBox*>("cboRate")->setCurrentIndex(3);
-        w.findChild<QPushButton*>("cmdSave")->click();
+        QCOMPARE(child<QComboBox>(&w, "cboComm")->currentIndex(), 2);
+        QCOMPARE(child<QComboBox>(&w, "cboRate")->currentIndex(), 2);
+        child<QComboBox>(&w, "cboComm")->setCurrentIndex(7);
+        child<QComboBox>(&w, "cboRate")->setCurrentIndex(3);
+        click(&w, "cmdSave");
     }
     QCOMPARE(gPort, 8);
     QCOMPARE(gBaud, 9600);
@@ -644,9 +694,9 @@ void TstApp::commSettings()
     gPort = 12;  // values the lists cannot show select the defaults
     gBaud = 38400;
     frmCommSet w;
-    QCOMPARE(w.findChild<QComboBox*>("cboComm")->currentIndex(), 0);
-    QCOMPARE(w.findChild<QComboBox*>("cboRate")->currentIndex(), 0);
-    w.findChild<QPushButton*>("cmdCancel")->click();
+    QCOMPARE(child<QComboBox>(&w, "cboComm")->currentIndex(), 0);
+    QCOMPARE(child<QComboBox>(&w, "cboRate")->currentIndex(), 0);
+    click(&w, "cmdCancel");
     QCOMPARE(Sql("SELECT port FROM info").toInt(), 8);
 }
 
@@ -657,10 +707,10 @@ void TstApp::passwordChange()
     auto run = [&](const QString& old, const QString& a, const QString& b) {
         auto* w = new frmModifyLoginPasswd;
         w->show();
-        w->findChild<QLineEdit*>("txtOldPasswd")->setText(old);
-        w->findChild<QLineEdit*>("txtNewPasswd")->setText(a);
-        w->findChild<QLineEdit*>("txtNewPasswd2")->setText(b);
-        w->findChild<QPushButton*>("cmdOK")->click();
+        child<QLineEdit>(w, "txtOldPasswd")->setText(old);
+        child<QLineEdit>(w, "txtNewPasswd")->setText(a);
+        child<QLineEdit>(w, "txtNewPasswd2")->setText(b);
+        click(w, "cmdOK");
         const bool open = w->isVisible();
         delete w;
         return open;
@@ -668,8 +718,8 @@ void TstApp::passwordChange()
     {
         frmModifyLoginPasswd w;
         for (const char* name : {"txtOldPasswd", "txtNewPasswd", "txtNewPasswd2"}) {
-            QCOMPARE(w.findChild<QLineEdit*>(name)->maxLength(), 10);
-            QCOMPARE(maskCharacter(w.findChild<QLineEdit*>(name)), QChar('*'));
+            QCOMPARE(child<QLineEdit>(&w, name)->maxLength(), 10);
+            QCOMPARE(maskCharacter(child<QLineEdit>(&w, name)), QChar('*'));
         }
     }
     // The seed sets no password: the empty old password matches.
@@ -696,20 +746,20 @@ void TstApp::formFonts()
     gLang = 1;
     {
         frmCommSet w;
-        QCOMPARE(w.findChild<QPushButton*>("cmdSave")->font().family(), designed.family());
+        QCOMPARE(child<QPushButton>(&w, "cmdSave")->font().family(), designed.family());
     }
     gLang = 2;
     {
         frmCommSet w;
         QCOMPARE(w.font().family(), QStringLiteral("新細明體"));
-        QCOMPARE(w.findChild<QPushButton*>("cmdSave")->font().pointSize(), 10);
-        QCOMPARE(w.findChild<QComboBox*>("cboRate")->font().family(), QStringLiteral("新細明體"));
+        QCOMPARE(child<QPushButton>(&w, "cmdSave")->font().pointSize(), 10);
+        QCOMPARE(child<QComboBox>(&w, "cboRate")->font().family(), QStringLiteral("新細明體"));
     }
     gLang = 5;
     {
         frmCommSet w;
-        QCOMPARE(w.findChild<QPushButton*>("cmdCancel")->font().family(), QString("MS Sans Serif"));
-        QCOMPARE(w.findChild<QComboBox*>("cboComm")->font().pointSize(), designed.pointSize());
+        QCOMPARE(child<QPushButton>(&w, "cmdCancel")->font().family(), QString("MS Sans Serif"));
+        QCOMPARE(child<QComboBox>(&w, "cboComm")->font().pointSize(), designed.pointSize());
     }
 }
 

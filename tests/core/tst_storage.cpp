@@ -39,12 +39,14 @@ QByteArray fileHash(const QString& path)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-// The tables that hold data (everything but the two text catalogues).
+// The tables that hold data (not the text catalogues, not the program's
+// own settings, which an older file lacks).
 QStringList dataTables()
 {
     QStringList out = db::BaseColumns().keys();
     out.removeAll("msglist");
     out.removeAll("buttontext");
+    out.removeAll("settings");
     return out;
 }
 
@@ -95,7 +97,8 @@ void makePreviousVersion(const QString& path)
               "DELETE FROM msglist WHERE msgid >= 111700;"
               "UPDATE msglist SET English = 'Old save' WHERE msgid = 111009;"
               "DELETE FROM buttontext WHERE keytype = 'KEY39' AND keycode = 1;"
-              "DROP VIEW q_plurecord; CREATE VIEW q_plurecord AS SELECT 1 AS billnumber;");
+              "DROP VIEW q_plurecord; CREATE VIEW q_plurecord AS SELECT 1 AS billnumber;"
+              "DROP TABLE IF EXISTS settings;");
 }
 
 int userVersion(const QString& path)
@@ -168,6 +171,7 @@ void TstStorage::upgradeKeepsEveryRowAndBringsTheTexts()
     // The shipped view again, and the new index.
     QVERIFY(Sql("SELECT sql FROM sqlite_master WHERE name = 'q_plurecord'").toString().contains("DISTINCT"));
     QCOMPARE(Sql("SELECT count(*) FROM sqlite_master WHERE name = 'plu_depart_id'").toInt(), 1);
+    QCOMPARE(Sql("SELECT value FROM settings WHERE name = 'DefaultManagerPwd'").toString(), QString("470213"));
     QVERIFY(env.log().isEmpty());
 }
 

@@ -378,6 +378,12 @@ void TstItemLogic::pluChecks_data()
     QTest::newRow("stock empty") << "stock" << "" << 2 << "txtStockValue";
     QTest::newRow("stock largest") << "stock" << "2147483" << 2 << "";
     QTest::newRow("stock too large") << "stock" << "2147484" << 2 << "txtStockValue";
+    // Price decimals the register cannot have: refused, whatever the price.
+    QTest::newRow("price decimals 9") << "price" << "1.5" << 9 << "";
+    QTest::newRow("price decimals 10") << "" << "" << 10 << "txtPrice";
+    QTest::newRow("price decimals -1") << "" << "" << -1 << "txtPrice";
+    QTest::newRow("price decimals 2147483647") << "" << "" << 2147483647 << "txtPrice";
+    QTest::newRow("price decimals -2147483648") << "" << "" << int(-2147483647 - 1) << "txtPrice";
 }
 
 void TstItemLogic::pluChecks()

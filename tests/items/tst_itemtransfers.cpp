@@ -6,10 +6,15 @@
 #include "core/Messages.h"
 #include "items/frmCashierStruct.h"
 #include "items/frmDepart.h"
+#include "items/PluItems.h"
 #include "items/frmPLU.h"
 #include "core/Globals.h"
 #include "link/CodePage.h"
+#include "link/BlockStore.h"
 #include "link/LinkBench.h"
+#include "core/PriceDecimals.h"
+#include "link/PageRange.h"
+#include "link/PagedTransfer.h"
 #include "link/Records.h"
 #include "support/MsgRecorder.h"
 #include "support/WindowDriver.h"
@@ -77,6 +82,7 @@ private slots:
     void departTransfers_data();
     void departTransfers();
     void cashierReadAndClosing();
+    void departBadRecordKeepsTheRest();
 
     void pluFreshRead();
     void pluRetriedPage();
@@ -89,6 +95,10 @@ private slots:
     void pluClosingDuringRun();
     void pluRefusedRange();
     void pluPortNotOpened();
+    void pluRetryCaptionAndBusy();
+    void pluPriceShownIsPriceSent();
+    void priceDecimalsOutOfRange_data();
+    void priceDecimalsOutOfRange();
     void namesRoundTrip_data();
     void namesRoundTrip();
 };
@@ -147,6 +157,31 @@ void TstItemTransfers::departTransfers()
     QCOMPARE(bench.sim.frames().size(), 1);
     if (!read && fault == int(Fault::None))
         QCOMPARE(bench.sim.received(CMD_DEPART).size(), 1);
+}
+
+void TstItemTransfers::departBadRecordKeepsTheRest()
+{
+    LinkBench bench(1000);
+    MsgRecorder rec;
+    db::Exec("DELETE FROM depart");
+    db::Exec("INSERT INTO depart (id, name, price, discounten, tax, addr, KitchenEn) VALUES (1, 'Good', 1.5, 1, 5, 1, 1), "
+             "(2, 'Bad', 2, 0, 7.5, 2, 1)");
+    bench.sim.setBlock(CMD_DEPART, BuildBlock(CMD_DEPART, 0));
+    db::Exec("DELETE FROM depart");
+    db::Exec("CREATE TRIGGER refuse_bad BEFORE INSERT ON depart WHEN NEW.name = 'Bad' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    frmDepart w;
+    click(&w, "cmdUpload");
+    // Not a plain success: the block's own text names what failed.
+    QCOMPARE(rec.asked.size(), 1);
+    QVERIFY(rec.lastText().startsWith(GetMessage(111465)));
+    QVERIFY(rec.lastText().contains("refused"));
+    QCOMPARE(rec.asked[0].icon, QMessageBox::Critical);
+    // The list shows what the table now holds.
+    QTreeWidget* list = child<QTreeWidget>(&w, "ListView1");
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(1), QString("Good"));
+    QCOMPARE(bench.sim.frames().size(), 1);
 }
 
 void TstItemTransfers::cashierReadAndClosing()
@@ -439,6 +474,132 @@ void TstItemTransfers::pluPortNotOpened()
     QCOMPARE(rec.asked.size(), 1);  // the question; the link reported the port
     QCOMPARE(bench.notices.size(), 1);
     QVERIFY(!frameState(w).shown && frameState(w).listEnabled);
+}
+
+void TstItemTransfers::pluRetryCaptionAndBusy()
+{
+    LinkBench bench(300);
+    MsgRecorder rec;
+    bench.sim.setFault(Fault::Silent);
+    // To look at the captions: QEV_GRAB_DIR=/tmp/x QEV_GRAB_LANG=7 tst_itemtransfers pluRetryCaptionAndBusy
+    const QString grabDir = qEnvironmentVariable("QEV_GRAB_DIR");
+    if (!grabDir.isEmpty())
+        gLang = qEnvironmentVariableIntValue("QEV_GRAB_LANG");
+    frmPLU w;
+    w.show();
+    const QString templ = GetMessage(111240);
+    QString caption;
+    bool onlyStop = false;
+    TransferResult second;
+    atFrame(bench.sim, 2, [&] {
+        caption = child<QLabel>(&w, "lblProgress")->text();
+        if (!grabDir.isEmpty())
+            w.grab().save(grabDir + QString("/retry_%1.png").arg(gLang));
+        // Everything but Stop waits with the register.
+        onlyStop = child<QPushButton>(&w, "cmdStop")->isEnabled() && !child<QWidget>(&w, "cmdUpload")->isEnabled()
+            && !child<QWidget>(&w, "cmdContinue")->isEnabled() && !child<QWidget>(&w, "txtStartPage")->isEnabled()
+            && !child<QWidget>(&w, "cmdExit")->isEnabled();
+        // A run asked for meanwhile gets its own answer; the first goes on.
+        PagedTransferSpec spec;
+        spec.baseCmd = CMD_DEPART;
+        second = RunPagedTransfer(spec);
+        click(&w, "cmdStop");
+    });
+    rec.answers = {QMessageBox::Yes};
+    child<QLineEdit>(&w, "txtEndPage")->setText("2");
+    w.progressFrame()->run(TransferDirection::Read);
+    QCOMPARE(caption, PageCaption(templ, 1) + "  (" + AppMessage(MSG_TRANSFER_ATTEMPT).arg(2).arg(31) + ")");
+    QVERIFY(onlyStop);
+    QCOMPARE(second.outcome, TransferResult::Busy);
+    QCOMPARE(second.error, AppMessage(MSG_TRANSFER_BUSY));
+    QCOMPARE(bench.sim.frames().size(), 2);  // nothing of the second run
+    QCOMPARE(child<QLabel>(&w, "lblProgress")->text(), AppMessage(MSG_TRANSFER_PAUSED).arg(1));
+    QVERIFY(child<QPushButton>(&w, "cmdContinue")->isEnabled());
+    if (!grabDir.isEmpty())
+        w.grab().save(grabDir + QString("/paused_%1.png").arg(gLang));
+    QCOMPARE(rec.asked.size(), 1);
+}
+
+void TstItemTransfers::pluPriceShownIsPriceSent()
+{
+    LinkBench bench(2000);
+    MsgRecorder rec;
+    db::Exec("DELETE FROM plu");
+    db::Exec("DELETE FROM params");
+    db::Exec("INSERT INTO params (PointEn) VALUES (2)");
+    db::Exec("INSERT INTO plu (id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid) "
+             "VALUES ('1', 'A', 1, 1.005, 2.675, 0, 0, 0, 0, 0)");
+    frmPLU w;
+    child<QLineEdit>(&w, "txtEndPage")->setText("1");
+    rec.answers = {QMessageBox::Yes};
+    w.progressFrame()->run(TransferDirection::Send);
+    QCOMPARE(rec.lastText(), GetMessage(MSG_TRANSFER_SUCCEEDED));
+    const QList<QByteArray> got = bench.sim.received(CMD_PLU);
+    QCOMPARE(got.size(), 1);
+    const QByteArray record = got[0].left(64);  // slot 0
+    QCOMPARE(record.mid(8, 4), QByteArray::fromHex("65000000"));   // 101: 1.01
+    QCOMPARE(record.mid(12, 4), QByteArray::fromHex("0c010000"));  // 268: 2.68
+    const QStringList shown = PluListRow("1");
+    QCOMPARE(shown.mid(3, 2), (QStringList{"1.01", "2.68"}));
+}
+
+void TstItemTransfers::priceDecimalsOutOfRange_data()
+{
+    QTest::addColumn<QVariant>("pointEn");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("2147483647, send") << QVariant(2147483647) << false;
+    QTest::newRow("-2147483648, send") << QVariant(qint64(-2147483648LL)) << false;
+    QTest::newRow("2147480000, send") << QVariant(2147480000) << false;
+    QTest::newRow("10, send") << QVariant(10) << false;
+    QTest::newRow("empty, send") << QVariant(QMetaType::fromType<int>()) << false;
+    QTest::newRow("2147483647, read") << QVariant(2147483647) << true;
+    QTest::newRow("-1, read") << QVariant(-1) << true;
+}
+
+void TstItemTransfers::priceDecimalsOutOfRange()
+{
+    QFETCH(QVariant, pointEn);
+    QFETCH(bool, read);
+    LinkBench bench(1000);
+    MsgRecorder rec;
+    registerHolds(bench.sim, {{"31", 0}});
+    addPlu("31", "PC", 0);
+    db::Exec("DELETE FROM params");
+    db::Exec("INSERT INTO params (PointEn) VALUES (?)", {pointEn});
+    frmPLU w;
+    rec.answers = {QMessageBox::Yes};
+    child<QLineEdit>(&w, "txtEndPage")->setText("3");
+    w.progressFrame()->run(read ? TransferDirection::Read : TransferDirection::Send);
+    // Refused once, before the port opens: nothing goes out, nothing changes.
+    QVERIFY(bench.sim.frames().isEmpty());
+    QVERIFY(bench.notices.isEmpty());
+    QCOMPARE(rec.asked.size(), 2);
+    QCOMPARE(rec.lastText(), PriceDecimalsError(ReadPriceDecimals()));
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(bench.env.log().count("PagedTransfer_PointEn"), 1);
+    QVERIFY(!MSComm1().isOpen());
+    QVERIFY(!frameState(w).shown && frameState(w).listEnabled);
+    QCOMPARE(Sql("SELECT name FROM plu").toString(), QString("PC"));
+    // Kinds without prices still travel.
+    bench.sim.setBlock(CMD_DEPART, QByteArray(4096, char(0xFF)));
+    PagedTransferSpec spec;
+    spec.baseCmd = CMD_DEPART;
+    spec.attempts = 1;
+    QCOMPARE(RunPagedTransfer(spec).outcome, TransferResult::Completed);
+    // The builder refuses too, whoever calls it.
+    LinkContext context = ReadLinkContext();
+    QVERIFY(!context.pointEnValid);
+    QVERIFY_THROWS_EXCEPTION(QevError, BuildBlock(CMD_PLU, 0, context));
+    // And a received page is not scaled by it: the block fails whole.
+    LinkContext good = context;
+    good.pointEnValid = true;
+    good.pointEn = 2;
+    db::Exec("UPDATE plu SET name = 'Sent'");
+    QByteArray data = BuildBlock(CMD_PLU, 0, good);
+    data.append('\0');
+    db::Exec("UPDATE plu SET name = 'PC'");
+    QVERIFY(linkrec::IsStoreErrorText(StoreBlock(CMD_PLU, 0, data, context)));
+    QCOMPARE(Sql("SELECT name FROM plu").toString(), QString("PC"));
 }
 
 void TstItemTransfers::namesRoundTrip_data()

@@ -84,6 +84,8 @@ private slots:
     void departAddLimit_data();
     void departAddLimit();
     void departAddSeveral();
+    void departRowAlikeAfterAddModifyReload_data();
+    void departRowAlikeAfterAddModifyReload();
     void departAddAtTheLimit();
     void departRefusals_data();
     void departRefusals();
@@ -196,10 +198,56 @@ void TstItemWindows::departAddSeveral()
     QCOMPARE(Sql("SELECT count(*) FROM depart").toInt(), 2);
     QCOMPARE(Sql("SELECT name FROM depart WHERE id = 1").toString(), QString(" Tom's "));
     QCOMPARE(Sql("SELECT addr FROM depart WHERE id = 2").toInt(), 2);
-    // Right after the add the list shows plain numbers; a refill formats them.
-    QCOMPARE(rowTexts(list, 0), (QStringList{"1", " Tom's ", "12.5", GetMessage(MSG_YES), "7", GetMessage(111490)}));
+    // The row after the add is the row a refill shows.
+    const QStringList added = rowTexts(list, 0);
+    QCOMPARE(added, (QStringList{"1", " Tom's ", "12.50", GetMessage(MSG_YES), "7", GetMessage(111490)}));
     w.FillList();
-    QCOMPARE(rowTexts(list, 0).mid(2, 3), (QStringList{"12.50", GetMessage(MSG_YES), "7"}));
+    QCOMPARE(rowTexts(list, 0), added);
+}
+
+void TstItemWindows::departRowAlikeAfterAddModifyReload_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("5") << "5" << "5.00";
+    QTest::newRow("05") << "05" << "5.00";
+    QTest::newRow("1.005") << "1.005" << "1.01";
+    QTest::newRow("2.675") << "2.675" << "2.68";
+}
+
+void TstItemWindows::departRowAlikeAfterAddModifyReload()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    TestEnv env;
+    MsgRecorder rec;
+    db::Exec("DELETE FROM depart");
+    frmDepart w;
+    QTreeWidget* list = child<QTreeWidget>(&w, "ListView1");
+    QString saved;
+    onNextDialog([&](QDialog* d) {
+        child<QLineEdit>(d, "txtDepartName")->setText("Fruit");
+        child<QLineEdit>(d, "txtPrice")->setText(typed);
+        rec.answers = {QMessageBox::No};
+        click(d, "cmdSave");
+        saved = static_cast<frmDepart_S*>(d)->savedKey();
+    });
+    click(&w, "cmdAdd");
+    QCOMPARE(saved, QString("1"));
+    const QStringList afterAdd = rowTexts(list, 0);
+    QCOMPARE(afterAdd[2], shown);
+
+    list->topLevelItem(0)->setSelected(true);
+    onNextDialog([&](QDialog* d) {
+        child<QLineEdit>(d, "txtPrice")->setText(typed);
+        click(d, "cmdSave");
+    });
+    click(&w, "cmdModify");
+    QCOMPARE(rowTexts(list, 0), afterAdd);
+    w.FillList();
+    QCOMPARE(rowTexts(list, 0), afterAdd);
+    // The register receives what the list shows.
+    QCOMPARE(FormatAmount(Sql("SELECT price FROM depart").toDouble(), 2), shown);
 }
 
 void TstItemWindows::departAddAtTheLimit()
@@ -277,7 +325,8 @@ void TstItemWindows::departChangeAndDelete()
         click(d, "cmdSave");
     });
     click(&w, "cmdModify");
-    QCOMPARE(rowTexts(list, 0), (QStringList{"4", "Food", "12.", "", "5", GetMessage(111487)}));
+    QCOMPARE(rowTexts(list, 0), (QStringList{"4", "Food", "12.00", "", "5", GetMessage(111487)}));
+    QCOMPARE(list->currentItem(), list->topLevelItem(0));
     QCOMPARE(Sql("SELECT price || '|' || discounten || '|' || addr FROM depart WHERE id = 4").toString(),
              QString("12.0|0|40"));
 
@@ -659,7 +708,7 @@ void TstItemWindows::pluAdd()
     QCOMPARE(Sql("SELECT sid || '|' || a0 FROM plu WHERE id = '124'").toString(), QString("101|1"));
     // Both items were added to the list the window shows.
     QCOMPARE(listCodes(w), (QStringList{"12 3", "124"}));
-    QCOMPARE(rowTexts(w.listView(), 0), (QStringList{"12 3", "Tea's", "7", "2.5", "", "1.25", "0", "8", ""}));
+    QCOMPARE(rowTexts(w.listView(), 0), (QStringList{"12 3", "Tea's", "7", "2.50", "0.00", "1.25", "0.000", "8.000", ""}));
     QCOMPARE(rowTexts(w.listView(), 1)[8], GetMessage(MSG_YES));
 }
 
@@ -766,7 +815,8 @@ void TstItemWindows::pluChange()
                  .toString(),
              QString("Cheesecake|12.345|1.005|-0.999|7"));
     QVERIFY(Sql("SELECT AveragePrice FROM plu").isNull());
-    QCOMPARE(rowTexts(w.listView(), 0).mid(1, 3), (QStringList{"Cheesecake", "4", "12.345"}));
+    // Shown by the one rule, as the list shows it after a reload.
+    QCOMPARE(rowTexts(w.listView(), 0).mid(1, 4), (QStringList{"Cheesecake", "4", "12.35", "1.01"}));
 }
 
 void TstItemWindows::pluChangeOfDeletedItem()

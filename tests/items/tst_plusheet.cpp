@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/PriceDecimals.h"
 #include "items/PluSheet.h"
 #include "items/SheetFiles.h"
 #include "link/SlotKeys.h"
@@ -79,6 +80,7 @@ Row item(const QString& code, const QVariant& depart = 1, const QVariant& price 
 class TstPluSheet : public QObject {
     Q_OBJECT
 private slots:
+    void importRefusedForBadPriceDecimals();
     void init();
 
     void slotKeyRule_data();
@@ -225,6 +227,11 @@ void TstPluSheet::exportLayout()
     const QByteArray sheetXml = ReadZipEntry(path, "xl/worksheets/sheet1.xml");
     QVERIFY(sheetXml.contains("<col min=\"1\" max=\"1\" width=\"20.7109375\" customWidth=\"1\"/>"));
     QVERIFY(sheetXml.contains("<col min=\"2\" max=\"9\" width=\"18.7109375\" customWidth=\"1\"/>"));
+    // Prices show 2 decimals and stocks 3, as the list shows them; the cells
+    // keep every digit (0.3333 below).
+    const QByteArray styles = ReadZipEntry(path, "xl/styles.xml");
+    QVERIFY(styles.contains("formatCode=\"0.00\""));
+    QVERIFY(styles.contains("formatCode=\"0.000\""));
 
     const SheetData s = ReadFirstSheet(path);
     QCOMPARE(s.rowCount(), 4);
@@ -538,10 +545,26 @@ void TstPluSheet::longSheetRefusedBeforeItsTexts()
     QTemporaryDir dir;
     // 20,000 rows whose codes are shared strings; the shared-string part
     // breaks off after its first text, so reading it fails: a refusal that
-    // comes first never unpacked it.
-    QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Code</t></is></c></row>";
+    // comes first never unpacked it. Every row takes 128 bytes and the code's
+    // value sits where each 64 KiB piece of the unpacked sheet ends, so the
+    // sheet is cut inside a code wherever it is streamed in pieces.
+    const int before = SheetXml({}).indexOf("</sheetData>");
+    // Spaces ahead of the rows put each cut 64 bytes into a row.
+    const int lead = ((65536 - before - 64) % 128 + 128) % 128;
+    const auto makeRow = [](int r, bool code) {
+        const QByteArray n = QByteArray::number(r);
+        const QByteArray head = "<row r=\"" + n + "\"";
+        const QByteArray cell = code ? "><c r=\"A" + n + "\" t=\"s\"" : QByteArray("><c r=\"C" + n + "\"");
+        // The value's digits run from byte 62 to 66 of the row.
+        QByteArray row = head + QByteArray(62 - int(head.size() + cell.size() + 4), ' ') + cell + "><v>12345</v></c></row>";
+        return row + QByteArray(128 - row.size(), ' ');
+    };
+    QByteArray rows(lead, ' ');
+    rows += "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Code</t></is></c></row>";
+    rows += QByteArray(lead + 128 - rows.size(), ' ');
     for (int r = 2; r <= 20000; ++r)
-        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c></row>";
+        rows += makeRow(r, true);
+    QCOMPARE(rows.size(), lead + 20000 * 128);
     const QByteArray brokenStrings =
         "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
         "<si><t>6901</t></si><si><t>";
@@ -553,7 +576,7 @@ void TstPluSheet::longSheetRefusedBeforeItsTexts()
     // Rows after a gap in column A do not count: the same rows, the third
     // one without a code, are read as before (here: the text part is read
     // and found damaged).
-    rows.replace("<row r=\"3\"><c r=\"A3\" t=\"s\"><v>0</v></c></row>", "<row r=\"3\"></row>");
+    rows.replace(lead + 128 * 2, 128, makeRow(3, false));
     WriteZip(path, XlsxPackage(SheetXml(rows), brokenStrings));
     QVERIFY_THROWS_EXCEPTION(SheetError, ImportPluSheet(path));
 }
@@ -617,6 +640,25 @@ void TstPluSheet::importOtherFiles()
              QString("Milk tea/3.0/1"));
 
     QVERIFY_THROWS_EXCEPTION(SheetError, ImportPluSheet(dir.filePath("missing.xlsx")));
+}
+
+void TstPluSheet::importRefusedForBadPriceDecimals()
+{
+    TestEnv env;
+    gLang = 3;
+    db::Exec("DELETE FROM params");
+    db::Exec("INSERT INTO params (PointEn) VALUES (2147483647)");
+    QTemporaryDir dir;
+    const QString path = sheetFile(dir, "one.xlsx", {Row{"1", "N", 1, 1.5, 1.25, 0.75, 2, 10, "NO"}});
+    QString refusal;
+    try {
+        ImportPluSheet(path);
+    } catch (const PluImportRefused& e) {
+        refusal = e.description();
+    }
+    QCOMPARE(refusal, PriceDecimalsError(ReadPriceDecimals()));
+    QVERIFY(refusal.contains("2147483647"));
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
 }
 
 void TstPluSheet::importFormulaCellsAlikeInBothFormats()

@@ -305,18 +305,14 @@ void TstLogo::windowTexts()
     QCOMPARE(w.windowTitle(), GetMessage(110015));
     const QList<QPair<const char*, int>> labels = {{"Label2", 111041}, {"Label3", 111040}, {"Label1", 111043}};
     for (const auto& [name, msg] : labels) {
-        auto* l = w.findChild<QLabel*>(name);
-        QVERIFY2(l, name);
-        QCOMPARE(l->text(), GetMessage(msg));
+        QCOMPARE(child<QLabel>(&w, name)->text(), GetMessage(msg));
     }
     const QList<QPair<const char*, int>> buttons = {{"cmdOpenFile", 111042}, {"cmdDownload", 111015}, {"cmdExit", 111019}};
     for (const auto& [name, msg] : buttons) {
-        auto* b = w.findChild<QPushButton*>(name);
-        QVERIFY2(b, name);
-        QCOMPARE(b->text(), GetMessage(msg));
+        QCOMPARE(child<QPushButton>(&w, name)->text(), GetMessage(msg));
     }
-    QVERIFY(w.findChild<QLineEdit*>("txtFileName"));
-    QVERIFY(w.findChild<QLabel*>("Image1"));
+    QVERIFY(child<QLineEdit>(&w, "txtFileName"));
+    QVERIFY(child<QLabel>(&w, "Image1"));
 }
 
 void TstLogo::chooseFile()
@@ -328,11 +324,11 @@ void TstLogo::chooseFile()
     spec.height = 12;
     const QString path = writeFile(env, "logo.bmp", makeBmp(spec, pattern));
     frmDownLoad w;
-    auto* name = w.findChild<QLineEdit*>("txtFileName");
-    auto* image = w.findChild<QLabel*>("Image1");
+    auto* name = child<QLineEdit>(&w, "txtFileName");
+    auto* image = child<QLabel>(&w, "Image1");
 
     // Cancelled before anything was chosen: no name, and the box says so.
-    w.findChild<QPushButton*>("cmdOpenFile")->click();
+    click(&w, "cmdOpenFile");
     QCOMPARE(name->text(), QString());
     QCOMPARE(rec.asked.size(), 1);
     QCOMPARE(rec.asked[0].text, GetMessage(111127));
@@ -342,19 +338,19 @@ void TstLogo::chooseFile()
     QVERIFY(rec.dialogs[0].filter.startsWith(GetMessage(111129).left(4)));
 
     rec.files = {path};
-    w.findChild<QPushButton*>("cmdOpenFile")->click();
+    click(&w, "cmdOpenFile");
     QCOMPARE(name->text(), path);
     QCOMPARE(image->pixmap().size(), QSize(40, 12));
     QCOMPARE(rec.asked.size(), 1);
 
     // Cancelled later: the file chosen before stays.
-    w.findChild<QPushButton*>("cmdOpenFile")->click();
+    click(&w, "cmdOpenFile");
     QCOMPARE(name->text(), path);
     QCOMPARE(rec.asked.size(), 1);
 
     // A chosen file that is gone by now.
     rec.files = {env.file("gone.bmp")};
-    w.findChild<QPushButton*>("cmdOpenFile")->click();
+    click(&w, "cmdOpenFile");
     QCOMPARE(rec.asked.size(), 2);
     QCOMPARE(rec.asked[1].text, GetMessage(111127));
 }
@@ -402,8 +398,8 @@ void TstLogo::downloadFromWindow()
         path = writeFile(bench.env, "logo.bmp", makeBmp(spec, pattern));
 
     frmDownLoad w;
-    w.findChild<QLineEdit*>("txtFileName")->setText(path);
-    w.findChild<QPushButton*>("cmdDownload")->click();
+    child<QLineEdit>(&w, "txtFileName")->setText(path);
+    click(&w, "cmdDownload");
 
     QVERIFY(!MSComm1().isOpen());
     QCOMPARE(bench.sim.frames().size(), pages);
@@ -436,7 +432,7 @@ void TstLogo::closeRefusedWhileSending()
 
     frmDownLoad w;
     w.show();
-    w.findChild<QLineEdit*>("txtFileName")->setText(path);
+    child<QLineEdit>(&w, "txtFileName")->setText(path);
     // While the first page waits for its reply: a close and a second send.
     QObject scope;
     bool sendEnabled = true;

@@ -9,6 +9,7 @@
 #include "link/CodePage.h"
 #include "link/Codecs.h"
 #include "link/JournalRecords.h"
+#include "link/PagedTransfer.h"
 #include "link/Records.h"
 
 #include <QtTest>
@@ -144,6 +145,7 @@ private slots:
     void sendAndReadBack();
     void parametersReadModifyWrite();
     void pageTableAndJournal();
+    void journalRunEndsAtPageWithoutRecords();
     void fiscalAndCashTotals();
     void failedRecordsReachTheWindow();
     void valueThatDoesNotFitIsNotSent();
@@ -287,6 +289,35 @@ void TestRecordsOverTheLine::pageTableAndJournal()
     QVERIFY(!gEndOfRecords);
     CloseComm(MSComm1());
     QCOMPARE(rowTexts("SELECT billnumber, \"time\", sid FROM plurecord"), QStringList{"9|2012-01-02 03:04:00|3001"});
+}
+
+void TestRecordsOverTheLine::journalRunEndsAtPageWithoutRecords()
+{
+    LinkBench bench(2000);
+    for (int page : {0, 1}) {
+        db::Exec("INSERT INTO plurecord (billnumber, pluid, price, quantity, \"time\", operation, depart, cashier, "
+                 "opentable, sid) VALUES (9, '1', 1, 1, '2012-01-02 03:04:00', 0, 1, 1, 0, ?)",
+                 {page * 1000 + 5});
+        bench.sim.setBlock(CMD_JOURNAL + page, BuildBlock(CMD_JOURNAL, page));
+    }
+    db::Exec("DELETE FROM plurecord");
+    PagedTransferSpec spec;
+    spec.baseCmd = CMD_JOURNAL;
+    spec.firstPage = 0;
+    spec.lastPage = 9;
+    spec.endAtEndOfRecords = true;
+    const TransferResult r = RunPagedTransfer(spec);
+    QCOMPARE(r.outcome, TransferResult::Completed);
+    QVERIFY(r.endOfRecords);
+    QCOMPARE(r.page, 2);
+    QCOMPARE(bench.sim.frames().size(), 3);  // pages 0, 1 and the empty 2
+    QCOMPARE(Sql("SELECT count(*) FROM plurecord").toInt(), 2);
+    // Without the option the run reads every page asked for.
+    spec.endAtEndOfRecords = false;
+    spec.lastPage = 4;
+    bench.sim.clearLog();
+    QCOMPARE(RunPagedTransfer(spec).endOfRecords, false);
+    QCOMPARE(bench.sim.frames().size(), 5);
 }
 
 void TestRecordsOverTheLine::fiscalAndCashTotals()

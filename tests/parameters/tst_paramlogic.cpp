@@ -3,6 +3,7 @@
 // round trip of every column.
 
 #include "core/Database.h"
+#include "core/DbUpgrade.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
@@ -445,7 +446,28 @@ private slots:
     {
         QCOMPARE(DefaultManagerPassword(), QString("470213"));
         db::Exec("UPDATE settings SET value = '999999' WHERE name = 'DefaultManagerPwd'");
-        QCOMPARE(DefaultManagerPassword(), QString("999999"));
+        QCOMPARE(FillParamForm(InitialParamForm(), 1, gRegisterVersion, nullptr).text("txtAdminPwd"), QString("999999"));
+        // A file that lost the row: the box keeps what it showed, and the
+        // step is logged.
+        db::Exec("DELETE FROM settings");
+        ParamForm shown = InitialParamForm();
+        shown.texts["txtAdminPwd"] = "4711";
+        QCOMPARE(FillParamForm(shown, 1, gRegisterVersion, nullptr).text("txtAdminPwd"), QString("4711"));
+        QCOMPARE(logEntries(*env), 1);
+    }
+
+    void upgradeBringsTheSettingIntoAnOlderFile()
+    {
+        db::Exec("DROP TABLE settings");
+        db::Exec("PRAGMA user_version = 3");
+        db::UpgradeDatabase(db::Connection());
+        QCOMPARE(db::SchemaVersion(db::Connection()), db::CurrentSchemaVersion());
+        QCOMPARE(DefaultManagerPassword(), QString("470213"));
+        // A file that has its own value keeps it.
+        db::Exec("UPDATE settings SET value = '123456'");
+        db::Exec("PRAGMA user_version = 3");
+        db::UpgradeDatabase(db::Connection());
+        QCOMPARE(DefaultManagerPassword(), QString("123456"));
     }
 
     // Every column written from the controls comes back into the same

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 #include <atomic>
 #include <memory>
@@ -130,10 +131,23 @@ private slots:
         frmPara w;
         child<QLineEdit>(w, "txtMachineNumber")->setText("9");
         child<QLineEdit>(w, "txtNoteHead1")->setText("Shop");
+        w.show();
+        // A close asked during the pause, with the port shut, is refused too.
+        bool portOpen = true, stayed = false;
+        atFrame(bench->sim, 1, [&] {
+            QTimer::singleShot(400, [&] {
+                portOpen = MSComm1().isOpen();
+                w.close();
+                stayed = w.isVisible();
+            });
+        });
         QElapsedTimer clock;
         clock.start();
         click(&w, "cmdDownload");
         QVERIFY(clock.elapsed() >= 1000);  // the pause between the read and the send
+        QVERIFY(!portOpen);
+        QVERIFY(stayed);
+        QCOMPARE(msgs.asked.first().text, GetMessage(MSG_PORT_STILL_OPEN));
         QCOMPARE(msgs.lastText(), GetMessage(MSG_TRANSFER_SUCCEEDED));
         QCOMPARE(traffic(bench->sim), QString("RD"));
         const QByteArray sent = bench->sim.received(CMD_PARAMS).value(0);
@@ -216,7 +230,8 @@ private slots:
         MsgRecorder msgs;
         frmPara w;
         bench->sim.setFault(Fault::Silent);
-        SetReplyTimeoutMs(kSilentMs);
+        // Room for the step below to run before the 31st request goes out.
+        SetReplyTimeoutMs(100);
         atFrame(bench->sim, 30, [this] {
             bench->sim.setFault(Fault::None);
             SetReplyTimeoutMs(kTimeoutMs);

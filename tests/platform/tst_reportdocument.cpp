@@ -52,6 +52,7 @@ private slots:
     void wrappedCellsMakeTallerRows();
     void cellsKeepSeparators();
     void footerNumbersPages();
+    void wideTablesTurnThePage();
     void pdfHasThePreviewPages();
     void pdfToUnwritablePathFails();
     void paintsSomething();
@@ -127,6 +128,19 @@ void TstReportDocument::footerNumbersPages()
     QCOMPARE(doc.footer().left, QStringLiteral("2026-12-17"));
     QCOMPARE(doc.footer().text(doc.footer().right, 12), QStringLiteral("- 12 -"));
     QVERIFY(doc.footer().centre.isEmpty());
+}
+
+void TstReportDocument::wideTablesTurnThePage()
+{
+    ReportDocument narrow = listing(1);  // 4,900 twips
+    narrow.fitWidestTable();
+    QVERIFY(!narrow.landscape());
+    ReportDocument wide = ReportDocument::WithTitle("T");
+    wide.addTable(QVector<ReportColumn>(9, ReportColumn{"H", 1200, Qt::AlignLeft}));
+    wide.fitWidestTable();
+    QVERIFY(wide.landscape());
+    const ReportPages pages(wide);
+    QVERIFY(pages.pageSizeTwips().width() > 16000);
 }
 
 void TstReportDocument::pdfHasThePreviewPages()

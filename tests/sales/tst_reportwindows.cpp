@@ -15,6 +15,7 @@
 #include "widgets/frmPrint.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,7 +112,9 @@ void TstReportWindows::exportWritesAndOpens()
     click(&w, "cmdExport");
     QCOMPARE(mOpened.size(), 1);
     QCOMPARE(rec.asked.size(), 1);
-    QCOMPARE(rec.lastText(), GetMessage(MSG_EXCEL_EXPORT_DONE) + "\n" + mOpened.first());
+    QVERIFY(rec.lastText().startsWith(GetMessage(MSG_EXCEL_EXPORT_DONE)));
+    QVERIFY(rec.lastText().contains(QDir::toNativeSeparators(mOpened.first())));
+    QVERIFY(mOpened.first().startsWith(ExportFolder()));
     const SheetData s = ReadFirstSheet(mOpened.first());
     QCOMPARE(s.text(0, 0), GetMessage(MSG_REPORT_PLU_LIST));
     QCOMPARE(s.text(3, 1), QString("Tea"));

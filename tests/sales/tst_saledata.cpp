@@ -230,6 +230,12 @@ void TstSaleData::linesThirtyAPage()
     click(&w, "cmdFirst_1");
     QCOMPARE(label(w, 1), QString("1(2)"));
     QCOMPARE(w.lineList()->topLevelItem(0)->text(3), QString("1.25"));
+    // A click on the bill shown goes back to its first page of lines.
+    click(&w, "cmdNext_1");
+    QCOMPARE(label(w, 1), QString("2(2)"));
+    QTreeWidgetItem* bill = w.billList()->topLevelItem(0);
+    QTest::mouseClick(w.billList()->viewport(), Qt::LeftButton, {}, w.billList()->visualItemRect(bill).center());
+    QCOMPARE(label(w, 1), QString("1(2)"));
 }
 
 void TstSaleData::readEndsAtEmptyPage_data()

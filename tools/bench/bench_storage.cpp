@@ -145,11 +145,21 @@ int main(int argc, char** argv)
                 medianMs(9, [&] { db::Scalar("SELECT count(*) FROM plu"); }));
     std::printf("list page 'all', first page:           %8.2f ms\n",
                 medianMs(9, [&] { ReadPluPage("all", "", "", "first", 1); }));
-    std::printf("department node page, index plu(depart, id): %5.3f ms\n",
+    std::printf("department node page (count + page + texts), with the index: %5.3f ms\n",
                 medianMs(9, [&] { ReadPluPage("d_57", "", "", "first", 1); }));
     db::Exec("DROP INDEX plu_depart_id");
-    std::printf("department node page, no such index (before): %5.3f ms\n",
+    const QString nodeQuery = cols + "WHERE depart = ? ORDER BY id, rowid LIMIT 100";
+    const auto readNode = [&] {
+        QSqlQuery q = db::Query(nodeQuery, {57});
+        while (q.next()) {
+        }
+    };
+    std::printf("department node first page query, with the index: %5.3f ms\n",
+                medianMs(9, readNode));
+    std::printf("department node page (count + page + texts), no index (before): %5.3f ms\n",
                 medianMs(9, [&] { ReadPluPage("d_57", "", "", "first", 1); }));
+    std::printf("department node first page query, no index (before): %5.3f ms\n",
+                medianMs(9, readNode));
     db::Exec("CREATE INDEX plu_depart_id ON plu (depart, id)");
 
     // GetMessage, kept and read afresh.
@@ -189,8 +199,10 @@ int main(int argc, char** argv)
     std::printf("(a child that does nothing: peak %.0f MiB)\n", base.mib);
 
     // Refusing an import of 100,000 rows (codes as shared strings).
+    // Written in a child, so this process stays small for the children
+    // that measure.
     const QString sheet = QDir(dir.path()).filePath("long.xlsx");
-    {
+    inChild([&] {
         XlsxWriter w(sheet);
         w.addSheet("PLU");
         w.writeText(0, 0, "Code");
@@ -201,12 +213,23 @@ int main(int argc, char** argv)
             w.writeNumber(r, 3, r * 0.01);
         }
         w.close();
-    }
+    });
+    const Peak idle = inChild([] {});
+    std::printf("(a child that does nothing: peak %.0f MiB)\n", idle.mib);
     const Peak refuse = inChild([&] {
         if (ImportPluSheet(sheet) != PluImportResult::TooManyRows)
             std::_Exit(1);
     });
     std::printf("import of %d rows refused: %.0f ms, peak %.0f MiB\n", kItems, refuse.ms, refuse.mib);
+    const Peak scanOnly = inChild([&] {
+        SheetLimits limits;
+        limits.maxLeadingRows = 1 + PLU_IMPORT_MAX_ROWS;
+        try {
+            ReadFirstSheet(sheet, limits);
+        } catch (const SheetTooManyRows&) {
+        }
+    });
+    std::printf("  of which the reader's refusal: %.0f ms, peak %.0f MiB\n", scanOnly.ms, scanOnly.mib);
     const Peak readAll = inChild([&] {
         SheetLimits limits;
         limits.maxRows = 1 + PLU_IMPORT_MAX_ROWS + 1;

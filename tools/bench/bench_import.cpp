@@ -1,0 +1,199 @@
+// The PLU import against the worst sheets it may be handed: a shared text of
+// 60 MiB that every row points at, a number of 60 million digits, a sheet
+// part just under the size limit filled with the longest cells allowed, and
+// a plain sheet of 10,240 items. Each import runs in a child process; its
+// time and peak resident memory are printed with its outcome.
+//   qev_bench_import [--dir FOLDER]   (default: the system's temporary folder)
+#include "core/AppPaths.h"
+#include "core/Database.h"
+#include "core/DbFiles.h"
+#include "core/Globals.h"
+#include "items/PluSheet.h"
+#include "platform/Spreadsheet.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/vfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace {
+
+void fail(const QString& text)
+{
+    std::fprintf(stderr, "qev_bench_import: %s\n", qPrintable(text));
+    std::exit(1);
+}
+
+void writeZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries)
+{
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!z)
+        fail("cannot create " + path);
+    for (const auto& e : entries) {
+        zip_source_t* s = zip_source_buffer(z, e.second.constData(), zip_uint64_t(e.second.size()), 0);
+        if (!s || zip_file_add(z, e.first.toUtf8().constData(), s, ZIP_FL_OVERWRITE) < 0)
+            fail("cannot add " + e.first);
+    }
+    if (zip_close(z) != 0)
+        fail("cannot write " + path);
+}
+
+QString xlsx(const QString& path, const QByteArray& sheetData, const QByteArray& sharedStrings = {})
+{
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    QByteArray wbRels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+    if (!sharedStrings.isEmpty())
+        wbRels += "<Relationship Id=\"rId2\" Type=\"" + rel + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    wbRels += "</Relationships>";
+    QList<QPair<QString, QByteArray>> parts{
+        {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+        {"_rels/.rels", "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                        "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                        "</Relationships>"},
+        {"xl/workbook.xml", "<workbook " + ns + " xmlns:r=\"" + rel + "\"><sheets><sheet name=\"S\" sheetId=\"1\" "
+                            "r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", wbRels},
+        {"xl/worksheets/sheet1.xml", "<worksheet " + ns + "><sheetData>" + sheetData + "</sheetData></worksheet>"},
+    };
+    if (!sharedStrings.isEmpty())
+        parts.append({"xl/sharedStrings.xml", "<sst " + ns + ">" + sharedStrings + "</sst>"});
+    writeZip(path, parts);
+    return path;
+}
+
+QByteArray row(int r, const QByteArray& cells)
+{
+    return "<row r=\"" + QByteArray::number(r) + "\">" + cells + "</row>";
+}
+
+QByteArray inlineCell(char column, int r, const QByteArray& text)
+{
+    return "<c r=\"" + QByteArray(1, column) + QByteArray::number(r) + "\" t=\"inlineStr\"><is><t>" + text +
+           "</t></is></c>";
+}
+
+struct Outcome {
+    double ms = 0;
+    double mib = 0;
+    char text[200] = {};
+};
+
+// Imports `path` in a child process.
+Outcome importInChild(const QString& path)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        fail("no pipe");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        Outcome o;
+        QElapsedTimer c;
+        c.start();
+        QString text;
+        try {
+            text = ImportPluSheet(path) == PluImportResult::Imported ? "imported" : "refused: too many rows";
+        } catch (const QevError& e) {
+            text = "refused: " + e.description().left(120);
+        }
+        o.ms = c.nsecsElapsed() / 1e6;
+        std::snprintf(o.text, sizeof o.text, "%s", text.toUtf8().constData());
+        [[maybe_unused]] ssize_t n = ::write(fds[1], &o, sizeof o);
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    Outcome o;
+    if (::read(fds[0], &o, sizeof o) != sizeof o)
+        fail("the import of " + path + " ended without an outcome");
+    ::close(fds[0]);
+    int status = 0;
+    rusage ru{};
+    ::wait4(pid, &status, 0, &ru);
+    o.mib = ru.ru_maxrss / 1024.0;
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString folder = QDir::tempPath();
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--dir" && i + 1 < args.size())
+            folder = args[++i];
+        else
+            fail("usage: qev_bench_import [--dir FOLDER]");
+    }
+    QTemporaryDir dir(QDir(folder).filePath("qev-bench-XXXXXX"));
+    if (!dir.isValid())
+        fail("no temporary folder in " + folder);
+    const QString built = QStringLiteral(QEV_SEED_DB);
+    if (!QFile::copy(built, QDir(dir.path()).filePath("qev.db")))
+        fail("cannot copy " + built);
+    QFile(QDir(dir.path()).filePath("qev.db")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    SetProgramDir(dir.path());
+    OpenProgramDatabase("qev.db");
+    gLang = LANG_ENGLISH;
+    struct statfs st {};
+    ::statfs(QFile::encodeName(dir.path()).constData(), &st);
+    std::printf("database and files in %s (%s)\n", qPrintable(dir.path()),
+                st.f_type == 0x01021994 ? "tmpfs" : "disk");
+
+    const QString title = row(1, inlineCell('A', 1, "code"));
+    struct Case {
+        const char* name;
+        QString path;
+    };
+    QList<Case> cases;
+
+    {  // One shared text of 60 MiB, ending in a blank, in every row's name.
+        QByteArray rows = title.toUtf8();
+        for (int r = 2; r <= 10241; ++r)
+            rows += row(r, "<c r=\"A" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r) + "</v></c><c r=\"B" +
+                               QByteArray::number(r) + "\" t=\"s\"><v>0</v></c>");
+        cases.append({"shared text of 60 MiB in 10,240 rows",
+                      xlsx(dir.filePath("sst.xlsx"), rows, "<si><t>" + QByteArray(60 << 20, 'x') + " </t></si>")});
+    }
+    {  // A price of 60 million digits.
+        cases.append({"number of 60 million digits",
+                      xlsx(dir.filePath("number.xlsx"),
+                           title.toUtf8() + row(2, "<c r=\"A2\"><v>1</v></c><c r=\"D2\"><v>" +
+                                                       QByteArray(60000000, '0') + "1</v></c>"))});
+    }
+    {  // A sheet part just under 64 MiB of the longest cells allowed.
+        QByteArray rows = title.toUtf8();
+        const QByteArray name(32767, 'n');
+        for (int r = 2; rows.size() < (63 << 20); ++r)
+            rows += row(r, inlineCell('A', r, QByteArray::number(r)) + inlineCell('B', r, name));
+        cases.append({"64 MiB part of 32,767-character names", xlsx(dir.filePath("part.xlsx"), rows)});
+    }
+    {  // A plain sheet at the row limit.
+        QByteArray rows = title.toUtf8();
+        for (int r = 2; r <= 10241; ++r)
+            rows += row(r, "<c r=\"A" + QByteArray::number(r) + "\"><v>" + QByteArray::number(690000 + r) +
+                               "</v></c>" + inlineCell('B', r, "Item " + QByteArray::number(r)) + "<c r=\"D" +
+                               QByteArray::number(r) + "\"><v>2.5</v></c>");
+        cases.append({"plain sheet of 10,240 items", xlsx(dir.filePath("plain.xlsx"), rows)});
+    }
+
+    for (const Case& c : cases) {
+        const Outcome o = importInChild(c.path);
+        std::printf("%-40s %8.0f ms  peak %6.0f MiB  file %6.1f KiB  %s\n", c.name, o.ms, o.mib,
+                    QFileInfo(c.path).size() / 1024.0, o.text);
+    }
+    return 0;
+}

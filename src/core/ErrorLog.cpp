@@ -5,6 +5,11 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+
+namespace {
+constexpr qint64 kMaxLogBytes = 10 * 1024 * 1024;
+}
 
 void WriteErrorLog(const QString& location, int number, const QString& description)
 {
@@ -15,8 +20,15 @@ void WriteErrorLog(const QString& location, int number, const QString& descripti
     entry += "Error Message: " + description + "\r\n";
     entry += QString(90, '-') + "\r\n";
 
+    // One older file is kept, so the log never grows without bound.
+    const QString path = ProgramFile("qev.log");
+    if (QFileInfo(path).size() > kMaxLogBytes) {
+        const QString older = ProgramFile("qev.log.1");
+        QFile::remove(older);
+        QFile::rename(path, older);
+    }
     // Opened and closed per entry so every entry is on disk when we return.
-    QFile f(ProgramFile("qev.log"));
+    QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         throw QevError(75, "Cannot open the error log: " + f.errorString());
     const QByteArray bytes = entry.toUtf8();

@@ -73,8 +73,24 @@ QString AppMessage(int number)
         return QStringLiteral("%1: please enter a number from %2 to %3.");
     case MSG_ITEM_NO_LONGER_EXISTS:
         return QStringLiteral("This record no longer exists (it was deleted meanwhile). Nothing was saved.");
+    case MSG_READ_ANSWERED_WITHOUT_DATA:
+        return QStringLiteral("The register answered the read request without sending any data; nothing was read.");
+    case MSG_DATA_ANSWERED_TO_SEND:
+        return QStringLiteral("The register answered with data instead of accepting what was sent; the data was not stored.");
     case MSG_PAGE_NOT_ON_REGISTER:
         return QStringLiteral("The register has only %1 PLU pages; this item lies on page %2 and cannot be sent to it.");
+    case MSG_TRANSFER_ATTEMPT:
+        return QStringLiteral("attempt %1 of %2");
+    case MSG_TRANSFER_PAUSED:
+        return QStringLiteral("Paused at page %1. Continue resumes from there.");
+    case MSG_RECORDS_NOT_STORED:
+        return QStringLiteral("The transfer ran to its last page, but %1 records could not be stored (pages %2). "
+                              "Each one is in the error log.");
+    case MSG_PRICE_DECIMALS_BAD:
+        return QStringLiteral("The price decimals in the parameters (PointEn = %1) must be a whole number from 0 "
+                              "to 9. Correct the parameters first.");
+    case MSG_TRANSFER_BUSY:
+        return QStringLiteral("A transfer is already under way; wait until it ends.");
     case MSG_TEXT_LOST_IN_CODE_PAGE:
         return QStringLiteral("%1 records hold characters that the register's code page (%2) lacks; those characters "
                               "were sent as \"?\". Rename these records here before the next read from the register "

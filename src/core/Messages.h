@@ -18,6 +18,11 @@ QString LegendColumn(int lang);
 constexpr int MSG_VALUE_OUT_OF_RANGE = 111701;  // "%1: ... %2 ... %3"
 constexpr int MSG_ITEM_NO_LONGER_EXISTS = 111702;
 constexpr int MSG_PAGE_NOT_ON_REGISTER = 111703;  // "%1" pages, "%2" page
+constexpr int MSG_TRANSFER_ATTEMPT = 111730;      // "attempt %1 of %2"
+constexpr int MSG_TRANSFER_PAUSED = 111731;       // "%1" the page shown
+constexpr int MSG_RECORDS_NOT_STORED = 111732;    // "%1" records, "%2" pages
+constexpr int MSG_PRICE_DECIMALS_BAD = 111733;    // "%1" the stored value
+constexpr int MSG_TRANSFER_BUSY = 111734;
 constexpr int MSG_TEXT_LOST_IN_CODE_PAGE = 111830; // "%1" records, "%2" code page; the list follows
 constexpr int MSG_AND_MORE = 111831;               // "%1" more records than listed
 constexpr int MSG_FILE_SAVED_AS = 111832;          // "%1" full path

@@ -101,3 +101,5 @@ constexpr int MSG_SERVICE_CHARGE1_NAME = 111619; // service charge 1 name (label
 constexpr int MSG_SERVICE_CHARGE2_NAME = 111620; // service charge 2 name (label; function key name, code 166)
 constexpr int MSG_REPORT_CASHIER_SUMMARY = 111622; // cashier summary report (menu, window caption, report title, exported sheet)
 constexpr int MSG_REPORT_TOP25_PLU = 111630; // top-25 PLU sales report (menu, window caption, report title, exported sheet)
+constexpr int MSG_READ_ANSWERED_WITHOUT_DATA = 111870; // the register acknowledged a read request without data
+constexpr int MSG_DATA_ANSWERED_TO_SEND = 111871; // the register sent data in reply to a send; not stored

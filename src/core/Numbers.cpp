@@ -22,8 +22,8 @@ double pow10(int d)
 // 1.005 is a hair below 1.005, yet it stands for 1.005 and must give 101.
 double ScaledDigits(double mag, int d)
 {
-    if (d <= 0)
-        return std::nearbyint(mag / pow10(-d));  // halves to even
+    if (d < 0)
+        return std::round(mag / pow10(-d));
     const double x = mag * pow10(d);
     const double whole = std::floor(x);
     const double frac = x - whole;
@@ -145,9 +145,12 @@ bool ParseWhole(const QString& text, qint64* value)
 
 bool FitsField(double value, int decimals, int bytes)
 {
-    const long double scaled = std::round(static_cast<long double>(value) * std::pow(10.0L, decimals));
-    const long double limit = std::ldexp(1.0L, bytes * 8 - 1);
-    return std::isfinite(static_cast<double>(scaled)) && scaled >= -limit && scaled <= limit - 1;
+    if (!std::isfinite(value))
+        return false;
+    // Scaled by the one rounding rule, as the wire scales it.
+    const double scaled = ScaledDigits(std::fabs(value), decimals);
+    const double limit = std::ldexp(1.0, bytes * 8 - 1);
+    return std::isfinite(scaled) && (value < 0 ? scaled <= limit : scaled <= limit - 1);
 }
 
 double FieldMax(int decimals, int bytes)

@@ -7,7 +7,8 @@
 
 // The one rounding rule of amounts, for the screen, exports, reports and the
 // wire: |value| * 10^decimals rounded on the decimal digits the value stands
-// for, halves away from zero (the double 1.005 gives 101 at 2 decimals).
+// for, halves away from zero at every number of decimals, 0 included (the
+// double 1.005 gives 101 at 2 decimals, 2.5 gives 3 at 0).
 double ScaledDigits(double magnitude, int decimals);
 // `value` rounded to `decimals` by that rule, with its sign.
 double RoundDecimal(double value, int decimals);

@@ -1,5 +1,8 @@
 #include "core/Password.h"
 
+#include "core/ErrorLog.h"
+#include "core/Errors.h"
+
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
@@ -9,6 +12,11 @@ namespace {
 
 const char* const kScheme = "pbkdf2-sha256";
 constexpr int kIterations = 120000;
+// The counts a stored hash may ask for: what this program writes, with room
+// for a stronger count later. Any other count is a damaged or planted
+// entry, and computing it could hold the login for minutes.
+constexpr int kMinIterations = 100000;
+constexpr int kMaxIterations = 1000000;
 constexpr int kKeyLength = 32;
 
 QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations)
@@ -65,8 +73,11 @@ bool PasswordMatches(const QString& stored, const QString& typed)
     const QStringList parts = stored.split('$');
     bool ok = false;
     const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1 || iterations > 10000000)
+    if (!ok || iterations < kMinIterations || iterations > kMaxIterations) {
+        LogError("PasswordMatches", QevError(5, QString("The stored password hash asks for %1 iterations; it is refused")
+                                                    .arg(parts[1].left(20))));
         return false;
+    }
     const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
     const QByteArray key = QByteArray::fromBase64(parts[3].toLatin1());
     return constantTimeEquals(pbkdf2(typed.toUtf8(), salt, iterations), key);

@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/PriceDecimals.h"
 #include "core/Settings.h"
 #include "link/CodePage.h"
 #include "link/SlotKeys.h"
@@ -12,20 +13,13 @@ int PluPageCount()
     return GetKeyboardType() == 0 ? 64 : 160;
 }
 
-int PriceDecimals()
-{
-    QSqlQuery q = db::Query("SELECT PointEn FROM params LIMIT 1");
-    if (!q.next() || q.value(0).isNull())
-        return 2;
-    return qBound(0, q.value(0).toInt(), 9);
-}
-
 QString DecimalPlacesText()
 {
-    QSqlQuery q = db::Query("SELECT PointEn FROM params LIMIT 1");
-    if (!q.next() || q.value(0).toInt() == 0)
+    const PriceDecimalsSetting s = ReadPriceDecimals();
+    if (!s.hasRow || (s.valid && s.decimals == 0))
         return GetMessage(MSG_NO);
-    return QString::number(q.value(0).toInt());
+    // A bad value is shown as stored: every save and send refuses it.
+    return s.valid ? QString::number(s.decimals) : s.stored;
 }
 
 QStringList PluListTexts(const QSqlRecord& row)
@@ -183,7 +177,10 @@ PluCheck CheckPluForm(const PluForm& f, const PluRecord* loaded, PluRecord* out)
         return {GetMessage(111172), "txtId"};
 
     const PluForm shown = loaded ? FormOf(*loaded) : PluForm();
-    const int decimals = PriceDecimals();
+    const PriceDecimalsSetting setting = ReadPriceDecimals();
+    if (!setting.valid)
+        return {PriceDecimalsError(setting), "txtPrice"};
+    const int decimals = setting.decimals;
     const QString priceMax = PlainNumber(FieldMax(decimals, 4));
     const QString stockMax = PlainNumber(FieldMax(3, 4));
     // A box left as loaded keeps its stored value exactly.

@@ -12,8 +12,6 @@ constexpr int PLU_LAST_SLOT = 63;  // slots 0..63 of a register page
 
 // PLU pages the register has: 64 on 39-key registers, else 160.
 int PluPageCount();
-// Decimals of prices on the register (params.PointEn, 2 without a row).
-int PriceDecimals();
 // Text of the window's decimal-places label: "no" for none or 0.
 QString DecimalPlacesText();
 

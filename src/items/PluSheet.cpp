@@ -4,12 +4,15 @@
 #include "core/Globals.h"
 #include "core/Lookups.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
+#include "core/PriceDecimals.h"
 #include "link/SlotKeys.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
 
 #include <QFile>
 #include <QLocale>
+#include <QTextBoundaryFinder>
 #include <cmath>
 
 namespace {
@@ -173,16 +176,19 @@ PluImportRefused refused(int sheetRow, int column, const QString& what)
 }
 
 // The texts of columns A and B: blanks at both ends removed, cut to 20
-// characters, tabs and line breaks taken out.
+// characters, tabs and line breaks taken out. The cut falls between whole
+// characters as the reader sees them: never inside a pair of surrogates,
+// never between a letter and its marks (so it may keep fewer than 20).
 QString cellText20(const SheetCell& cell)
 {
-    QString t = cell.toText().trimmed();
-    if (t.size() > 20) {
-        t.truncate(20);
-        if (t.back().isHighSurrogate())
-            t.chop(1);
-    }
-    return ClearCtrlChars(t);
+    const QString whole = cell.toText();
+    const QStringView t = QStringView(whole).trimmed();
+    if (t.size() <= 20)
+        return ClearCtrlChars(t.toString());
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, t.left(21).toString());
+    graphemes.setPosition(20);
+    const qsizetype cut = graphemes.isAtBoundary() ? 20 : std::max<qsizetype>(graphemes.toPreviousBoundary(), 0);
+    return ClearCtrlChars(t.left(cut).toString());
 }
 
 double cellNumber(const SheetCell& cell)
@@ -203,7 +209,7 @@ void checkField(double value, int decimals, bool onesComplement, int sheetRow, i
 {
     constexpr double kMax = 2147483647.0;
     const double scale = std::pow(10.0, decimals);
-    const double scaled = std::round(std::fabs(value) * scale);
+    const double scaled = ScaledDigits(std::fabs(value), decimals);
     const double limit = value < 0 ? (onesComplement ? kMax : kMax + 1) : kMax;
     if (scaled <= limit)
         return;
@@ -239,7 +245,7 @@ PluRow readRow(const SheetData& sheet, int r, int priceDecimals)
     p.depart = static_cast<int>(depart);
 
     auto price = [&](int c) {
-        const double v = std::round(cellNumber(cell(c)) * 10000.0) / 10000.0;
+        const double v = RoundDecimal(cellNumber(cell(c)), 4);
         checkField(v, priceDecimals, false, sheetRow, c);
         return v;
     };
@@ -254,11 +260,12 @@ PluRow readRow(const SheetData& sheet, int r, int priceDecimals)
     return p;
 }
 
-// Decimals of prices on the register: params.PointEn, 2 without a value.
 int priceDecimals()
 {
-    const QVariant v = db::Scalar("SELECT PointEn FROM params LIMIT 1");
-    return v.isNull() ? 2 : v.toInt();
+    const PriceDecimalsSetting s = ReadPriceDecimals();
+    if (!s.valid)
+        throw PluImportRefused(PriceDecimalsError(s));
+    return s.decimals;
 }
 
 } // namespace

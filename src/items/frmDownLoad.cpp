@@ -3,9 +3,11 @@
 #include "core/Messages.h"
 #include "link/Comm.h"
 #include "link/Logo.h"
+#include "link/PagedTransfer.h"
 #include "platform/FileDialog.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
+#include "widgets/BusyGuard.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -112,12 +114,18 @@ void frmDownLoad::cmdDownload_Click()
         MsgBox::Critical(this, GetMessage(MSG_FILE_NOT_FOUND), GetMessage(MSG_BOX_TITLE));
         return;
     }
-    QSerialPort& port = MSComm1();
-    if (!InitComm(port))
-        return;
-    const QString result = SendLogo(port, name);
-    CloseComm(port);
-    if (!result.isEmpty())
+    TransferResult run;
+    QString result;
+    {
+        // A second click during the send must not start a second one.
+        BusyGuard busy(this);
+        result = SendLogo(name, &run);
+    }
+    if (run.outcome == TransferResult::PortNotOpened)
+        return;  // the link has reported it
+    if (run.outcome == TransferResult::Busy)
+        MsgBox::Info(this, result, GetMessage(MSG_BOX_TITLE));
+    else if (!result.isEmpty())
         MsgBox::Critical(this, result, GetMessage(MSG_BOX_TITLE));
     else
         MsgBox::Info(this, GetMessage(111128), GetMessage(MSG_BOX_TITLE));

@@ -347,7 +347,7 @@ void frmPLU::afterRun(int direction, int outcome)
         return;
     // Whatever pages were stored, no item may lose its slot to another.
     Guarded(this, "frmPLU_ResolvePluKeyClashes", [] { ResolvePluKeyClashes(); });
-    if (outcome == TransferResult::Completed) {
+    if (outcome == TransferResult::Completed || outcome == TransferResult::PartlyStored) {
         FillTree();
         FillData("first");
     }

@@ -2,6 +2,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 #include "link/CodePage.h"
 #include "link/Codecs.h"
 
@@ -41,6 +42,11 @@ Statement::Statement(const QString& sql)
     const int rc = sqlite3_prepare_v2(mDb, utf8.constData(), int(utf8.size()), &mStmt, nullptr);
     if (rc != SQLITE_OK)
         fail(rc);
+}
+
+bool Statement::inTransaction() const
+{
+    return sqlite3_get_autocommit(mDb) == 0;
 }
 
 Statement::~Statement()
@@ -160,6 +166,11 @@ SlotRunner::SlotRunner(const QString& location)
 
 void SlotRunner::fail(const QevError& e)
 {
+    // A full disk or an I/O error can make SQLite roll the whole transaction
+    // back: the savepoint is gone, and with it every slot stored so far. The
+    // block then fails whole, with this first error.
+    if (!mBegin.inTransaction())
+        throw e;
     mRollback.run({});
     mRelease.run({});
     LogError(mLocation, e);
@@ -193,6 +204,20 @@ bool IsStoreErrorText(const QString& text)
 void LogBlockError(const QString& location, const QevError& e)
 {
     LogError(location, e);
+}
+
+namespace {
+int sLastFailures = 0;
+}
+
+int LastBlockFailures()
+{
+    return sLastFailures;
+}
+
+void SetLastBlockFailures(int failures)
+{
+    sLastFailures = failures;
 }
 
 bool RecordReader::blank(int at, int n) const
@@ -319,7 +344,7 @@ void RecordWriter::numberValue(int at, double v, int n, int decimals, const char
 
 void RecordWriter::byte(int at, const QVariant& v, const char* field)
 {
-    const double d = std::nearbyint(requireNumber(v, field));
+    const double d = RoundDecimal(requireNumber(v, field), 0);
     if (d < 0 || d > 255)
         refuse(6, QString::fromLatin1(field) + " " + ValueText(v) + " does not fit");
     mBase[at] = char(int(d));

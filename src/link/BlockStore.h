@@ -32,6 +32,8 @@ public:
     // Binds the values in order and runs the statement; throws db::DbError.
     void run(std::initializer_list<QVariant> values);
     void run(const QVariantList& values);
+    // False once SQLite has ended the transaction by itself.
+    bool inTransaction() const;
     // Runs a query and returns its first row: empty when there is no row.
     QVariantList first(std::initializer_list<QVariant> values);
 
@@ -92,6 +94,10 @@ QString BlockErrorText(const QString& description);
 bool IsStoreErrorText(const QString& text);
 // Logs a block-wide failure (never throws).
 void LogBlockError(const QString& location, const QevError& e);
+// Records of the last stored block that could not be stored: 0 when all
+// were, or when the block failed as a whole (its text says so).
+int LastBlockFailures();
+void SetLastBlockFailures(int failures);
 
 // Stores a block in one transaction: runs `emptySql` first when given, then
 // `body(runner)`, which stores the slots through the runner. A failure outside
@@ -106,8 +112,10 @@ QString StoreSlots(const QString& location, const char* emptySql, Body&& body)
         SlotRunner runner(location);
         body(runner);
         tx.commit();
+        SetLastBlockFailures(runner.failures());
         return runner.resultText();
     } catch (const QevError& e) {
+        SetLastBlockFailures(0);
         LogBlockError(location, e);
         return BlockErrorText(e.description());
     }

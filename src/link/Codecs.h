@@ -15,9 +15,10 @@
 // content is divided by 10^decimals.
 double BytesToValue(QByteArrayView bytes, int decimals, bool onesComplement, double noValue);
 
-// The n-byte field of `value` times 10^decimals: with decimals above 0 rounded
-// on the value's decimal digits, halves away from zero; with 0 decimals halves
-// to even. Only the low n bytes are written; see ValueFitsField.
+// The n-byte field of `value` times 10^decimals, scaled by the one rounding
+// rule of core/Numbers (halves away from zero on the value's decimal digits),
+// so the register receives what the screen shows. Only the low n bytes are
+// written; see ValueFitsField.
 QByteArray ValueToBytes(double value, int n, int decimals, bool onesComplement);
 void ValueToBytes(double value, char* out, int n, int decimals, bool onesComplement);
 // True when ValueToBytes writes `value` without losing its high part (and the

@@ -31,6 +31,9 @@ enum class RxState { Closed, Armed, Receiving, Deaf };
 
 RxState sState = RxState::Closed;
 int sTimeoutMs = 5000;
+// What the frame last written asks for: a data block (a read request) or an
+// acknowledgement (a data block or the clock sent).
+bool sExpectData = false;
 QDeadlineTimer sDeadline;  // of the reply WaitReply is waiting for
 bool sInWait = false;
 
@@ -212,6 +215,7 @@ void SendRequest(QSerialPort& port)
     }
     const char frame[5] = {char(0xAA), char(0xBB), char(0x08), char(gCmdLo), char(gCmdHi)};
     gDone = false;
+    sExpectData = true;
     WriteFrame(port, QByteArray(frame, 5), "Comm_SendRequest");
 }
 
@@ -219,12 +223,14 @@ void SendData(QSerialPort& port)
 {
     const int code = gCmdHi * 256 + gCmdLo;
     const QByteArray block = BuildBlock(gCmd, code - gCmd);
+    sExpectData = false;
     WriteFrame(port, DataFrame(0x09, code, block, char(0xFF)), "Comm_SendData");
 }
 
 void SetRegisterTime(QSerialPort& port)
 {
     // One reading of the clock, so a minute turning over cannot mix fields.
+    sExpectData = false;
     WriteFrame(port, ClockFrame(QDateTime::currentDateTime()), "Comm_SetRegisterTime");
 }
 
@@ -252,7 +258,8 @@ void ReceiveData(QSerialPort& port)
     switch (quint8(head[2])) {
     case 0x02:
     case 0x0B:
-        EndReceive(port, QString());
+        // An acknowledgement is no answer to a read: nothing was read.
+        EndReceive(port, sExpectData ? AppMessage(MSG_READ_ANSWERED_WITHOUT_DATA) : QString());
         return;
     case 0x0A:
         EndReceive(port, QStringLiteral("result = &HA"));
@@ -272,6 +279,12 @@ void ReceiveData(QSerialPort& port)
 
     if (!waitForBytes(port, kRestOfDataFrame, deadline)) {
         sState = RxState::Deaf;
+        return;
+    }
+    if (!sExpectData) {
+        // Data that crosses a send is not what the window asked for: it is
+        // never stored.
+        EndReceive(port, AppMessage(MSG_DATA_ANSWERED_TO_SEND));
         return;
     }
     const QByteArray echo = port.read(2);

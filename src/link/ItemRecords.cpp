@@ -1,7 +1,6 @@
 #include "link/ItemRecords.h"
 
 #include "core/Database.h"
-#include "core/Globals.h"
 #include "link/BlockStore.h"
 #include "link/CodePage.h"
 #include "link/Codecs.h"
@@ -40,8 +39,9 @@ qint64 whole(double v)
 
 class CashierDecoder {
 public:
-    CashierDecoder()
-        : mInsert("INSERT INTO cashier (id, name, passwd, a0, a1, a2, a3, a7, a8, a9, a10, a11, a12, a13, a14, "
+    explicit CashierDecoder(const LinkContext& context)
+        : mVer(context.ver),
+          mInsert("INSERT INTO cashier (id, name, passwd, a0, a1, a2, a3, a7, a8, a9, a10, a11, a12, a13, a14, "
                   "a15, a16) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
     {
     }
@@ -53,7 +53,7 @@ public:
         if (in.blank(0, 20))
             return;
         // Registers of firmware 320 and later keep slot 0 for themselves.
-        if (gVer >= 320 && slot == 0)
+        if (mVer >= 320 && slot == 0)
             return;
         QVariantList row{slot, CleanText(in.text(0, 20)), ReverseText(CleanText(in.text(20, 6)))};
         for (int bit : kRightBits)
@@ -62,6 +62,7 @@ public:
     }
 
 private:
+    int mVer;
     Statement mInsert;
 };
 
@@ -110,8 +111,8 @@ private:
 
 class PluDecoder {
 public:
-    PluDecoder()
-        : mP(GetPointEn()),
+    explicit PluDecoder(const LinkContext& context)
+        : mP(context.priceDecimals()),
           mDelete("DELETE FROM plu WHERE id = ?"),
           mInsert("INSERT INTO plu (id, depart, price, safestock, stockvalue, name, a0, memberprice, AveragePrice, "
                   "sid) VALUES (?,?,?,?,?,?,?,?,?,?)")
@@ -229,10 +230,10 @@ void BuildPluPage(QByteArray& block, int page, int pointEn)
     }
 }
 
-QString StoreCashierBlock(const QByteArray& data)
+QString StoreCashierBlock(const QByteArray& data, const LinkContext& context)
 {
     return StoreSlots("GetData_GetCashierStruct", "DELETE FROM cashier", [&](SlotRunner& run) {
-        CashierDecoder d;
+        CashierDecoder d(context);
         for (int slot = 0; slot < 100; ++slot)
             run([&] { d.GetCashierStruct(data, slot); });
     });
@@ -256,10 +257,10 @@ QString StoreKeyBlock(const QByteArray& data)
     });
 }
 
-QString StorePluPage(const QByteArray& data, int page)
+QString StorePluPage(const QByteArray& data, int page, const LinkContext& context)
 {
     return StoreSlots("GetData_GetPluStruct", nullptr, [&](SlotRunner& run) {
-        PluDecoder d;
+        PluDecoder d(context);
         for (int slot = 0; slot < 64; ++slot)
             run([&] { d.GetPluStruct(data, page, slot); });
     });

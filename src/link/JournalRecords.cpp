@@ -1,7 +1,6 @@
 #include "link/JournalRecords.h"
 
 #include "core/Database.h"
-#include "core/Globals.h"
 #include "link/BlockStore.h"
 #include "link/Codecs.h"
 #include "link/Records.h"
@@ -28,9 +27,9 @@ struct NameAndValue {
 
 class JournalDecoder {
 public:
-    JournalDecoder()
-        : mP(GetPointEn()),
-          mTaxDefault(gTaxDefault),
+    explicit JournalDecoder(const LinkContext& context)
+        : mP(context.priceDecimals()),
+          mTaxDefault(context.taxDefault),
           mPlu("SELECT name, price FROM plu WHERE id = ? LIMIT 1"),
           mDelete("DELETE FROM plurecord WHERE sid = ?"),
           mInsert("INSERT INTO plurecord (billnumber, pluid, pluname, unitprice, price, quantity, \"time\", "
@@ -216,14 +215,14 @@ void BuildPageTableBlock(QByteArray& block, int half)
     std::memcpy(block.data(), bytes.constData(), kBlockSize);
 }
 
-QString StoreJournalPage(const QByteArray& data, int page)
+QString StoreJournalPage(const QByteArray& data, int page, const LinkContext& context)
 {
     if (IsBlankBytes(QByteArrayView(data).first(std::min<qsizetype>(data.size(), kBlockSize)))) {
         gEndOfRecords = true;
         return {};
     }
     return StoreSlots("GetData_GetPluRecordStruct", nullptr, [&](SlotRunner& run) {
-        JournalDecoder d;
+        JournalDecoder d(context);
         d.prefetchPlus(data);
         for (int slot = 0; slot < 128; ++slot)
             run([&] { d.GetPluRecordStruct(data, page, slot); });

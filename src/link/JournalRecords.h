@@ -5,6 +5,8 @@
 
 #include <array>
 
+struct LinkContext;
+
 // The sales journal (blocks 0x10A0 + page on 39-key registers, 0x1100 + page
 // on all others; 128 lines of 32 bytes, slot key page * 1000 + slot) and its
 // page table (blocks 0x1026 and 0x1027, 1024 entries of 4 bytes each).
@@ -25,7 +27,7 @@ void BuildPageTableBlock(QByteArray& block, int half);
 // Stores a received journal page, each line replacing the line of its slot
 // key. A page whose 4096 data bytes are all 0xFF holds no records: it stores
 // nothing and raises gEndOfRecords.
-QString StoreJournalPage(const QByteArray& data, int page);
+QString StoreJournalPage(const QByteArray& data, int page, const LinkContext& context);
 // Keeps a received page-table block as text in plurecordfat and fills its
 // half of gPageTable.
 QString GetDataPages(const QByteArray& data, int half);

@@ -1,8 +1,9 @@
 #include "link/Logo.h"
 
 #include "core/Messages.h"
-#include "link/Comm.h"
-#include "link/TransferState.h"
+#include "core/RegularFile.h"
+#include "link/BlockCodes.h"
+#include "link/PagedTransfer.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -41,8 +42,8 @@ QString LoadLogoBmp(const QString& fileName, QByteArray& bitmap, BmpInfo& info)
 {
     bitmap.clear();
     info = BmpInfo();
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, fileName, nullptr))
         return GetMessage(MSG_FILE_NOT_FOUND);
     if (file.size() > LOGO_MAX_FILE_SIZE)
         return QStringLiteral("图片太大! ");
@@ -94,28 +95,37 @@ QString LoadLogoBmp(const QString& fileName, QByteArray& bitmap, BmpInfo& info)
     return {};
 }
 
-QString SendLogo(QSerialPort& port, const QString& fileName)
+QString SendLogo(const QString& fileName, TransferResult* result)
 {
+    TransferResult local;
+    TransferResult& r = result ? *result : local;
+    r = TransferResult();
     QByteArray bitmap;
     BmpInfo info;
     const QString error = LoadLogoBmp(fileName, bitmap, info);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
+        r.outcome = TransferResult::Refused;
+        r.error = error;
         return error;
-    const int pages = (bitmap.size() + kPageSize - 1) / kPageSize;
-    for (int p = 0; p < pages; ++p) {
-        const int code = CMD_LOGO + p;
-        gCmd = CMD_LOGO;
-        gCmdHi = (code >> 8) & 0xFF;
-        gCmdLo = code & 0xFF;
-        gErr.clear();
-        gDone = false;
-        // Unlike other blocks, a logo page is filled up with 0x00.
-        WriteFrame(port, DataFrame(0x09, code, bitmap.mid(p * kPageSize, kPageSize), '\0'), "Comm_SendLogo");
-        if (WaitReply())
-            return GetMessage(MSG_TRANSFER_TIMEOUT);
-        if (!gErr.isEmpty())
-            return gErr;
-        Delay(2);  // returns at once: the page's reply is still flagged
     }
-    return {};
+    PagedTransferSpec spec;
+    spec.baseCmd = CMD_LOGO;
+    spec.direction = TransferDirection::Send;
+    spec.firstPage = 0;
+    spec.lastPage = (bitmap.size() + kPageSize - 1) / kPageSize - 1;
+    spec.attempts = 1;
+    spec.clearEnd = false;
+    spec.pageBlock = [&bitmap](int page) { return bitmap.mid(page * kPageSize, kPageSize); };
+    // Unlike other blocks, a logo page is filled up with 0x00.
+    spec.fill = '\0';
+    r = RunPagedTransfer(spec);
+    switch (r.outcome) {
+    case TransferResult::Completed:
+    case TransferResult::PortNotOpened:
+        return {};
+    case TransferResult::TimedOut:
+        return GetMessage(MSG_TRANSFER_TIMEOUT);
+    default:
+        return r.error;
+    }
 }

@@ -2,7 +2,7 @@
 #include <QByteArray>
 #include <QString>
 
-class QSerialPort;
+struct TransferResult;
 
 // The receipt logo: a 1-bit Windows bitmap file turned into the register's
 // bitmap (rows top to bottom, no padding, set bit = black dot) and sent in
@@ -23,9 +23,11 @@ struct BmpInfo {
 // the text to show. A file is read only when every size and offset in its
 // header fits the file.
 QString LoadLogoBmp(const QString& fileName, QByteArray& bitmap, BmpInfo& info);
-// Converts and sends the file on the open port, one page per reply; empty
-// text when every page was acknowledged, else the text to show. Stops at
-// the first page that is refused or not answered.
-QString SendLogo(QSerialPort& port, const QString& fileName);
+// Converts the file and sends its pages through the paged run (which opens
+// and closes the port), one attempt a page; empty text when every page was
+// acknowledged, else the text to show. Stops at the first page that is
+// refused or not answered. `result` tells a port that did not open (already
+// reported: the text is empty then too) or a run already under way.
+QString SendLogo(const QString& fileName, TransferResult* result = nullptr);
 // The byte whose leftmost n bits are set (n 1 to 7), else 0.
 quint8 LastByteMask(int n);

@@ -102,8 +102,8 @@ private:
 
 class PromotionDecoder {
 public:
-    PromotionDecoder()
-        : mP(GetPointEn()),
+    explicit PromotionDecoder(const LinkContext& context)
+        : mP(context.priceDecimals()),
           mInsert("INSERT INTO promotion (address, promotionname, pluid, sdate, edate, quantity, discountprice, "
                   "PresentPluId, PresentQuantity) VALUES (?,?,?,?,?,?,?,?,?)")
     {
@@ -216,10 +216,10 @@ QString StoreBundlePage(const QByteArray& data, int page)
     });
 }
 
-QString StorePromotionPage(const QByteArray& data, int page)
+QString StorePromotionPage(const QByteArray& data, int page, const LinkContext& context)
 {
     return StoreSlots("GetData_GetPromotion", nullptr, [&](SlotRunner& run) {
-        PromotionDecoder d;
+        PromotionDecoder d(context);
         for (int slot = 0; slot < 64; ++slot)
             run([&] { d.GetPromotion(data, page, slot); });
     });

@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct LinkContext;
+
 // Members (0x1030 + page, 32 records of 128 bytes), bundles (0x1050 + page,
 // 16 of 256 bytes) and promotions (0x1028 + page, 64 of 64 bytes); the key of
 // a record is page * 100 + slot.
@@ -15,4 +17,4 @@ void BuildPromotionPage(QByteArray& block, int page, int pointEn);
 // tables before a read). Each returns the block's error text.
 QString StoreMemberPage(const QByteArray& data, int page);
 QString StoreBundlePage(const QByteArray& data, int page);
-QString StorePromotionPage(const QByteArray& data, int page);
+QString StorePromotionPage(const QByteArray& data, int page, const LinkContext& context);

@@ -1,8 +1,10 @@
 #include "link/PagedTransfer.h"
 
 #include "core/ErrorLog.h"
+#include "core/Messages.h"
 #include "link/BlockStore.h"
 #include "link/Comm.h"
+#include "link/LinkContext.h"
 #include "link/TransferState.h"
 
 #include <QSerialPort>
@@ -14,6 +16,19 @@ struct RunningMark {
     RunningMark() { gRunning = true; }
     ~RunningMark() { gRunning = false; }
 };
+
+// Writes the page's block: from the database, or from the spec's source.
+void sendPage(QSerialPort& port, const PagedTransferSpec& spec, int page)
+{
+    if (!spec.pageBlock) {
+        SendData(port);
+        return;
+    }
+    const int code = spec.baseCmd + page;
+    gDone = false;
+    WriteFrame(port, DataFrame(0x09, code, spec.pageBlock(page), spec.fill), "Comm_SendData");
+}
+
 } // namespace
 
 bool TransferRunning()
@@ -26,15 +41,50 @@ void StopTransfer()
     gStop = true;
 }
 
+QString StoreFailuresText(const QVector<PageStoreFailure>& failures)
+{
+    if (failures.isEmpty())
+        return {};
+    int records = 0;
+    QStringList pages;
+    for (const PageStoreFailure& f : failures) {
+        records += f.records;
+        pages << QString::number(f.page + 1);
+    }
+    return AppMessage(MSG_RECORDS_NOT_STORED).arg(records).arg(pages.join(", "));
+}
+
 TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
 {
     TransferResult result;
     result.page = spec.firstPage;
     if (gRunning) {
-        result.outcome = TransferResult::PortNotOpened;
+        // Not the port's failure: the run under way goes on untouched.
+        result.outcome = TransferResult::Busy;
+        result.error = AppMessage(MSG_TRANSFER_BUSY);
         return result;
     }
     RunningMark mark;
+    const bool send = spec.direction == TransferDirection::Send;
+
+    LinkContext context;
+    try {
+        context = ReadLinkContext();
+    } catch (const QevError& e) {
+        LogError("PagedTransfer_ReadLinkContext", e);
+        result.outcome = TransferResult::Refused;
+        result.error = e.description();
+        return result;
+    }
+    if (!spec.pageBlock && UsesPriceDecimals(spec.baseCmd, send) && !context.pointEnValid) {
+        // Once for the run, before the port opens: every page would fail alike.
+        LogError("PagedTransfer_PointEn", QevError(13, context.pointEnError));
+        result.outcome = TransferResult::Refused;
+        result.error = context.pointEnError;
+        return result;
+    }
+    LinkContextScope scope(context);
+
     QSerialPort& port = MSComm1();
     if (!InitComm(port)) {
         result.outcome = TransferResult::PortNotOpened;
@@ -60,13 +110,14 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
         if (spec.pageStarted)
             spec.pageStarted(page);
         for (int attempt = 0;; ++attempt) {
+            if (attempt > 0 && spec.attemptStarted)
+                spec.attemptStarted(page, attempt + 1, attempts);
             SetTransferState(phase, spec.baseCmd, page, spec.clearEnd);
-            bool timedOut = false;
             try {
-                if (spec.direction == TransferDirection::Read)
-                    SendRequest(port);
+                if (send)
+                    sendPage(port, spec, page);
                 else
-                    SendData(port);
+                    SendRequest(port);
             } catch (const QevError& e) {
                 // A block that cannot be built fails the same way every
                 // time: no retry.
@@ -76,18 +127,30 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
                 result.error = e.description();
                 return result;
             }
-            timedOut = WaitReply();
-            if (!timedOut && gErr.isEmpty()) {
-                if (gStop) {
-                    CloseComm(port);
-                    result.outcome = TransferResult::Stopped;
-                    return result;
-                }
+            const bool timedOut = WaitReply();
+            if (!timedOut && gStop) {
+                CloseComm(port);
+                result.outcome = TransferResult::Stopped;
+                return result;
+            }
+            if (!timedOut && gErr.isEmpty())
                 break;
+            if (!timedOut && linkrec::IsStoreErrorText(gErr)) {
+                // The reply arrived whole; asking again would fail the same
+                // way. Records that failed alone are noted and the run goes
+                // on; a block that could not be stored at all ends it.
+                const int failed = linkrec::LastBlockFailures();
+                if (failed > 0) {
+                    result.storeFailures.append({page, failed});
+                    break;
+                }
+                CloseComm(port);
+                result.outcome = TransferResult::Failed;
+                result.error = gErr;
+                return result;
             }
             CloseComm(port);
-            // Records that could not be stored fail again on every retry.
-            if (attempt + 1 >= attempts || (!timedOut && linkrec::IsStoreErrorText(gErr))) {
+            if (attempt + 1 >= attempts) {
                 result.outcome = timedOut ? TransferResult::TimedOut : TransferResult::Failed;
                 result.error = timedOut ? QString() : gErr;
                 return result;
@@ -99,6 +162,11 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
         }
     }
     CloseComm(port);
-    result.outcome = TransferResult::Completed;
+    if (!result.storeFailures.isEmpty()) {
+        result.outcome = TransferResult::PartlyStored;
+        result.error = StoreFailuresText(result.storeFailures);
+    } else {
+        result.outcome = TransferResult::Completed;
+    }
     return result;
 }

@@ -1,12 +1,15 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
+#include <QVector>
 #include <functional>
 
 // One transfer run over a range of block pages of one data kind: for every
 // page it sets the transfer state, sends the read request or the data
 // block and waits for the reply, retrying a page after a time-out or an
 // error reply (the port closed and reopened between attempts). The user's
-// Stop ends the wait under way and pauses the run after it.
+// Stop ends the wait under way and pauses the run after it. A page whose
+// records could not all be stored is noted and the run goes on.
 
 enum class TransferDirection { Read = 1, Send = 2 };
 
@@ -20,6 +23,18 @@ struct PagedTransferSpec {
     std::function<void()> beforeRun;          // once the port is open, before the first page
     std::function<void()> started;            // the run is under way (port open)
     std::function<void(int page)> pageStarted; // a page begins (block page)
+    // A retry of `page` begins: attempt 2.. of `attempts`.
+    std::function<void(int page, int attempt, int attempts)> attemptStarted;
+    // Sending only: the page's data bytes come from here instead of the
+    // database (the logo), the rest of the block filled with `fill`.
+    std::function<QByteArray(int page)> pageBlock;
+    char fill = char(0xFF);
+};
+
+// A page whose records could not all be stored (each one is logged).
+struct PageStoreFailure {
+    int page = 0;     // block page
+    int records = 0;
 };
 
 struct TransferResult {
@@ -30,10 +45,14 @@ struct TransferResult {
         Stopped,       // the user stopped during the wait for `page`
         TimedOut,      // `page` got no reply at its last attempt
         Failed,        // `page` failed at its last attempt with `error`
+        PartlyStored,  // every page done, but records of `storeFailures` were not stored; `error` says so
+        Busy,          // another run is under way: nothing done; `error` says so
+        Refused,       // not started: `error` says why (e.g. bad price decimals), not yet shown
     };
     Outcome outcome = Completed;
     int page = 0;   // the block page the run ended at
-    QString error;  // Failed: the text to show
+    QString error;  // the text to show for Failed, PartlyStored, Busy, Refused
+    QVector<PageStoreFailure> storeFailures;  // of this run, whatever its outcome
 };
 
 TransferResult RunPagedTransfer(const PagedTransferSpec& spec);
@@ -41,3 +60,6 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec);
 void StopTransfer();
 bool TransferRunning();
 
+// The text that tells how many records on which pages (shown from 1) could
+// not be stored; empty for none.
+QString StoreFailuresText(const QVector<PageStoreFailure>& failures);

@@ -1,9 +1,9 @@
 #include "link/ParamBlock.h"
 
 #include "core/Database.h"
-#include "core/Globals.h"
 #include "link/BlockStore.h"
 #include "link/Codecs.h"
+#include "link/LinkContext.h"
 #include "link/TransferState.h"
 
 #include <QHash>
@@ -185,7 +185,7 @@ int CheckBaudRate(int rate)
     }
 }
 
-QByteArray BuildParamBlock()
+QByteArray BuildParamBlock(const LinkContext& context)
 {
     QByteArray page(kBlockSize, char(0xFF));
     {
@@ -223,8 +223,8 @@ QByteArray BuildParamBlock()
     }
     w.numberValue(kModeMaskOffset, mask, 4, 0, "module mask");
 
-    const bool layoutA = UsesParamLayoutA(gQevType, gRegisterVersion);
-    for (const TextField& f : textFields(layoutA, layoutA ? 0 : gVer)) {
+    const bool layoutA = UsesParamLayoutA(context.qevType, context.registerVersion);
+    for (const TextField& f : textFields(layoutA, layoutA ? 0 : context.ver)) {
         w.text(f.offset, value(f.column).toString(), f.width);
         if (f.nul)
             w.rawByte(f.offset + f.width, 0);
@@ -248,12 +248,12 @@ QByteArray BuildParamBlock()
     return page;
 }
 
-QString GetParam(const QByteArray& data)
+QString GetParam(const QByteArray& data, const LinkContext& context)
 {
     try {
         if (data.size() < kBlockSize)
             throw QevError(-1, "Parameters: the page is short");
-        const bool layoutA = UsesParamLayoutA(gQevType, gRegisterVersion);
+        const bool layoutA = UsesParamLayoutA(context.qevType, context.registerVersion);
         RecordReader in(data, 0);
         QHash<QString, QVariant> v;
         for (const NumberField& f : kNumbers) {
@@ -268,7 +268,7 @@ QString GetParam(const QByteArray& data)
         for (int k = 0; k < 3; ++k)
             v.insert(QString("ModeSelect%1").arg(k), (mask >> k) & 1 ? 0 : 1);
 
-        for (const TextField& f : textFields(layoutA, layoutA ? 0 : gVer))
+        for (const TextField& f : textFields(layoutA, layoutA ? 0 : context.ver))
             v.insert(f.column, CleanText(in.text(f.offset, f.readWidth)));
         v.insert("ManagerPwd", ReverseText(CleanText(in.text(managerPwdOffset(layoutA), 6))));
         QString code;

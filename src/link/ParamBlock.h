@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+struct LinkContext;
+
 // The parameter page, block 0x1010. Sending is read-modify-write: the page
 // is built over the image of the last page read (params_all) with the row
 // of params written over it.
@@ -10,15 +12,15 @@
 // register version lies outside 100320..100400; layout B every other register.
 bool UsesParamLayoutA(const QString& qevType, int registerVersion);
 
-// The page to send (gQevType, gRegisterVersion and gVer choose the layout and
+// The page to send (the context's model and versions choose the layout and
 // the version fields). Throws QevError with the reason when a stored value
 // cannot be converted; nothing is sent then.
-QByteArray BuildParamBlock();
+QByteArray BuildParamBlock(const LinkContext& context);
 
 // Stores a received page (4096 bytes and the checksum): always as the image
 // in params_all, and as the row of params when gSaveParams is set. Both are
 // replaced in one transaction. Returns the error text, empty on success.
-QString GetParam(const QByteArray& data);
+QString GetParam(const QByteArray& data, const LinkContext& context);
 
 // The rate itself when it is 9600, 19200, 57600 or 115200, else 115200.
 int CheckBaudRate(int rate);

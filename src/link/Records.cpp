@@ -9,24 +9,28 @@
 #include "link/ParamBlock.h"
 #include "link/TransferState.h"
 
-int GetPointEn()
+QByteArray BuildBlock(int cmd, int page)
 {
-    QSqlQuery q = db::Query("SELECT PointEn FROM params LIMIT 1");
-    if (!q.next())
-        return 2;
-    bool ok = false;
-    const int p = q.value(0).toInt(&ok);
-    if (q.value(0).isNull() || !ok)
-        throw QevError(13, "params.PointEn '" + q.value(0).toString() + "' is not a number");
-    return p;
+    return BuildBlock(cmd, page, CurrentLinkContext());
 }
 
-QByteArray BuildBlock(int cmd, int page)
+QString StoreBlock(int cmd, int page, const QByteArray& received)
+{
+    try {
+        const LinkContext context = CurrentLinkContext();
+        return StoreBlock(cmd, page, received, context);
+    } catch (const QevError& e) {
+        linkrec::LogBlockError("GetData_StoreBlock", e);
+        return linkrec::BlockErrorText(e.description());
+    }
+}
+
+QByteArray BuildBlock(int cmd, int page, const LinkContext& context)
 {
     QByteArray block(linkrec::kBlockSize, char(0xFF));
     switch (cmd) {
     case CMD_PARAMS:
-        return BuildParamBlock();
+        return BuildParamBlock(context);
     case CMD_CASHIER:
         BuildCashierBlock(block);
         break;
@@ -40,7 +44,7 @@ QByteArray BuildBlock(int cmd, int page)
         BuildPageTableBlock(block, page);
         break;
     case CMD_PROMOTION:
-        BuildPromotionPage(block, page, GetPointEn());
+        BuildPromotionPage(block, page, context.priceDecimals());
         break;
     case CMD_MEMBER:
         BuildMemberPage(block, page);
@@ -49,7 +53,7 @@ QByteArray BuildBlock(int cmd, int page)
         BuildBundlePage(block, page);
         break;
     case CMD_PLU:
-        BuildPluPage(block, page, GetPointEn());
+        BuildPluPage(block, page, context.priceDecimals());
         break;
     case CMD_JOURNAL39:
     case CMD_JOURNAL:
@@ -61,8 +65,9 @@ QByteArray BuildBlock(int cmd, int page)
     return block;
 }
 
-QString StoreBlock(int cmd, int page, const QByteArray& received)
+QString StoreBlock(int cmd, int page, const QByteArray& received, const LinkContext& context)
 {
+    linkrec::SetLastBlockFailures(0);
     if (received.size() < linkrec::kBlockSize)
         return linkrec::BlockErrorText(QString("The block holds %1 bytes, not %2.")
                                            .arg(received.size())
@@ -71,9 +76,9 @@ QString StoreBlock(int cmd, int page, const QByteArray& received)
     case CMD_FISCAL:
         return StoreFiscalPage(received, page);
     case CMD_PARAMS:
-        return GetParam(received);
+        return GetParam(received, context);
     case CMD_CASHIER:
-        return StoreCashierBlock(received);
+        return StoreCashierBlock(received, context);
     case CMD_KEYS:
         return StoreKeyBlock(received);
     case CMD_DEPART:
@@ -83,16 +88,16 @@ QString StoreBlock(int cmd, int page, const QByteArray& received)
     case CMD_PAGETABLE:
         return GetDataPages(received, page);
     case CMD_PROMOTION:
-        return StorePromotionPage(received, page);
+        return StorePromotionPage(received, page, context);
     case CMD_MEMBER:
         return StoreMemberPage(received, page);
     case CMD_BUNDLE:
         return StoreBundlePage(received, page);
     case CMD_PLU:
-        return StorePluPage(received, page);
+        return StorePluPage(received, page, context);
     case CMD_JOURNAL39:
     case CMD_JOURNAL:
-        return StoreJournalPage(received, page);
+        return StoreJournalPage(received, page, context);
     default:
         return {};
     }

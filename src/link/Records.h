@@ -2,20 +2,21 @@
 #include <QByteArray>
 #include <QString>
 
+#include "link/LinkContext.h"
+
 // The contents of register blocks, by data kind (`cmd` is the base block
 // code, `page` the block's page from 0; for the page table the page is the
 // half, 0 or 1).
 
 // The 4096 data bytes of a block to send, built from the database; bytes
 // no record writes stay 0xFF. Throws QevError naming the record when a
-// value does not fit its field.
+// value does not fit its field, or with the reason when the price decimals
+// are bad. Without a context, the one of the run under way.
+QByteArray BuildBlock(int cmd, int page, const LinkContext& context);
 QByteArray BuildBlock(int cmd, int page);
 
 // Stores a received block: `received` holds the 4096 data bytes followed by
 // the checksum byte. Returns the error text of the reply: empty on success,
 // else what the window shows (e.g. how many records failed). Never throws.
+QString StoreBlock(int cmd, int page, const QByteArray& received, const LinkContext& context);
 QString StoreBlock(int cmd, int page, const QByteArray& received);
-
-// The decimals of prices: params.PointEn of the first row, 2 when params has
-// no row. Throws QevError when the stored value is no number.
-int GetPointEn();

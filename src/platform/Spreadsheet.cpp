@@ -1,13 +1,20 @@
 #include "platform/Spreadsheet.h"
 
+#include "core/RegularFile.h"
+#include "platform/XlsFile.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <cmath>
-#include <freexl.h>
 #include <memory>
+#include <sys/resource.h>
 #include <xlsxwriter.h>
 #include <zip.h>
 
@@ -212,6 +219,103 @@ void SheetData::setCell(int row, int column, const SheetCell& cell)
     r[column] = cell;
 }
 
+// ---------------------------------------------------------------- dates
+
+namespace {
+
+enum class DateKind { None, Date, Time, DateTime };
+
+DateKind builtInDateKind(int id)
+{
+    switch (id) {
+    case 14: case 15: case 16: case 17:
+    case 27: case 28: case 29: case 30: case 31: case 36:
+    case 50: case 51: case 52: case 53: case 54: case 57: case 58:
+        return DateKind::Date;
+    case 18: case 19: case 20: case 21: case 45: case 46: case 47:
+    case 32: case 33: case 34: case 35: case 55: case 56:
+        return DateKind::Time;
+    case 22:
+        return DateKind::DateTime;
+    default:
+        return DateKind::None;
+    }
+}
+
+// What a number format shows: its first section with quoted texts,
+// escaped characters and bracketed colours or conditions left out.
+DateKind formatDateKind(const QString& code)
+{
+    bool time = false, date = false, month = false;
+    for (int i = 0; i < code.size(); ++i) {
+        const QChar c = code[i].toLower();
+        if (c == ';')
+            break;
+        if (c == '"') {
+            const int end = code.indexOf('"', i + 1);
+            if (end < 0)
+                break;
+            i = end;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
+        } else if (c == '[') {
+            const int end = code.indexOf(']', i + 1);
+            if (end < 0)
+                break;
+            const QString inside = code.mid(i + 1, end - i - 1).toLower();
+            if (!inside.isEmpty() && (inside[0] == 'h' || inside[0] == 'm' || inside[0] == 's'))
+                time = true;  // elapsed time
+            i = end;
+        } else if (c == 'a' && code.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
+            time = true;
+            i += 4;
+        } else if (c == 'h' || c == 's') {
+            time = true;
+        } else if (c == 'y' || c == 'd') {
+            date = true;
+        } else if (c == 'm') {
+            month = true;
+        }
+    }
+    if (month && !time)
+        date = true;
+    if (date && time)
+        return DateKind::DateTime;
+    if (date)
+        return DateKind::Date;
+    return time ? DateKind::Time : DateKind::None;
+}
+
+} // namespace
+
+QString DateCellText(double serial, int formatId, const QString& formatCode, bool date1904)
+{
+    const DateKind kind = formatCode.isEmpty() ? builtInDateKind(formatId) : formatDateKind(formatCode);
+    // The last day spreadsheet programs show, 9999-12-31.
+    if (kind == DateKind::None || !std::isfinite(serial) || serial < 0 || serial >= 2958466)
+        return {};
+    qint64 days = static_cast<qint64>(std::floor(serial));
+    qint64 seconds = std::llround((serial - static_cast<double>(days)) * 86400.0);
+    if (seconds >= 86400) {
+        ++days;
+        seconds -= 86400;
+    }
+    const QString time = QString::asprintf("%02d:%02d:%02d", int(seconds / 3600), int(seconds / 60 % 60),
+                                           int(seconds % 60));
+    if (kind == DateKind::Time)
+        return time;
+    QString date;
+    if (date1904) {
+        date = QDate(1904, 1, 1).addDays(days).toString(Qt::ISODate);
+    } else if (days == 60) {
+        date = QStringLiteral("1900-02-29");  // the day the 1900 system counts that never was
+    } else {
+        // Day 1 is 1900-01-01; past the false leap day the count is one ahead.
+        date = QDate(1899, 12, 31).addDays(days > 60 ? days - 1 : days).toString(Qt::ISODate);
+    }
+    return kind == DateKind::DateTime ? date + ' ' + time : date;
+}
+
 // ---------------------------------------------------------------- .xlsx
 
 namespace {
@@ -264,6 +368,30 @@ QString unescapeText(const QString& s)
     return out;
 }
 
+// A text between two tags longer than any cell could need, refused before
+// the XML reader gathers it into one piece of memory.
+void checkTextRuns(const QByteArray& data, const QString& name)
+{
+    // An entity such as &#x10FFFF; takes ten bytes for one character.
+    constexpr qsizetype kMaxRun = 10 * 7 * qsizetype(kMaxCellTextChars);
+    const char* p = data.constData();
+    const char* end = p + data.size();
+    while (p < end) {
+        const char* lt = static_cast<const char*>(memchr(p, '<', size_t(end - p)));
+        const char* stop = lt ? lt : end;
+        if (stop - p > kMaxRun)
+            throw SheetError(QString("The workbook part %1 holds a text longer than a cell may hold (%2 characters)")
+                                 .arg(name)
+                                 .arg(kMaxCellTextChars));
+        if (!lt)
+            break;
+        const char* gt = static_cast<const char*>(memchr(lt, '>', size_t(end - lt)));
+        if (!gt)
+            break;
+        p = gt + 1;
+    }
+}
+
 class ZipArchive {
 public:
     ZipArchive(const QString& path, qint64 maxPartBytes)
@@ -313,6 +441,7 @@ public:
                                      .arg(mMaxPartBytes / (1024 * 1024)));
             data.append(buffer, static_cast<int>(n));
         }
+        checkTextRuns(data, name);
         return data;
     }
 
@@ -369,7 +498,7 @@ public:
             else if (t == EndElement)
                 --depth;
             else if (t == Characters)
-                text += this->text();
+                appendCapped(text, this->text());
             else if (t == EndDocument)
                 throw damaged(mName + ": unexpected end");
         }
@@ -391,7 +520,7 @@ public:
                 } else if (name() == QLatin1String("t")) {
                     const QString part = elementText();
                     if (phonetic == 0)
-                        text += part;
+                        appendCapped(text, part);
                 } else {
                     ++depth;
                 }
@@ -403,7 +532,14 @@ public:
                 throw damaged(mName + ": unexpected end");
             }
         }
-        return unescapeText(text);
+        return capped(unescapeText(text));
+    }
+    static QString capped(const QString& text)
+    {
+        if (text.size() > kMaxCellTextChars)
+            throw SheetError(QString("A cell holds more than %1 characters; spreadsheet programs allow no more")
+                                 .arg(kMaxCellTextChars));
+        return text;
     }
     void finish()
     {
@@ -412,8 +548,19 @@ public:
     }
 
 private:
+    static void appendCapped(QString& text, QStringView part)
+    {
+        if (text.size() + part.size() > kMaxTextUnits)
+            throw SheetError(QString("A cell holds more than %1 characters; spreadsheet programs allow no more")
+                                 .arg(kMaxCellTextChars));
+        text += part;
+    }
+    // Escapes such as _x000D_ take seven units for one character.
+    static constexpr int kMaxTextUnits = 7 * kMaxCellTextChars;
+
     QString mName;
 };
+
 
 struct Relationship {
     QString type;
@@ -513,8 +660,36 @@ int columnOfReference(const QString& ref)
     return column;
 }
 
+// Number formats of the cells, to tell dates from numbers.
+struct CellStyles {
+    QVector<int> xfFormat;         // by the cell's style index
+    QHash<int, QString> codes;     // custom format texts by format id
+    bool date1904 = false;
+
+    QString dateText(double value, int style) const
+    {
+        if (style < 0 || style >= xfFormat.size())
+            return {};
+        const int id = xfFormat[style];
+        return DateCellText(value, id, codes.value(id), date1904);
+    }
+};
+
+// An ISO date of a t="d" cell as the date text of the other cells.
+QString isoDateText(const QString& value)
+{
+    const QString v = value.trimmed();
+    const QString date = v.left(10);
+    if (!QDate::fromString(date, Qt::ISODate).isValid())
+        return v;
+    QString time = v.mid(11, 8);
+    if (time.isEmpty() || time == QLatin1String("00:00:00"))
+        return date;
+    return date + ' ' + time;
+}
+
 SheetCell makeCell(const QString& type, const QString& value, bool hasValue, const QString& inlineText,
-                   const QVector<QString>& shared)
+                   const QVector<QString>& shared, const CellStyles& styles, int style)
 {
     SheetCell cell;
     if (type == QLatin1String("inlineStr")) {
@@ -524,6 +699,7 @@ SheetCell makeCell(const QString& type, const QString& value, bool hasValue, con
     }
     if (!hasValue)
         return cell;
+    PartReader::capped(value);
     if (type == QLatin1String("s")) {
         bool ok = false;
         const int index = value.trimmed().toInt(&ok);
@@ -531,9 +707,12 @@ SheetCell makeCell(const QString& type, const QString& value, bool hasValue, con
             throw damaged("a cell refers to text " + value + ", which does not exist");
         cell.kind = SheetCell::Text;
         cell.text = shared[index];
-    } else if (type == QLatin1String("str") || type == QLatin1String("d")) {
+    } else if (type == QLatin1String("str")) {
         cell.kind = SheetCell::Text;
-        cell.text = unescapeText(value);
+        cell.text = PartReader::capped(unescapeText(value));
+    } else if (type == QLatin1String("d")) {
+        cell.kind = SheetCell::Text;
+        cell.text = isoDateText(value);
     } else if (type == QLatin1String("b")) {
         cell.kind = SheetCell::Boolean;
         const QString v = value.trimmed();
@@ -545,18 +724,24 @@ SheetCell makeCell(const QString& type, const QString& value, bool hasValue, con
         bool ok = false;
         const double number = value.trimmed().toDouble(&ok);
         if (ok) {
-            cell.kind = SheetCell::Number;
-            cell.number = number;
+            const QString date = styles.dateText(number, style);
+            if (date.isEmpty()) {
+                cell.kind = SheetCell::Number;
+                cell.number = number;
+            } else {
+                cell.kind = SheetCell::Text;
+                cell.text = date;
+            }
         } else if (!value.trimmed().isEmpty()) {
             cell.kind = SheetCell::Text;
-            cell.text = value;
+            cell.text = PartReader::capped(value);
         }
     }
     return cell;
 }
 
 void readSheet(const ZipArchive& zip, const QString& partName, const QVector<QString>& shared,
-               const SheetLimits& limits, SheetData& data)
+               const CellStyles& styles, const SheetLimits& limits, SheetData& data)
 {
     PartReader x(zip.read(partName), partName);
     bool inData = false;
@@ -599,9 +784,12 @@ void readSheet(const ZipArchive& zip, const QString& partName, const QVector<QSt
             if (column > kMaxSheetColumns)
                 throw damaged("a cell reference " + ref);
             const QString type = x.attr("t");
+            const QString styleText = x.attr("s");
+            const int style = styleText.isEmpty() ? 0 : styleText.toInt();
             QString value;
             QString inlineText;
             bool hasValue = false;
+            bool formula = false;
             while (true) {
                 const auto t = x.next();
                 if (t == QXmlStreamReader::EndElement && x.name() == QLatin1String("c"))
@@ -615,13 +803,20 @@ void readSheet(const ZipArchive& zip, const QString& partName, const QVector<QSt
                     hasValue = true;
                 } else if (x.name() == QLatin1String("is")) {
                     inlineText = x.richText();
+                } else if (x.name() == QLatin1String("f")) {
+                    formula = true;
+                    x.elementText();
                 } else {
                     x.elementText();  // formula and extensions: not needed
                 }
             }
             if (column > limits.maxColumns)
                 continue;
-            const SheetCell cell = makeCell(type, value, hasValue, inlineText, shared);
+            // A formula is stored with its last result; without one there
+            // is nothing to import in its place.
+            if (formula && !hasValue && type != QLatin1String("inlineStr"))
+                throw SheetError(QString("The result of the formula in cell %1 cannot be read").arg(ref));
+            const SheetCell cell = makeCell(type, value, hasValue, inlineText, shared, styles, style);
             if (cell.isEmpty())
                 continue;
             data.setCell(row - 1, column - 1, cell);
@@ -630,6 +825,32 @@ void readSheet(const ZipArchive& zip, const QString& partName, const QVector<QSt
         }
     }
     x.finish();
+}
+
+CellStyles readStyles(const ZipArchive& zip, const QString& partName)
+{
+    CellStyles styles;
+    PartReader x(zip.read(partName), partName);
+    bool inCellXfs = false;
+    while (!x.atEnd()) {
+        x.next();
+        if (x.isStart("numFmt")) {
+            bool ok = false;
+            const int id = x.attr("numFmtId").toInt(&ok);
+            if (ok)
+                styles.codes.insert(id, x.attr("formatCode"));
+        } else if (x.isStart("cellXfs")) {
+            inCellXfs = true;
+        } else if (x.isEnd("cellXfs")) {
+            inCellXfs = false;
+        } else if (inCellXfs && x.isStart("xf")) {
+            if (styles.xfFormat.size() >= 65536)
+                throw SheetError("The workbook holds more cell formats than spreadsheet programs allow");
+            styles.xfFormat << x.attr("numFmtId").toInt();
+        }
+    }
+    x.finish();
+    return styles;
 }
 
 SheetData readXlsx(const QString& path, const SheetLimits& limits)
@@ -647,11 +868,15 @@ SheetData readXlsx(const QString& path, const SheetLimits& limits)
     // The first worksheet in the workbook's order; chart sheets are not
     // worksheets.
     QString sheetPart;
+    bool date1904 = false;
     {
         PartReader x(zip.read(workbookPart), workbookPart);
         while (!x.atEnd() && sheetPart.isEmpty()) {
             x.next();
-            if (x.isStart("sheet")) {
+            if (x.isStart("workbookPr")) {
+                const QString v = x.attr("date1904");
+                date1904 = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+            } else if (x.isStart("sheet")) {
                 const auto it = rels.constFind(x.relId());
                 if (it != rels.cend() && it->type.endsWith(QLatin1String("/worksheet")))
                     sheetPart = it->target;
@@ -667,80 +892,90 @@ SheetData readXlsx(const QString& path, const SheetLimits& limits)
         if (zip.has(strings->target))
             shared = readSharedStrings(zip, strings->target, limits);
     }
+    CellStyles styles;
+    if (const Relationship* st = findByType(rels, "/styles")) {
+        if (zip.has(st->target))
+            styles = readStyles(zip, st->target);
+    }
+    styles.date1904 = date1904;
     SheetData data;
-    readSheet(zip, sheetPart, shared, limits, data);
+    readSheet(zip, sheetPart, shared, styles, limits, data);
     return data;
 }
 
 // ---------------------------------------------------------------- .xls
 
+// The reader process's bounds: room for a file of the size limit and what
+// it holds, and far more time than any real sheet needs.
+constexpr rlim_t kReaderMemoryBytes = 1024ull * 1024 * 1024;
+constexpr rlim_t kReaderCpuSeconds = 20;
+constexpr int kReaderWaitMs = 30000;
+
+QString gReaderProgram;
+int gReaderWaitMs = kReaderWaitMs;
+
 SheetData readXls(const QString& path, const SheetLimits& limits)
 {
-    const void* handle = nullptr;
-    int rc = freexl_open(QFile::encodeName(path).constData(), &handle);
-    std::unique_ptr<const void, int (*)(const void*)> closer(handle, freexl_close);
-    if (rc != FREEXL_OK || !handle)
-        throw damaged(QString("code %1").arg(rc));
+    const QString program =
+        gReaderProgram.isEmpty() ? QCoreApplication::applicationDirPath() + "/qev-xlsread" : gReaderProgram;
+    QProcess reader;
+    reader.setProgram(program);
+    reader.setArguments({path, QString::number(limits.maxRows), QString::number(limits.maxColumns),
+                         QString::number(limits.maxCells), QString::number(limits.maxPartBytes)});
+    reader.setProcessChannelMode(QProcess::SeparateChannels);
+    reader.setStandardInputFile(QProcess::nullDevice());
+    reader.setStandardErrorFile(QProcess::nullDevice());
+    reader.setChildProcessModifier([] {
+        const rlimit memory{kReaderMemoryBytes, kReaderMemoryBytes};
+        setrlimit(RLIMIT_AS, &memory);
+        const rlimit cpu{kReaderCpuSeconds, kReaderCpuSeconds};
+        setrlimit(RLIMIT_CPU, &cpu);
+        const rlimit core{0, 0};
+        setrlimit(RLIMIT_CORE, &core);
+    });
+    reader.start(QIODevice::ReadOnly);
+    if (!reader.waitForStarted())
+        throw SheetError("The .xls reader " + program + " could not be started: " + reader.errorString());
 
-    unsigned int info = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-        throw SheetError("The workbook is protected by a password");
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &info) != FREEXL_OK || info == 0)
-        throw SheetError("The workbook holds no worksheet");
-    if ((rc = freexl_select_active_worksheet(handle, 0)) != FREEXL_OK)
-        throw damaged(QString("code %1").arg(rc));
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if ((rc = freexl_worksheet_dimensions(handle, &rows, &columns)) != FREEXL_OK)
-        throw damaged(QString("code %1").arg(rc));
-
-    SheetData data;
-    const unsigned int rowsRead = std::min<unsigned int>(rows, static_cast<unsigned int>(limits.maxRows));
-    const unsigned short columnsRead =
-        static_cast<unsigned short>(std::min<int>(columns, limits.maxColumns));
-    if (rows > rowsRead)
-        data.setTruncated();
-    for (unsigned int r = 0; r < rowsRead; ++r) {
-        for (unsigned short c = 0; c < columnsRead; ++c) {
-            FreeXL_CellValue v;
-            if ((rc = freexl_get_cell_value(handle, r, c, &v)) != FREEXL_OK)
-                throw damaged(QString("code %1").arg(rc));
-            SheetCell cell;
-            switch (v.type) {
-            case FREEXL_CELL_INT:
-                cell.kind = SheetCell::Number;
-                cell.number = v.value.int_value;
-                break;
-            case FREEXL_CELL_DOUBLE:
-                cell.kind = SheetCell::Number;
-                cell.number = v.value.double_value;
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                cell.kind = SheetCell::Text;
-                cell.text = QString::fromUtf8(v.value.text_value);
-                break;
-            default:
-                continue;
-            }
-            data.setCell(static_cast<int>(r), c, cell);
-            if (data.storedCells() > limits.maxCells)
-                throw SheetError(QString("The worksheet holds more than %1 cells").arg(limits.maxCells));
+    // Its answer is bounded like the file it describes.
+    const qint64 maxAnswer = 64 * 1024 * 1024 + limits.maxCells * 16;
+    QByteArray answer;
+    QDeadlineTimer deadline(gReaderWaitMs);
+    while (reader.state() != QProcess::NotRunning) {
+        if (deadline.hasExpired()) {
+            reader.kill();
+            reader.waitForFinished();
+            throw SheetError("The .xls reader took too long over this file and was stopped; nothing was imported");
+        }
+        reader.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 1000)));
+        answer += reader.readAllStandardOutput();
+        if (answer.size() > maxAnswer) {
+            reader.kill();
+            reader.waitForFinished();
+            throw SheetError("The .xls reader's answer is larger than any sheet it may read; nothing was imported");
         }
     }
-    return data;
+    answer += reader.readAllStandardOutput();
+    if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
+        throw SheetError("The .xls reader stopped on this file (it is damaged or needs more memory or time than "
+                         "allowed); nothing was imported");
+    return DecodeSheetFrames(answer, limits);
 }
 
 } // namespace
 
+void SetXlsReader(const QString& program, int waitMs)
+{
+    gReaderProgram = program;
+    gReaderWaitMs = program.isEmpty() ? kReaderWaitMs : waitMs;
+}
+
 SheetData ReadFirstSheet(const QString& path, const SheetLimits& limits)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw SheetError("Cannot open " + path + ": " + f.errorString(), 53);
+    QFile f;
+    QString error;
+    if (!OpenRegularFile(f, path, &error))
+        throw SheetError("Cannot open " + path + ": " + error, 53);
     const QByteArray head = f.read(8);
     const qint64 size = f.size();
     f.close();

@@ -73,6 +73,7 @@ struct SheetCell {
 class SheetData {
 public:
     int rowCount() const { return mRows.size(); }
+    int columnCount(int row) const { return row >= 0 && row < mRows.size() ? mRows[row].size() : 0; }
     const SheetCell& cell(int row, int column) const;
     QString text(int row, int column) const { return cell(row, column).toText(); }
     // Rows beyond the reader's row limit were left unread.
@@ -98,6 +99,21 @@ struct SheetLimits {
     qint64 maxCells = 4000000;
 };
 
+// The text of a number in a date or time format (built-in format `formatId`
+// or the format text `formatCode`): "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" or
+// "HH:mm:ss"; empty when the format is not one of dates or times or the
+// number is no date. `date1904`: the workbook counts days from 1904.
+QString DateCellText(double serial, int formatId, const QString& formatCode, bool date1904);
+
+// The longest text a cell may hold in a spreadsheet program; a file with a
+// longer one is refused.
+constexpr int kMaxCellTextChars = 32767;
+
 // The first worksheet of an .xlsx (Office Open XML) or .xls (BIFF) file,
-// told apart by content, not by the file name. Throws SheetError.
+// told apart by content, not by the file name; only a regular file is
+// opened. The .xls reader runs in a process of its own (qev-xlsread beside
+// the program) with bounds on its memory and time. Throws SheetError.
 SheetData ReadFirstSheet(const QString& path, const SheetLimits& limits = {});
+// Tests: another reader program and wait; an empty program restores the
+// reader beside the program and its wait.
+void SetXlsReader(const QString& program, int waitMs);

@@ -87,8 +87,9 @@ void BlockListWindow::cmdDelete_Click()
 
 void BlockListWindow::cmdUpload_Click()
 {
-    if (RunBlockTransfer(this, mSetup.blockCode, TransferDirection::Read, [this](bool on) { EnableControls(on); }))
-        FillList();
+    // Also after a partly stored block: the table holds what was stored.
+    RunBlockTransfer(this, mSetup.blockCode, TransferDirection::Read, [this](bool on) { EnableControls(on); });
+    FillList();
 }
 
 void BlockListWindow::cmdDownload_Click()

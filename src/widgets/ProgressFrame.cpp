@@ -6,6 +6,7 @@
 #include "link/Comm.h"
 #include "link/TransferState.h"
 #include "platform/MsgBox.h"
+#include "widgets/BusyGuard.h"
 #include "widgets/KeyFilters.h"
 
 #include <QGridLayout>
@@ -70,7 +71,7 @@ ProgressFrame::ProgressFrame(QWidget* parent)
 
 int ProgressFrame::lastPhase() const
 {
-    return gPhase;
+    return mLastPhase;
 }
 
 void ProgressFrame::setRunning()
@@ -84,8 +85,9 @@ void ProgressFrame::setRunning()
         mConfig.enableControls(false);
 }
 
-void ProgressFrame::setPaused()
+void ProgressFrame::setPaused(int page)
 {
+    mCaption->setText(AppMessage(MSG_TRANSFER_PAUSED).arg(page + 1));
     show();
     mStop->setEnabled(false);
     mContinue->setEnabled(true);
@@ -103,6 +105,11 @@ void ProgressFrame::startRun(TransferDirection direction)
 }
 
 void ProgressFrame::run(TransferDirection direction)
+{
+    runPages(direction, false);
+}
+
+void ProgressFrame::runPages(TransferDirection direction, bool continuing)
 {
     const QString title = GetMessage(MSG_BOX_TITLE);
     const Direction& dir = direction == TransferDirection::Read ? mConfig.read : mConfig.send;
@@ -133,29 +140,65 @@ void ProgressFrame::run(TransferDirection direction)
         mCaption->setText(PageCaption(templ, page + 1));
         mBar->setValue(page);
     };
-    if (direction == TransferDirection::Send)
+    // A silent register is retried for minutes: say which attempt runs.
+    spec.attemptStarted = [this, templ](int page, int attempt, int attempts) {
+        mCaption->setText(PageCaption(templ, page + 1) + "  ("
+                          + AppMessage(MSG_TRANSFER_ATTEMPT).arg(attempt).arg(attempts) + ")");
+    };
+    // The names that lose characters are told once the run ends.
+    if (direction == TransferDirection::Send && !continuing)
         BeginLostTextWatch();
-    const TransferResult result = RunPagedTransfer(spec);
+    TransferResult result;
+    {
+        // Nothing but Stop can be clicked while the register is awaited.
+        BusyGuard busy(window(), {mStop});
+        result = RunPagedTransfer(spec);
+    }
     switch (result.outcome) {
     case TransferResult::PortNotOpened:
         // Nothing started; the link has reported why.
         return;
+    case TransferResult::Busy:
+        MsgBox::Info(this, result.error, title);
+        return;
+    case TransferResult::Refused:
+        MsgBox::Critical(this, result.error, title);
+        return;
+    default:
+        break;
+    }
+    mLastPhase = static_cast<int>(direction);
+    if (!continuing)
+        mStoreFailures.clear();
+    mStoreFailures += result.storeFailures;
+    switch (result.outcome) {
     case TransferResult::Completed:
+    case TransferResult::PartlyStored:
         hide();
         if (mConfig.enableControls)
             mConfig.enableControls(true);
-        MsgBox::Info(this, GetMessage(dir.successMessage), title);
+        if (mStoreFailures.isEmpty()) {
+            MsgBox::Info(this, GetMessage(dir.successMessage), title);
+        } else {
+            // Not a plain success: say what is missing, also of the run's
+            // earlier parts before a Continue.
+            result.outcome = TransferResult::PartlyStored;
+            result.storeFailures = mStoreFailures;
+            result.error = StoreFailuresText(mStoreFailures);
+            mStoreFailures.clear();
+            MsgBox::Warning(this, result.error, title);
+        }
         break;
     case TransferResult::PortLost:
     case TransferResult::Stopped:
-        setPaused();
+        setPaused(result.page);
         break;
     case TransferResult::TimedOut:
-        setPaused();
+        setPaused(result.page);
         MsgBox::Critical(this, GetMessage(dir.timeoutMessage), title);
         break;
-    case TransferResult::Failed:
-        setPaused();
+    default:
+        setPaused(result.page);
         MsgBox::Critical(this, result.error, title);
         break;
     }
@@ -167,18 +210,17 @@ void ProgressFrame::run(TransferDirection direction)
 
 void ProgressFrame::cmdStop_Click()
 {
-    mContinue->setEnabled(true);
-    mClose->setEnabled(true);
+    // Continue and Close come back once the run has paused.
     mStop->setEnabled(false);
     StopTransfer();
 }
 
 void ProgressFrame::cmdContinue_Click()
 {
-    if (gPhase == 1)
-        run(TransferDirection::Read);
-    else if (gPhase == 2)
-        run(TransferDirection::Send);
+    if (mLastPhase == 1)
+        runPages(TransferDirection::Read, true);
+    else if (mLastPhase == 2)
+        runPages(TransferDirection::Send, true);
 }
 
 void ProgressFrame::cmdClose_Click()
@@ -208,11 +250,25 @@ bool RunBlockTransfer(QWidget* window, int cmd, TransferDirection direction,
     const bool read = direction == TransferDirection::Read;
     if (!read)
         BeginLostTextWatch();
-    const TransferResult result = RunPagedTransfer(spec);
-    if (result.outcome == TransferResult::PortNotOpened)
-        return false;
-    enableControls(true);
+    TransferResult result;
+    {
+        BusyGuard busy(window);
+        result = RunPagedTransfer(spec);
+    }
     const QString title = GetMessage(MSG_BOX_TITLE);
+    switch (result.outcome) {
+    case TransferResult::PortNotOpened:
+        return false;
+    case TransferResult::Busy:
+        MsgBox::Info(window, result.error, title);
+        return false;
+    case TransferResult::Refused:
+        MsgBox::Critical(window, result.error, title);
+        return false;
+    default:
+        break;
+    }
+    enableControls(true);
     bool ok = false;
     switch (result.outcome) {
     case TransferResult::Completed:
@@ -221,6 +277,10 @@ bool RunBlockTransfer(QWidget* window, int cmd, TransferDirection direction,
         break;
     case TransferResult::TimedOut:
         MsgBox::Critical(window, GetMessage(read ? MSG_READ_TIMEOUT : MSG_TRANSFER_TIMEOUT), title);
+        break;
+    case TransferResult::PartlyStored:
+        // The block's own text names the first record that failed.
+        MsgBox::Critical(window, gErr.isEmpty() ? result.error : gErr, title);
         break;
     default:
         MsgBox::Critical(window, result.error, title);

@@ -42,7 +42,8 @@ public:
     void startRun(TransferDirection direction);
     // A run over the pages the boxes show.
     void run(TransferDirection direction);
-    // The last direction run, 0 before the first.
+    // The last direction run (1 read, 2 send), 0 before the first; Continue
+    // repeats it.
     int lastPhase() const;
 
     QLineEdit* startPageBox() const { return mStart; }
@@ -55,10 +56,15 @@ public:
     void cmdClose_Click();
 
 private:
+    void runPages(TransferDirection direction, bool continuing);
     void setRunning();
-    void setPaused();
+    void setPaused(int page);
 
     Config mConfig;
+    int mLastPhase = 0;
+    // Pages whose records could not all be stored, over a run and its
+    // continuations.
+    QVector<PageStoreFailure> mStoreFailures;
     QLabel* mLabel7;
     QLabel* mLabel8;
     QLineEdit* mStart;

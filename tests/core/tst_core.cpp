@@ -10,6 +10,7 @@
 #include "support/TestEnv.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
@@ -32,6 +33,9 @@ private slots:
     void convertPayWay();
     void clearCtrlChars();
     void passwords();
+    void hashWithForeignIterationCount_data();
+    void hashWithForeignIterationCount();
+    void errorLogRotates();
     void passwordHashIsStandardPbkdf2_data();
     void passwordHashIsStandardPbkdf2();
     void loginStoresLanguageAndModel();
@@ -257,6 +261,46 @@ void TstCore::clearCtrlChars()
     QCOMPARE(ClearCtrlChars(QStringLiteral("价格\t")), QStringLiteral("价格"));
 }
 
+void TstCore::hashWithForeignIterationCount_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::newRow("ten million") << "10000000";
+    QTest::newRow("just above") << "1000001";
+    QTest::newRow("just below") << "99999";
+    QTest::newRow("not a number") << "many";
+}
+
+void TstCore::hashWithForeignIterationCount()
+{
+    // Refused like a wrong password, before any work is done, and logged.
+    QFETCH(QString, count);
+    TestEnv env;
+    QVERIFY(!PasswordMatches("pbkdf2-sha256$" + count + "$c2FsdHNhbHRzYWx0c2FsdA==$"
+                             "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=", "secret"));
+    QVERIFY2(env.log().contains("PasswordMatches"), qPrintable(env.log()));
+}
+
+void TstCore::errorLogRotates()
+{
+    TestEnv env;
+    {
+        QFile f(env.file("qev.log"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(10 * 1024 * 1024 + 1, 'x'));
+    }
+    {
+        QFile f(env.file("qev.log.1"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("oldest");
+    }
+    WriteErrorLog("Main", 1, "after");
+    QCOMPARE(QFileInfo(env.file("qev.log.1")).size(), 10 * 1024 * 1024 + 1);
+    QVERIFY(env.log().startsWith("Location:      Main"));
+    // Under the limit the log keeps growing in place.
+    WriteErrorLog("Main", 2, "again");
+    QCOMPARE(env.log().count("Location:"), 2);
+}
+
 void TstCore::passwords()
 {
     const QString hash = HashPassword("secret");
@@ -287,10 +331,12 @@ void TstCore::passwordHashIsStandardPbkdf2_data()
     QTest::addColumn<QByteArray>("salt");
     QTest::addColumn<int>("iterations");
     QTest::addColumn<QByteArray>("key");
-    QTest::newRow("one round") << "passwd" << QByteArray("salt") << 1
-                               << QByteArray::fromHex("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
-    QTest::newRow("many rounds") << "Password" << QByteArray("NaCl") << 80000
-                                 << QByteArray::fromHex("4ddcd8f60b98be21830cee5ef22701f9641a4418d04c0414aeff08876b34ab56");
+    // (Counts from the range the program accepts; the values are those of
+    // Python's hashlib.pbkdf2_hmac.)
+    QTest::newRow("the count written") << "passwd" << QByteArray("salt") << 120000
+                                       << QByteArray::fromHex("510edc5751bd98ee550826078b4b2c12aab639e535677859e41383066c471dd5");
+    QTest::newRow("the least count") << "Password" << QByteArray("NaCl") << 100000
+                                     << QByteArray::fromHex("68276d5228e32832bf66694dd04dbcc9693efecb0af5ec7c189127f880e3a0b8");
 }
 
 void TstCore::passwordHashIsStandardPbkdf2()

@@ -171,7 +171,43 @@ QByteArray sheetStream(const XlsSheet& sheet, const QStringList& strings)
         QByteArray b;
         put16(b, c.row);
         put16(b, c.column);
-        put16(b, 15);  // the default cell format
+        put16(b, c.kind == XlsCell::Date ? 16 : 15);  // 16: the built-in date format
+        switch (c.kind) {
+        case XlsCell::Boolean:
+        case XlsCell::Error:
+            b.append(static_cast<char>(c.kind == XlsCell::Boolean ? c.value.toBool() : c.value.toInt()));
+            b.append(static_cast<char>(c.kind == XlsCell::Error));
+            s += record(0x0205, b);  // BOOLERR
+            continue;
+        case XlsCell::Date:
+            putDouble(b, c.value.toDouble());
+            s += record(0x0203, b);
+            continue;
+        case XlsCell::Formula:
+        case XlsCell::FormulaError:
+        case XlsCell::FormulaLost: {
+            const bool text = c.kind == XlsCell::FormulaLost || c.value.typeId() == QMetaType::QString;
+            if (c.kind == XlsCell::Formula && c.value.typeId() == QMetaType::Double) {
+                putDouble(b, c.value.toDouble());
+            } else {
+                QByteArray v(8, '\0');
+                v[0] = c.kind == XlsCell::FormulaError ? 2 : text ? 0 : 1;
+                v[2] = static_cast<char>(c.kind == XlsCell::FormulaError ? c.value.toInt() : c.value.toBool());
+                v[6] = v[7] = static_cast<char>(0xFF);
+                b += v;
+            }
+            put16(b, 0);
+            put32(b, 0);
+            put16(b, 3);  // =6 as a formula: one whole-number token
+            b.append("\x1E\x06\x00", 3);
+            s += record(0x0006, b);  // FORMULA
+            if (text && c.kind == XlsCell::Formula)
+                s += record(0x0207, unicodeString(c.value.toString(), false));  // STRING
+            continue;
+        }
+        case XlsCell::Plain:
+            break;
+        }
         if (c.value.typeId() == QMetaType::QString) {
             put32(b, static_cast<quint32>(strings.indexOf(c.value.toString())));
             s += record(0x00FD, b);  // LABELSST
@@ -195,10 +231,8 @@ QByteArray compoundDocument(QByteArray stream)
     stream.append(QByteArray((512 - stream.size() % 512) % 512, '\0'));
     const int streamSectors = stream.size() / 512;
     const int dirSector = streamSectors;
-    // FAT sectors follow the directory, as many as the sectors need (the
-    // header lists up to 109 of them).
     int fatSectors = 1;
-    while ((streamSectors + 1 + fatSectors) > fatSectors * 128)
+    while (128 * fatSectors < streamSectors + 1 + fatSectors)
         ++fatSectors;
     if (fatSectors > 109)
         throw std::runtime_error("fixture too large");
@@ -250,10 +284,10 @@ QByteArray compoundDocument(QByteArray stream)
     QByteArray fat;
     for (int i = 0; i < streamSectors; ++i)
         put32(fat, i + 1 < streamSectors ? static_cast<quint32>(i + 1) : kEnd);
-    put32(fat, kEnd);      // directory
+    put32(fat, kEnd);  // directory
     for (int i = 0; i < fatSectors; ++i)
         put32(fat, kFatSect);  // the FAT itself
-    while (fat.size() < fatSectors * 512)
+    while (fat.size() < 512 * fatSectors)
         put32(fat, kFree);
     return header + stream + dir + fat;
 }
@@ -266,7 +300,7 @@ QByteArray BuildXls(const QList<XlsSheet>& sheets)
     int stringUses = 0;
     for (const XlsSheet& sh : sheets) {
         for (const XlsCell& c : sh.cells) {
-            if (c.value.typeId() == QMetaType::QString) {
+            if (c.kind == XlsCell::Plain && c.value.typeId() == QMetaType::QString) {
                 ++stringUses;
                 if (!strings.contains(c.value.toString()))
                     strings << c.value.toString();
@@ -287,11 +321,11 @@ QByteArray BuildXls(const QList<XlsSheet>& sheets)
     QByteArray cp;
     put16(cp, 1200);
     head += record(0x0042, cp);
-    // Cell formats 0..15, all General.
-    for (int i = 0; i < 16; ++i) {
+    // Cell formats 0..15, all General, and 16 in the built-in date format.
+    for (int i = 0; i < 17; ++i) {
         QByteArray xf;
         put16(xf, 0);
-        put16(xf, 0);
+        put16(xf, i == 16 ? 14 : 0);
         put16(xf, i < 15 ? 0xFFF5 : 0x0001);
         put16(xf, 0x0020);
         put16(xf, 0);

@@ -18,12 +18,19 @@ QList<QPair<QString, QByteArray>> XlsxPackage(const QByteArray& sheetXml, const 
 // A worksheet part around the given <sheetData> content.
 QByteArray SheetXml(const QByteArray& sheetDataContent);
 
-// A cell of an .xls fixture: a QString becomes a text of the shared string
-// table, an int a compact whole number, a double a floating-point number.
+// A cell of an .xls fixture. Plain: a QString becomes a text of the shared
+// string table, an int a compact whole number, a double a floating-point
+// number. Boolean: a bool; Error: an error code (0x07 #DIV/0!); Date: a
+// day number in the built-in date format. Formula: a formula stored with
+// its result, a double, a QString (in the STRING record after it) or a
+// bool; FormulaError: with the error code as its result; FormulaLost: a
+// text result whose STRING record is missing.
 struct XlsCell {
+    enum Kind { Plain, Boolean, Error, Date, Formula, FormulaError, FormulaLost };
     int row;
     int column;
     QVariant value;
+    Kind kind = Plain;
 };
 struct XlsSheet {
     QString name;

@@ -82,7 +82,8 @@ private slots:
     void pluRetriedPage();
     void pluPageFails_data();
     void pluPageFails();
-    void pluFailedRecordNotRetried();
+    void pluBadRecordsDoNotStopRun();
+    void pluBadRecordsOverContinue();
     void pluStopAndContinue();
     void pluContinueOverTypedRange();
     void pluClosingDuringRun();
@@ -273,23 +274,51 @@ void TstItemTransfers::pluPageFails()
     QVERIFY(!frameState(w).shown && frameState(w).listEnabled);
 }
 
-void TstItemTransfers::pluFailedRecordNotRetried()
+void TstItemTransfers::pluBadRecordsDoNotStopRun()
 {
     LinkBench bench(1000);
     MsgRecorder rec;
-    registerHolds(bench.sim, {{"31", 0}, {"66", 1}});
-    db::Exec("CREATE TRIGGER refuse_66 BEFORE INSERT ON plu WHEN NEW.id = '66' "
+    registerHolds(bench.sim, {{"31", 0}, {"66", 1}, {"32", 100}, {"67", 200}, {"33", 300}});
+    db::Exec("CREATE TRIGGER refuse_6x BEFORE INSERT ON plu WHEN NEW.id IN ('66', '67') "
              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     frmPLU w;
     rec.answers = {QMessageBox::Yes};
     child<QLineEdit>(&w, "txtStartPage")->setText("1");
-    child<QLineEdit>(&w, "txtEndPage")->setText("2");
+    child<QLineEdit>(&w, "txtEndPage")->setText("4");
     w.progressFrame()->run(TransferDirection::Read);
-    // The page arrived whole; asking again would fail the same way.
-    QCOMPARE(bench.sim.frames().size(), 1);
-    QVERIFY(rec.lastText().startsWith(GetMessage(111465)));
-    QVERIFY(rec.lastText().contains("(1/64)"));
-    QCOMPARE(Sql("SELECT count(*) FROM plu WHERE id = '31'").toInt(), 1);
+    // Every page asked once: a page that arrived whole is not asked again,
+    // and its bad record does not stop the pages after it.
+    QCOMPARE(bench.sim.frames().size(), 4);
+    QCOMPARE(Sql("SELECT group_concat(id) FROM (SELECT id FROM plu ORDER BY id)").toString(), QString("31,32,33"));
+    // One message at the end, not a plain success.
+    QCOMPARE(rec.asked.size(), 2);
+    QCOMPARE(rec.lastText(), AppMessage(MSG_RECORDS_NOT_STORED).arg(2).arg("1, 3"));
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Warning);
+    QCOMPARE(bench.env.log().count("GetData_GetPluStruct"), 2);
+    const FrameState s = frameState(w);
+    QVERIFY(!s.shown && s.listEnabled);
+}
+
+void TstItemTransfers::pluBadRecordsOverContinue()
+{
+    LinkBench bench(3000);
+    MsgRecorder rec;
+    registerHolds(bench.sim, {{"66", 0}, {"32", 100}, {"33", 200}});
+    db::Exec("CREATE TRIGGER refuse_66 BEFORE INSERT ON plu WHEN NEW.id = '66' "
+             "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    frmPLU w;
+    atFrame(bench.sim, 2, [&] { click(&w, "cmdStop"); });
+    rec.answers = {QMessageBox::Yes};
+    child<QLineEdit>(&w, "txtStartPage")->setText("1");
+    child<QLineEdit>(&w, "txtEndPage")->setText("3");
+    w.progressFrame()->run(TransferDirection::Read);
+    QCOMPARE(rec.asked.size(), 1);
+    bench.sim.setLogger({});
+    rec.answers = {QMessageBox::Yes};
+    click(&w, "cmdContinue");
+    // The failure of the first part is told at the end of the whole run.
+    QCOMPARE(rec.lastText(), AppMessage(MSG_RECORDS_NOT_STORED).arg(1).arg("1"));
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Warning);
 }
 
 void TstItemTransfers::pluStopAndContinue()
@@ -306,6 +335,7 @@ void TstItemTransfers::pluStopAndContinue()
     w.progressFrame()->run(TransferDirection::Read);
     QCOMPARE(rec.asked.size(), 1);  // the question only: a stop shows nothing
     QCOMPARE(child<QLineEdit>(&w, "txtStartPage")->text(), QString("4"));
+    QCOMPARE(child<QLabel>(&w, "lblProgress")->text(), AppMessage(MSG_TRANSFER_PAUSED).arg(4));
     FrameState s = frameState(w);
     QVERIFY(s.shown && !s.stop && s.cont && s.close && !s.listEnabled);
     QVERIFY(!MSComm1().isOpen());

@@ -102,6 +102,7 @@ private slots:
     void importRowLimit();
     void importRollsBackOnFailure();
     void importOtherFiles();
+    void importFormulaCellsAlikeInBothFormats();
 };
 
 void TstPluSheet::init()
@@ -345,6 +346,16 @@ void TstPluSheet::importCells_data()
     QTest::newRow("name cut and cleaned")
         << row("1", 1, 1.5, 2, 10, "NO", " Bob's\tvery long name here ") << 3 << none
         << stored("1", 1, 1.5, 2, 10, 0, "Bob'svery long name") << "";
+    // The cut falls between whole characters: not inside a surrogate pair,
+    // not between a letter and its tone mark.
+    QTest::newRow("name cut before a pair") << row("1", 1, 1.5, 2, 10, "NO", QString(19, 'a') + "𠮷x") << 3 << none
+                                            << stored("1", 1, 1.5, 2, 10, 0, QString(19, 'a')) << "";
+    QTest::newRow("name cut after a pair") << row("1", 1, 1.5, 2, 10, "NO", QString(18, 'a') + "𠮷x") << 3 << none
+                                           << stored("1", 1, 1.5, 2, 10, 0, QString(18, 'a') + "𠮷") << "";
+    QTest::newRow("name cut before a thai mark") << row("1", 1, 1.5, 2, 10, "NO", QString(19, 'a') + "ก๋า") << 7
+                                                 << none << stored("1", 1, 1.5, 2, 10, 0, QString(19, 'a')) << "";
+    QTest::newRow("thai name of 20") << row("1", 1, 1.5, 2, 10, "NO", QString(18, 'a') + "ก๋") << 7 << none
+                                     << stored("1", 1, 1.5, 2, 10, 0, QString(18, 'a') + "ก๋") << "";
     // Departments: the whole number, 0 to 255.
     QTest::newRow("department 123 whole") << row("1", 123) << 3 << none << stored("1", 123) << "";
     QTest::newRow("department 5.5") << row("1", 5.5) << 3 << none << stored("1", 5) << "";
@@ -579,6 +590,57 @@ void TstPluSheet::importOtherFiles()
              QString("Milk tea/3.0/1"));
 
     QVERIFY_THROWS_EXCEPTION(SheetError, ImportPluSheet(dir.filePath("missing.xlsx")));
+}
+
+void TstPluSheet::importFormulaCellsAlikeInBothFormats()
+{
+    // Codes, names and prices given by formulas, a date and a boolean: both
+    // formats store the same rows, and a formula in column A does not end
+    // the data.
+    using K = XlsCell;
+    QTemporaryDir dir;
+    const QString xls = dir.filePath("f.xls");
+    {
+        QFile f(xls);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(BuildXls({{"PLU",
+                           {{0, 0, QString("code")},
+                            {1, 0, QString("F1"), K::Formula}, {1, 1, QString("Bread"), K::Formula},
+                            {1, 3, 6.0, K::Formula}, {1, 8, QString("YES"), K::Formula},
+                            {2, 0, QString("F2"), K::Formula}, {2, 1, 45366.0, K::Date}, {2, 3, 1.5},
+                            {2, 8, true, K::Boolean},
+                            {3, 0, 77.0, K::Formula}, {3, 2, 3.0, K::Formula}, {3, 3, true, K::Formula}}}}));
+    }
+    const QString xlsx = dir.filePath("f.xlsx");
+    WriteZip(xlsx, XlsxPackage(SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>code</t></is></c></row>"
+                                        "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>\"F\"&amp;1</f><v>F1</v></c>"
+                                        "<c r=\"B2\" t=\"str\"><f>\"Bread\"</f><v>Bread</v></c>"
+                                        "<c r=\"D2\"><f>2*3</f><v>6</v></c>"
+                                        "<c r=\"I2\" t=\"str\"><f>\"YES\"</f><v>YES</v></c></row>"
+                                        "<row r=\"3\"><c r=\"A3\" t=\"str\"><f>\"F2\"</f><v>F2</v></c>"
+                                        "<c r=\"B3\" t=\"d\"><v>2024-03-15T00:00:00</v></c><c r=\"D3\"><v>1.5</v></c>"
+                                        "<c r=\"I3\" t=\"b\"><v>1</v></c></row>"
+                                        "<row r=\"4\"><c r=\"A4\"><f>70+7</f><v>77</v></c>"
+                                        "<c r=\"C4\"><f>1+2</f><v>3</v></c>"
+                                        "<c r=\"D4\" t=\"b\"><f>TRUE()</f><v>1</v></c></row>")));
+    const QList<Row> expected{
+        {"F1", "Bread", 0, 6.0, 0.0, 0.0, 0.0, 0.0, 1, 0},
+        {"F2", "2024-03-15", 0, 1.5, 0.0, 0.0, 0.0, 0.0, 0, 1},
+        {"77", "", 3, 0.0, 0.0, 0.0, 0.0, 0.0, 0, 2},
+    };
+    for (const QString& path : {xls, xlsx}) {
+        TestEnv env;
+        QCOMPARE(ImportPluSheet(path), PluImportResult::Imported);
+        QList<Row> rows = pluRows();
+        QCOMPARE(rows.size(), expected.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            QCOMPARE(rows[r][0].toString(), expected[r][0].toString());
+            QCOMPARE(rows[r][1].toString(), expected[r][1].toString());
+            QCOMPARE(rows[r][2].toInt(), expected[r][2].toInt());
+            QCOMPARE(rows[r][3].toDouble(), expected[r][3].toDouble());
+            QCOMPARE(rows[r][8].toInt(), expected[r][8].toInt());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstPluSheet)

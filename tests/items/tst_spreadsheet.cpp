@@ -4,12 +4,15 @@
 #include "items/SheetFiles.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
+#include "platform/XlsFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,6 +56,44 @@ QByteArray numberRows(int count)
     return rows;
 }
 
+// The reader's refusal, empty when the file was read.
+QString refusalOf(const QString& path, const SheetLimits& limits = {})
+{
+    try {
+        ReadFirstSheet(path, limits);
+        return {};
+    } catch (const SheetError& e) {
+        return e.description();
+    }
+}
+
+// The package with a styles part: cell style 1 in the built-in date format
+// 14, style 2 in a format of the file's own.
+QList<QPair<QString, QByteArray>> withStyles(QList<QPair<QString, QByteArray>> parts, const QByteArray& customFormat)
+{
+    for (auto& p : parts) {
+        if (p.first == "xl/_rels/workbook.xml.rels")
+            p.second.replace("</Relationships>",
+                             "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                             "relationships/styles\" Target=\"styles.xml\"/></Relationships>");
+    }
+    parts.append({"xl/styles.xml",
+                  "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                  "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"" + customFormat + "\"/></numFmts>"
+                  "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\"/></cellStyleXfs>"
+                  "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/>"
+                  "<xf numFmtId=\"164\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>"});
+    return parts;
+}
+
+QStringList rowTexts(const SheetData& s, int row, int columns)
+{
+    QStringList t;
+    for (int c = 0; c < columns; ++c)
+        t << s.text(row, c);
+    return t;
+}
+
 } // namespace
 
 class TstSpreadsheet : public QObject {
@@ -73,6 +114,17 @@ private slots:
     void hostileFiles_data();
     void hostileFiles();
     void oversizedPart();
+    void dateCellTexts_data();
+    void dateCellTexts();
+    void cellsReadAlikeInBothFormats();
+    void formulaWithoutResult();
+    void overlongCells_data();
+    void overlongCells();
+    void onlyRegularFilesOpened_data();
+    void onlyRegularFilesOpened();
+    void readerProcessFailures_data();
+    void readerProcessFailures();
+    void xlsParserFuzz();
 
     void exportPathsAndOpener();
 };
@@ -464,6 +516,220 @@ void TstSpreadsheet::oversizedPart()
     small.maxPartBytes = 1024;
     const QString xls = writeFile(dir, "big.xls", BuildXls({{"S", {{0, 0, 1}}}}));
     QVERIFY_THROWS_EXCEPTION(SheetError, ReadFirstSheet(xls, small));
+}
+
+void TstSpreadsheet::dateCellTexts_data()
+{
+    QTest::addColumn<double>("serial");
+    QTest::addColumn<int>("formatId");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("date1904");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("built-in date") << 45366.0 << 14 << "" << false << "2024-03-15";
+    QTest::newRow("built-in date and time") << 45366.5 << 22 << "" << false << "2024-03-15 12:00:00";
+    QTest::newRow("built-in time") << 0.75 << 20 << "" << false << "18:00:00";
+    QTest::newRow("chinese built-in date") << 45366.0 << 31 << "" << false << "2024-03-15";
+    QTest::newRow("general") << 45366.0 << 0 << "" << false << "";
+    QTest::newRow("custom date") << 45366.0 << 164 << "yyyy/mm/dd" << false << "2024-03-15";
+    QTest::newRow("custom chinese date") << 45366.0 << 164 << "[$-804]yyyy\"年\"m\"月\"d\"日\"" << false << "2024-03-15";
+    QTest::newRow("custom minutes") << 0.5 << 164 << "mm:ss" << false << "12:00:00";
+    QTest::newRow("custom number") << 45366.0 << 164 << "0.00" << false << "";
+    QTest::newRow("colour and grouping") << 45366.0 << 164 << "[Red]#,##0" << false << "";
+    QTest::newRow("quoted letters") << 45366.0 << 164 << "\"day\" 0" << false << "";
+    QTest::newRow("scientific") << 45366.0 << 164 << "0.00E+00" << false << "";
+    QTest::newRow("first day") << 1.0 << 14 << "" << false << "1900-01-01";
+    QTest::newRow("the false leap day") << 60.0 << 14 << "" << false << "1900-02-29";
+    QTest::newRow("after it") << 61.0 << 14 << "" << false << "1900-03-01";
+    QTest::newRow("1904 system") << 0.0 << 14 << "" << true << "1904-01-01";
+    QTest::newRow("negative") << -1.0 << 14 << "" << false << "";
+    QTest::newRow("beyond 9999") << 3e6 << 14 << "" << false << "";
+    QTest::newRow("a second before midnight rounds up") << 45366.99999999 << 22 << "" << false << "2024-03-16 00:00:00";
+}
+
+void TstSpreadsheet::dateCellTexts()
+{
+    QFETCH(double, serial);
+    QFETCH(int, formatId);
+    QFETCH(QString, code);
+    QFETCH(bool, date1904);
+    QFETCH(QString, expected);
+    QCOMPARE(DateCellText(serial, formatId, code, date1904), expected);
+}
+
+void TstSpreadsheet::cellsReadAlikeInBothFormats()
+{
+    // One row as a spreadsheet program saves it in either format: formulas
+    // with their results (number, text, boolean, error), a date, a boolean,
+    // an error, a date in a format of the file's own.
+    const QStringList expected{"6", "Cola", "TRUE", "#DIV/0!", "2024-03-15", "TRUE", "#N/A", "2024-03-15"};
+    QTemporaryDir dir;
+    using K = XlsCell;
+    const QString xls = writeFile(
+        dir, "cells.xls",
+        BuildXls({{"S",
+                   {{0, 0, 6.0, K::Formula}, {0, 1, QString("Cola"), K::Formula}, {0, 2, true, K::Formula},
+                    {0, 3, 0x07, K::FormulaError}, {0, 4, 45366.0, K::Date}, {0, 5, true, K::Boolean},
+                    {0, 6, 0x2A, K::Error}, {0, 7, 45366.0, K::Date}}}}));
+    const QString xlsx = writeXlsx(
+        dir, "cells.xlsx",
+        withStyles(XlsxPackage(SheetXml("<row r=\"1\"><c r=\"A1\"><f>2*3</f><v>6</v></c>"
+                                        "<c r=\"B1\" t=\"str\"><f>\"Co\"&amp;\"la\"</f><v>Cola</v></c>"
+                                        "<c r=\"C1\" t=\"b\"><f>1=1</f><v>1</v></c>"
+                                        "<c r=\"D1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
+                                        "<c r=\"E1\" s=\"1\"><v>45366</v></c>"
+                                        "<c r=\"F1\" t=\"b\"><v>1</v></c>"
+                                        "<c r=\"G1\" t=\"e\"><v>#N/A</v></c>"
+                                        "<c r=\"H1\" s=\"2\"><v>45366</v></c></row>")),
+                   "yyyy\\-mm\\-dd"));
+    QCOMPARE(rowTexts(ReadFirstSheet(xls), 0, expected.size()), expected);
+    QCOMPARE(rowTexts(ReadFirstSheet(xlsx), 0, expected.size()), expected);
+    // A date typed as an ISO text cell reads as the same date.
+    const QString iso = writeXlsx(
+        dir, "iso.xlsx", XlsxPackage(SheetXml("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2024-03-15T00:00:00</v></c></row>")));
+    QCOMPARE(ReadFirstSheet(iso).text(0, 0), QString("2024-03-15"));
+}
+
+void TstSpreadsheet::formulaWithoutResult()
+{
+    QTemporaryDir dir;
+    const QString xls = writeFile(
+        dir, "lost.xls",
+        BuildXls({{"S", {{0, 0, QString("code")}, {2, 1, QString(), XlsCell::FormulaLost}, {3, 0, 1}}}}));
+    QVERIFY2(refusalOf(xls).contains("formula in cell B3"), qPrintable(refusalOf(xls)));
+    const QString xlsx = writeXlsx(
+        dir, "lost.xlsx", XlsxPackage(SheetXml("<row r=\"5\"><c r=\"C5\"><f>A1*2</f></c></row>")));
+    QVERIFY2(refusalOf(xlsx).contains("formula in cell C5"), qPrintable(refusalOf(xlsx)));
+}
+
+void TstSpreadsheet::overlongCells_data()
+{
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<QByteArray>("sharedStrings");
+    QTest::addColumn<QString>("expected");
+    const QByteArray longText(40000, 'x');
+    const QByteArray huge(3 * 1024 * 1024, '0');
+    const QByteArray sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><si><t>";
+    QTest::newRow("shared string over the cell limit")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>") << sst + longText + " </t></si></sst>"
+        << "more than 32767";
+    QTest::newRow("shared string of megabytes")
+        << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>") << sst + huge + " </t></si></sst>"
+        << "longer than a cell";
+    QTest::newRow("inline string") << "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + longText +
+                                          "</t></is></c></row>"
+                                   << QByteArray() << "more than 32767";
+    QTest::newRow("number of megabytes") << "<row r=\"1\"><c r=\"A1\"><v>" + huge + "1</v></c></row>" << QByteArray()
+                                         << "longer than a cell";
+    QTest::newRow("number over the cell limit") << "<row r=\"1\"><c r=\"A1\"><v>" + QByteArray(40000, '0') +
+                                                       "1</v></c></row>"
+                                                << QByteArray() << "more than 32767";
+    QTest::newRow("at the limit") << "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(32767, 'y') +
+                                         "</t></is></c></row>"
+                                  << QByteArray() << "";
+}
+
+void TstSpreadsheet::overlongCells()
+{
+    QFETCH(QByteArray, sheetData);
+    QFETCH(QByteArray, sharedStrings);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    // Every one of 2000 rows points at the same text: the refusal comes
+    // before any row holds a copy.
+    QByteArray rows = sheetData;
+    if (!sharedStrings.isEmpty())
+        for (int r = 2; r <= 2000; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c></row>";
+    const QString path = writeXlsx(dir, "long.xlsx", XlsxPackage(SheetXml(rows), sharedStrings));
+    const QString refusal = refusalOf(path);
+    if (expected.isEmpty())
+        QCOMPARE(refusal, QString());
+    else
+        QVERIFY2(refusal.contains(expected), qPrintable(refusal));
+}
+
+void TstSpreadsheet::onlyRegularFilesOpened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("device") << "device";
+}
+
+void TstSpreadsheet::onlyRegularFilesOpened()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path = dir.filePath("sheet.xlsx");
+    if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == "folder")
+        QVERIFY(QDir().mkdir(path));
+    else
+        path = "/dev/zero";
+    // A pipe with no writer would block an ordinary open for ever.
+    QVERIFY2(refusalOf(path).startsWith("Cannot open"), qPrintable(refusalOf(path)));
+}
+
+void TstSpreadsheet::readerProcessFailures_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("crash") << QByteArray("kill -SEGV $$") << "stopped on this file";
+    QTest::newRow("out of time") << QByteArray("exec sleep 30") << "took too long";
+    QTest::newRow("damaged answer") << QByteArray("printf 'C\\001'") << "damaged answer";
+    QTest::newRow("no end") << QByteArray("printf 'T'") << "damaged answer";
+    QTest::newRow("missing reader") << QByteArray() << "could not be started";
+}
+
+void TstSpreadsheet::readerProcessFailures()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString xls = writeFile(dir, "s.xls", BuildXls({{"S", {{0, 0, 1}}}}));
+    const QString reader = dir.filePath("reader.sh");
+    if (!script.isEmpty()) {
+        writeFile(dir, "reader.sh", "#!/bin/sh\n" + script + "\n");
+        QFile::setPermissions(reader, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    SetXlsReader(reader, 1500);
+    const QString refusal = refusalOf(xls);
+    SetXlsReader({}, 0);
+    QVERIFY2(refusal.contains(expected), qPrintable(refusal));
+    // The reader beside the program reads the same file.
+    QCOMPARE(refusalOf(xls), QString());
+}
+
+void TstSpreadsheet::xlsParserFuzz()
+{
+    // Damaged copies of a small workbook: every one is read or refused,
+    // none takes the reader down.
+    const QByteArray good =
+        BuildXls({{"S",
+                   {{0, 0, QString("编码")}, {0, 1, QString("Name")}, {1, 0, QString("00123")}, {1, 2, 12},
+                    {1, 3, 2.75}, {2, 0, 6.0, XlsCell::Formula}, {2, 1, QString("x"), XlsCell::Formula},
+                    {2, 2, 45366.0, XlsCell::Date}, {2, 3, true, XlsCell::Boolean}}}});
+    QRandomGenerator rng(20261217);
+    SheetLimits limits;
+    limits.maxRows = 100;
+    int read = 0;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray b = good;
+        const int flips = 1 + int(rng.bounded(8));
+        for (int k = 0; k < flips; ++k) {
+            const int at = int(rng.bounded(b.size()));
+            b[at] = char(rng.bounded(4) == 0 ? 0xFF : rng.bounded(256));
+        }
+        if (rng.bounded(10) == 0)
+            b.truncate(int(rng.bounded(b.size())));
+        try {
+            ParseXls(b, limits);
+            ++read;
+        } catch (const SheetError&) {
+        }
+    }
+    QVERIFY(read > 0);
 }
 
 void TstSpreadsheet::exportPathsAndOpener()

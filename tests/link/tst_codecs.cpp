@@ -116,9 +116,13 @@ void TestCodecs::valueToBytes_data()
     QTest::newRow("-0.001 is zero") << -0.001 << 4 << 2 << false << hex("00 00 00 00");
     QTest::newRow("0") << 0.0 << 4 << 2 << false << hex("00 00 00 00");
     QTest::newRow("-0.001 ones is all FF") << -0.0001 << 4 << 3 << true << hex("FF FF FF FF");
-    QTest::newRow("1.5 halves to even") << 1.5 << 4 << 0 << false << hex("02 00 00 00");
-    QTest::newRow("2.5 halves to even") << 2.5 << 4 << 0 << false << hex("02 00 00 00");
-    QTest::newRow("3.5 halves to even") << 3.5 << 4 << 0 << false << hex("04 00 00 00");
+    // One rounding rule at every number of decimals: the register gets what
+    // the screen shows.
+    QTest::newRow("1.5 halves away from zero") << 1.5 << 4 << 0 << false << hex("02 00 00 00");
+    QTest::newRow("2.5 halves away from zero") << 2.5 << 4 << 0 << false << hex("03 00 00 00");
+    QTest::newRow("-2.5 halves away from zero") << -2.5 << 4 << 0 << false << hex("FD FF FF FF");
+    QTest::newRow("1.005 at 2 decimals") << 1.005 << 4 << 2 << false << hex("65 00 00 00");
+    QTest::newRow("2.675 at 2 decimals") << 2.675 << 4 << 2 << false << hex("0C 01 00 00");
     QTest::newRow("safe stock -1.000") << -1.0 << 4 << 3 << false << hex("18 FC FF FF");
     QTest::newRow("stock -1.000") << -1.0 << 4 << 3 << true << hex("17 FC FF FF");
     QTest::newRow("12.50 with 2") << 12.5 << 4 << 2 << false << hex("E2 04 00 00");

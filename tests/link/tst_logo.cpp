@@ -4,6 +4,7 @@
 #include "items/frmDownLoad.h"
 #include "link/Logo.h"
 #include "support/MsgRecorder.h"
+#include "support/WindowDriver.h"
 
 #include <QFile>
 #include <QLabel>
@@ -244,8 +245,8 @@ void TstLogo::sendPages()
     spec.width = 384;
     spec.height = 200;
     const QString path = writeFile(bench.env, "logo.bmp", makeBmp(spec, pattern));
-    QVERIFY(InitComm(MSComm1()));
-    QCOMPARE(SendLogo(MSComm1(), path), QString());
+    QCOMPARE(SendLogo(path), QString());
+    QVERIFY(!MSComm1().isOpen());
 
     const QByteArray logo = expectedLogo(384, 200, pattern);
     QCOMPARE(logo.size(), 9600);
@@ -291,8 +292,7 @@ void TstLogo::sendStopsAtFirstFailure()
     spec.height = 200;
     const QString path = writeFile(bench.env, "logo.bmp", makeBmp(spec, pattern));
     bench.sim.setFault(SimRegister::Fault(fault), arg, goodPages);
-    QVERIFY(InitComm(MSComm1()));
-    QCOMPARE(SendLogo(MSComm1(), path), message ? GetMessage(message) : QString("result = &HA"));
+    QCOMPARE(SendLogo(path), message ? GetMessage(message) : QString("result = &HA"));
     // Nothing is sent after the page that failed.
     QCOMPARE(bench.sim.frames().size(), goodPages + 1);
 }
@@ -439,27 +439,31 @@ void TstLogo::closeRefusedWhileSending()
     w.findChild<QLineEdit*>("txtFileName")->setText(path);
     // While the first page waits for its reply: a close and a second send.
     QObject scope;
+    bool sendEnabled = true;
     QTimer::singleShot(10, &scope, [&] {
         w.close();
-        w.findChild<QPushButton*>("cmdDownload")->click();
+        sendEnabled = child<QPushButton>(&w, "cmdDownload")->isEnabled();
+        click(&w, "cmdDownload");
     });
-    w.findChild<QPushButton*>("cmdDownload")->click();
+    click(&w, "cmdDownload");
 
-    QCOMPARE(rec.asked.size(), 3);
+    QCOMPARE(rec.asked.size(), 2);
     QCOMPARE(rec.asked[0].text, GetMessage(111609));
     QCOMPARE(rec.asked[0].title, GetMessage(111608));
     QCOMPARE(rec.asked[0].icon, QMessageBox::Information);
-    // The second send could not open the port the first one holds.
-    QCOMPARE(rec.asked[1].title, AppMessage(MSG_ERROR_TITLE));
-    QCOMPARE(rec.asked[1].icon, QMessageBox::Critical);
-    // The first send went on to the end.
-    QCOMPARE(rec.asked[2].text, GetMessage(111128));
+    // The second click found the button disabled: no second attempt, no
+    // port error.
+    QVERIFY(!sendEnabled);
+    QVERIFY(!bench.env.log().contains("Comm_InitComm"));
+    // The first send went on to the end; the window is usable again.
+    QCOMPARE(rec.asked[1].text, GetMessage(111128));
     QCOMPARE(bench.sim.frames().size(), 3);
+    QVERIFY(child<QPushButton>(&w, "cmdDownload")->isEnabled());
     QVERIFY(w.isVisible());
     QVERIFY(!MSComm1().isOpen());
     w.close();
     QVERIFY(!w.isVisible());
-    QCOMPARE(rec.asked.size(), 3);
+    QCOMPARE(rec.asked.size(), 2);
 }
 
 QTEST_MAIN(TstLogo)

@@ -66,13 +66,16 @@ void TstReceiveFuzz::randomReplies()
     QRandomGenerator rng(20091017);
     LinkBench bench(kTimeoutMs);
     QVERIFY(InitComm(MSComm1()));
+    // The register answers only with the random replies below.
+    bench.sim.setFault(SimRegister::Fault::Silent);
     const QStringList known = {QString(), GetMessage(111211), GetMessage(111212), GetMessage(111213),
-                               GetMessage(111214), "result = &HA"};
+                               GetMessage(111214), GetMessage(111870), "result = &HA"};
     int handled = 0;
     for (int round = 0; round < kRounds; ++round) {
         const int base = kCodes[rng.bounded(int(std::size(kCodes)))];
         const int page = base == CMD_PAGETABLE ? rng.bounded(2) : rng.bounded(4);
         SetTransferState(1, base, page, true);
+        SendRequest(MSComm1());
         const QByteArray reply = randomReply(rng, gCmdLo, gCmdHi);
         bench.sim.send(reply);
 

@@ -100,6 +100,7 @@ private slots:
     void failingSlotKeepsItsRowsAndIsCounted_data();
     void failingSlotKeepsItsRowsAndIsCounted();
     void badChecksumlessBlockIsRefused();
+    void fullDiskKeepsTableAndItsError();
     void emptyTableSendsAllFF_data();
     void emptyTableSendsAllFF();
     void roundTrip_data();
@@ -469,6 +470,34 @@ void TestItemRecords::failingSlotKeepsItsRowsAndIsCounted()
     QCOMPARE(rowTexts("SELECT id, name, sid FROM plu ORDER BY id"),
              (QStringList{"111|Tea|0", "222|old|99", "333|Tea|2"}));
     QCOMPARE(env->log().count("GetData_GetPluStruct"), 1);
+}
+
+void TestItemRecords::fullDiskKeepsTableAndItsError()
+{
+    insertPlu({"222", "old", 1, 1, 1, 1, 1, 1, 0, 99});
+    QByteArray block = emptyBlock();
+    const char* price = "E2 04 00 00";
+    for (int slot = 0; slot < 64; ++slot) {
+        const QByteArray code = "00 00 00 00 " + QByteArray::number(slot / 10 * 16 + slot % 10, 16).rightJustified(2, '0')
+            + " 01 00 00";
+        put(block, slot * 64, pluBytes(code.constData(), price, price, price, kNoStock, price, kTea20, "FF", "01"));
+    }
+    // Pages already filled, and no room for one more: the disk is full.
+    {
+        db::Transaction tx;
+        for (int i = 0; i < 300; ++i)
+            insertPlu({QString("9%1").arg(i, 4, 10, QChar('0')), "filler", 1, 1, 1, 1, 1, 1, 0, 1000 + i});
+        tx.commit();
+    }
+    db::Exec("PRAGMA max_page_count = " + QString::number(Sql("PRAGMA page_count").toInt()));
+    const QString text = StoreBlock(CMD_PLU, 0, received(block));
+    db::Exec("PRAGMA max_page_count = 1073741823");
+    QVERIFY2(isRecordFailure(text), qPrintable(text));
+    QVERIFY2(text.contains("full"), qPrintable(text));
+    QVERIFY2(!env->log().contains("savepoint"), qPrintable(env->log()));
+    QVERIFY(env->log().contains("full"));
+    QCOMPARE(rowTexts("SELECT id, name, sid FROM plu WHERE name <> 'filler' ORDER BY id"), QStringList{"222|old|99"});
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 301);
 }
 
 void TestItemRecords::badChecksumlessBlockIsRefused()

@@ -96,11 +96,12 @@ private slots:
 
 void TestOfferRecords::memberRecord()
 {
+    // The score 10.5 goes out as 11: halves away from zero, as everywhere.
     insertMember({"1234", "Ann", "Main Street 1", "555", 10.5, 7, 105});
     insertMember({"77", QString(40, 'n'), "", "", 3, -2, 131});
     const QByteArray block = BuildBlock(CMD_MEMBER, 1);
     QCOMPARE(hexOf(block.mid(5 * 128, 128)),
-             hexOf(hex("00 00 00 00 45 23 00 00 0A 00 00 00 07 00") + padded("Ann", 32) + padded("Main Street 1", 32)
+             hexOf(hex("00 00 00 00 45 23 00 00 0B 00 00 00 07 00") + padded("Ann", 32) + padded("Main Street 1", 32)
                    + padded("555", 32) + QByteArray(18, char(0xFF))));
     // A name longer than its field goes out cut; a negative address keeps its bits.
     QCOMPARE(hexOf(block.mid(31 * 128, 46)),

@@ -27,6 +27,7 @@ private slots:
     void clockOverTheLine();
     void statusReplies_data();
     void statusReplies();
+    void dataDuringSendIsNotStored();
     void badBlocks_data();
     void badBlocks();
     void droppedReplies_data();
@@ -204,8 +205,9 @@ void TstTransport::statusReplies_data()
     QTest::addColumn<QString>("literal");
     for (bool read : {true, false}) {
         const char* dir = read ? "read" : "send";
-        QTest::addRow("%s: acknowledged 0x02", dir) << read << 0x02 << 0 << QString();
-        QTest::addRow("%s: acknowledged 0x0B", dir) << read << 0x0B << 0 << QString();
+        // An acknowledgement ends a send well, a read badly: nothing came.
+        QTest::addRow("%s: acknowledged 0x02", dir) << read << 0x02 << (read ? 111870 : 0) << QString();
+        QTest::addRow("%s: acknowledged 0x0B", dir) << read << 0x0B << (read ? 111870 : 0) << QString();
         QTest::addRow("%s: refused 0x0A", dir) << read << 0x0A << 0 << QString("result = &HA");
         QTest::addRow("%s: refused 0x03", dir) << read << 0x03 << 111213 << QString();
         QTest::addRow("%s: refused 0x01", dir) << read << 0x01 << 111214 << QString();
@@ -230,6 +232,21 @@ void TstTransport::statusReplies()
     // One reply, one answer: the link listens again on the same port.
     bench.sim.setFault(Fault::None);
     QCOMPARE(bench.read(CMD_DEPART, 0), false);
+    QCOMPARE(gErr, QString());
+}
+
+void TstTransport::dataDuringSendIsNotStored()
+{
+    LinkBench bench(3000);
+    db::Exec("INSERT INTO depart (id, name, price, discounten, tax, addr, KitchenEn) VALUES (3, 'Bakery', 2, 0, 0, 3, 0)");
+    QVERIFY(InitComm(MSComm1()));
+    bench.sim.setFault(Fault::Crossed);
+    QCOMPARE(bench.send(CMD_DEPART, 0), false);
+    QCOMPARE(gErr, GetMessage(111871));
+    QCOMPARE(Sql("SELECT group_concat(id || name, ',') FROM depart").toString(), QString("3Bakery"));
+    // The whole frame was taken off the line: the next exchange is clean.
+    bench.sim.setFault(Fault::None);
+    QCOMPARE(bench.send(CMD_DEPART, 0), false);
     QCOMPARE(gErr, QString());
 }
 

@@ -223,6 +223,7 @@ void SimRegister::handleInput()
         const QByteArray frame = mPending.left(need);
         mPending.remove(0, need);
         mFrames.append(frame);
+        mLastCode = type == 0x0B ? 0 : frameCode(frame);
 
         if (type == 0x08) {
             const int code = frameCode(frame);
@@ -312,6 +313,17 @@ void SimRegister::reply(QByteArray bytes, bool isData)
         break;
     case Fault::Truncated:
         bytes.truncate(std::max(0, mFaultArg));
+        break;
+    case Fault::Crossed:
+        if (isData) {
+            bytes = statusReply(0x02);
+        } else {
+            bytes = QByteArray("\xAA\xBB\x08", 3);
+            bytes.append(char(mLastCode & 0xFF));
+            bytes.append(char(mLastCode >> 8));
+            bytes.append(QByteArray(BlockSize, char(0x11)));
+            bytes.append(char(checksum(bytes, 3, kDataFrame - 1)));
+        }
         break;
     case Fault::Slow: {
         const int chunk = std::max(1, mFaultArg);

@@ -31,6 +31,8 @@ public:
         BadSecondHeader,// the reply with its second byte `arg` (0xBC when 0) instead of 0xBB
         Truncated,      // only the first `arg` bytes of the reply
         Slow,           // the reply in chunks of `arg` bytes, 2 ms apart
+        Crossed,        // a read answered with an acknowledgement, a send
+                        // or the clock with a data block of the same code
     };
 
     static constexpr int BlockSize = 4096;
@@ -118,6 +120,7 @@ private:
     QList<QByteArray> mClock;
     std::deque<Out> mOut;  // in order; the head may be partly written
     Fault mFault = Fault::None;
+    int mLastCode = 0;
     int mFaultArg = 0;
     int mGoodReplies = 0;
     int mReplies = 0;

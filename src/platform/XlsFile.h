@@ -1,0 +1,24 @@
+#pragma once
+#include "platform/Spreadsheet.h"
+
+#include <QByteArray>
+
+// The first worksheet of a BIFF8 workbook (.xls) inside its compound
+// document, read from the file's bytes. Every size, offset and chain is
+// checked against the file before it is followed; the limits bound what is
+// kept. Formula cells give the result the spreadsheet program stored with
+// them; a cell in a date format gives its date as text. Throws SheetError.
+//
+// The program itself runs this only in the reader process (qev-xlsread),
+// so that a file that defeats it cannot take the program down with it.
+SheetData ParseXls(const QByteArray& file, const SheetLimits& limits);
+
+// The reader process hands its sheet back on standard output in frames:
+// 'C' row:u32 column:u16 kind:u8 then a double (numbers, booleans) or
+// length:u32 and UTF-8 bytes (texts, errors); 'T' rows were left unread;
+// 'E' number:u32 length:u32 UTF-8 message; 'Z' the end. Little-endian.
+QByteArray EncodeSheetFrames(const SheetData& data);
+QByteArray EncodeSheetError(const SheetError& error);
+// The frames read back with the same limits as a file; throws SheetError
+// for the reader's own error and for a damaged answer.
+SheetData DecodeSheetFrames(const QByteArray& frames, const SheetLimits& limits);

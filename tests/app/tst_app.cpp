@@ -18,6 +18,7 @@
 #include "platform/WindowRegistry.h"
 #include "support/MsgRecorder.h"
 #include "support/TestEnv.h"
+#include "widgets/WindowBehaviour.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -629,7 +630,12 @@ void TstApp::commSettings()
     gPort = 3;
     gBaud = 19200;
     {
+        // Its title is not cut, and it has no maximise button.
+        InstallWindowBehaviour();
         frmCommSet w;
+        w.show();
+        QVERIFY(w.width() > QFontMetrics(QApplication::font()).horizontalAdvance(w.windowTitle()) + 100);
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(w.findChild<QComboBox*>("cboComm")->currentIndex(), 2);
         QCOMPARE(w.findChild<QComboBox*>("cboRate")->currentIndex(), 2);
         w.findChild<QComboBox*>("cboComm")->setCurrentIndex(7);

@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -461,6 +463,24 @@ void TstApp::qtTextsFollowLanguage()
              ChooseRegisterCodePage(QLocale::system(), lang, qEnvironmentVariable(kCodePageVariable))
                  .toLower().remove("windows-"));
     QVERIFY(rec.asked.isEmpty());
+
+    // A real box: its buttons in the language, as wide as its long title.
+    MsgBox::SetResponder({});
+    QString title = GetMessage(MSG_MAIN_TITLE);
+    while (QFontMetrics(QApplication::font()).horizontalAdvance(title) < 700)
+        title += " - " + GetMessage(111306);
+    QString yesText;
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        yesText = box->button(QMessageBox::Yes)->text();
+        width = box->width();
+        box->done(QMessageBox::No);
+    });
+    MsgBox::Ask(&w, "?", title, QMessageBox::Question, QMessageBox::No);
+    QCOMPARE(yesText, QCoreApplication::translate("QPlatformTheme", "&Yes"));
+    QVERIFY2(width > QFontMetrics(QApplication::font()).horizontalAdvance(title), qPrintable(QString::number(width)));
 
     // Back to English: Qt's texts and the direction return.
     w.SetLanguage(LANG_ENGLISH);

@@ -279,3 +279,9 @@ CREATE INDEX plurecord_sid ON plurecord (sid);
 CREATE INDEX plurecord_time ON plurecord ("time");
 CREATE INDEX member_sid ON member (sid);
 CREATE INDEX hotkey_address ON hotkey (keyaddress);
+
+-- Settings of the program itself, by name.
+CREATE TABLE settings (
+  "name" TEXT PRIMARY KEY COLLATE NOCASE,
+  "value" TEXT
+);

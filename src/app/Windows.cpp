@@ -9,6 +9,8 @@
 #include "items/frmDownLoad.h"
 #include "items/frmImport.h"
 #include "items/frmPLU.h"
+#include "keyboards/frmDefineKey.h"
+#include "parameters/frmPara.h"
 
 #include <QWidget>
 
@@ -35,4 +37,7 @@ void RegisterAllWindows()
     registerDialog<frmDownLoad>("frmDownLoad");
     registerDialog<frmPLU>("frmPLU");
     registerDialog<frmImport>("frmImport");
+    registerDialog<frmPara>("frmPara");
+    registerDialog<frmKeyboardType>("frmKeyboardType");
+    WindowRegistry::Register("ShowKeyDefineForm", [](QWidget* parent) { ShowKeyDefineForm(parent); });
 }

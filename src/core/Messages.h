@@ -6,7 +6,10 @@
 // The text of a message number in the current language (gLang). A blank
 // text falls back to English, then to Simplified Chinese; a number without
 // a row gives an empty text. Never throws: failures are logged.
+// Texts are kept once read, per open database file and language; the keep
+// is dropped when either changes or the connection writes anything.
 QString GetMessage(int number);
+void ClearMessageCache();
 
 // Column of msglist for a language 1..7; empty for any other value.
 QString MessageColumn(int lang);
@@ -23,6 +26,8 @@ constexpr int MSG_TRANSFER_PAUSED = 111731;       // "%1" the page shown
 constexpr int MSG_RECORDS_NOT_STORED = 111732;    // "%1" records, "%2" pages
 constexpr int MSG_PRICE_DECIMALS_BAD = 111733;    // "%1" the stored value
 constexpr int MSG_TRANSFER_BUSY = 111734;
+constexpr int MSG_DATABASE_NEWER = 111710;
+constexpr int MSG_DATABASE_UPGRADE_FAILED = 111711;
 constexpr int MSG_TEXT_LOST_IN_CODE_PAGE = 111830; // "%1" records, "%2" code page; the list follows
 constexpr int MSG_AND_MORE = 111831;               // "%1" more records than listed
 constexpr int MSG_FILE_SAVED_AS = 111832;          // "%1" full path
@@ -30,4 +35,11 @@ constexpr int MSG_FILE_NOT_OPENED = 111833;
 constexpr int MSG_PORT_CANNOT_OPEN = 111834;       // "%1" COMn, "%2" device, "%3" link comN
 constexpr int MSG_SEARCH_NO_HIT = 111835;
 constexpr int MSG_ERROR_TITLE = 111836;
+constexpr int MSG_WHOLE_OUT_OF_RANGE = 111750;  // "%1" field, "%2" to "%3"
+constexpr int MSG_TOO_MANY_DECIMALS = 111751;   // "%1" field, "%2" places
+constexpr int MSG_PASSWORD_DIGITS = 111752;     // "%1" field, "%2" digits
+constexpr int MSG_PARAMS_NOT_SAVED = 111753;    // "%1" the reason
+constexpr int MSG_KEYS_OUTSIDE_BLOCK = 111770;    // "%1" key addresses
+constexpr int MSG_CODE_NOT_DIGITS = 111771;
+constexpr int MSG_FUNCTION_NOT_LISTED = 111772;  // "%1" function code
 QString AppMessage(int number);

@@ -70,6 +70,17 @@ int RegisterVersionOf(int ver)
     return ("100" + QString::number(ver)).toInt();
 }
 
+QString DefaultManagerPassword()
+{
+    // A file made before the setting existed has neither the table nor the
+    // row; it gets the value the program always used.
+    const QString fallback = QStringLiteral("470213");
+    if (!db::Scalar("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'settings'").toInt())
+        return fallback;
+    const QVariant v = db::Scalar("SELECT value FROM settings WHERE name = ?", {QStringLiteral("DefaultManagerPwd")});
+    return v.isValid() && !v.isNull() ? v.toString() : fallback;
+}
+
 bool RefreshRegisterVersion()
 {
     QSqlQuery q = db::Query("SELECT keyboard FROM info LIMIT 1");

@@ -41,6 +41,10 @@ struct LoginChoices {
 };
 LoginChoices StoredLoginChoices();
 
+// The manager password an empty parameter table starts from (table
+// settings, name DefaultManagerPwd).
+QString DefaultManagerPassword();
+
 // The login's password check and what a successful login stores.
 bool LoginPasswordMatches(const QString& typed);
 // Also re-stores a password kept in the clear by an older file as a hash.

@@ -175,7 +175,7 @@ bool EncodeDigitCode(QStringView code, qint32& first, qint32& second)
     return true;
 }
 
-QString DecodeDigitCode(QByteArrayView first, QByteArrayView second)
+QString DecodeDigitCode(QByteArrayView first, QByteArrayView second, QChar notADigit)
 {
     QString code;
     code.reserve(16);
@@ -187,6 +187,8 @@ QString DecodeDigitCode(QByteArrayView first, QByteArrayView second)
                 code += QLatin1Char(' ');
             else if (nibble <= 10)
                 code += QLatin1Char(char('0' + nibble - 1));
+            else if (nibble != 0xF && !notADigit.isNull())
+                code += notADigit;
             else if (nibble != 0xF)
                 throw QevError(5, QString("Invalid digit 0x%1 in code word %2")
                                       .arg(nibble, 0, 16)

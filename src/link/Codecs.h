@@ -38,8 +38,9 @@ QByteArray TextToBytes(QStringView text, int n, bool* lost = nullptr);
 // longer code or any other character.
 bool EncodeDigitCode(QStringView code, qint32& first, qint32& second);
 // The code of two 4-byte words; an all-0xFF field gives the empty code.
-// Throws QevError on a nibble 0xB to 0xE.
-QString DecodeDigitCode(QByteArrayView first, QByteArrayView second);
+// A nibble 0xB to 0xE is no digit: it throws QevError, or shows as
+// `notADigit` where one is given (a key definition must still show).
+QString DecodeDigitCode(QByteArrayView first, QByteArrayView second, QChar notADigit = QChar());
 
 // Without NUL characters and what 0xFF becomes, then without leading and
 // trailing spaces.

@@ -196,6 +196,11 @@ void BuildKeyBlock(QByteArray& block)
     while (q.next()) {
         const QVariant address = q.value(0);
         RecordWriter check(block, 0, "Key", address);
+        const double a = check.requireNumber(address, "address");
+        // A row the block has no record for is left out, not the whole
+        // layout; the key windows report such rows before they send.
+        if (a == std::floor(a) && (a < 0 || a > 384))
+            continue;
         const int slot = slotOf(check, address, 384, "address");
         RecordWriter w(block, slot * 10, "Key", address);
         w.number(0, q.value(1), 4, 0, "content");

@@ -10,7 +10,8 @@ struct LinkContext;
 
 // Builders write the records into a block pre-filled with 0xFF; a row that
 // does not fit its block or a value that does not fit its field is refused
-// with a QevError naming the record.
+// with a QevError naming the record. A key row at an address outside 0 to
+// 384 has no record in the block and is left out.
 void BuildCashierBlock(QByteArray& block);
 void BuildDepartmentBlock(QByteArray& block);
 void BuildKeyBlock(QByteArray& block);

@@ -7,7 +7,9 @@
 #include "link/LinkContext.h"
 #include "link/TransferState.h"
 
+#include <QEventLoop>
 #include <QSerialPort>
+#include <QTimer>
 
 namespace {
 bool gRunning = false;
@@ -16,6 +18,15 @@ struct RunningMark {
     RunningMark() { gRunning = true; }
     ~RunningMark() { gRunning = false; }
 };
+
+void pause(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 // Writes the page's block: from the database, or from the spec's source.
 void sendPage(QSerialPort& port, const PagedTransferSpec& spec, int page)
@@ -112,6 +123,37 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
         for (int attempt = 0;; ++attempt) {
             if (attempt > 0 && spec.attemptStarted)
                 spec.attemptStarted(page, attempt + 1, attempts);
+            const bool last = attempt + 1 >= attempts;
+            result.stage = spec.direction;
+            if (send && spec.readFirst) {
+                result.stage = TransferDirection::Read;
+                SetTransferState(static_cast<int>(TransferDirection::Read), spec.baseCmd, page, spec.clearEnd);
+                SendRequest(port);
+                const bool readTimedOut = WaitReply();
+                CloseComm(port);
+                const bool readOk = !readTimedOut && gErr.isEmpty();
+                if (!readTimedOut && gStop) {
+                    result.outcome = TransferResult::Stopped;
+                    return result;
+                }
+                if (!readOk && (last || (!readTimedOut && linkrec::IsStoreErrorText(gErr)))) {
+                    result.outcome = readTimedOut ? TransferResult::TimedOut : TransferResult::Failed;
+                    result.error = readTimedOut ? QString() : gErr;
+                    return result;
+                }
+                if (readOk) {
+                    // The register needs a moment between the read and the send.
+                    gDone = false;
+                    pause(spec.pauseAfterReadMs);
+                }
+                if (!InitComm(port)) {
+                    result.outcome = TransferResult::PortLost;
+                    return result;
+                }
+                if (!readOk)
+                    continue;
+                result.stage = TransferDirection::Send;
+            }
             SetTransferState(phase, spec.baseCmd, page, spec.clearEnd);
             try {
                 if (send)
@@ -150,7 +192,7 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
                 return result;
             }
             CloseComm(port);
-            if (attempt + 1 >= attempts) {
+            if (last) {
                 result.outcome = timedOut ? TransferResult::TimedOut : TransferResult::Failed;
                 result.error = timedOut ? QString() : gErr;
                 return result;

@@ -29,6 +29,12 @@ struct PagedTransferSpec {
     // database (the logo), the rest of the block filled with `fill`.
     std::function<QByteArray(int page)> pageBlock;
     char fill = char(0xFF);
+    // Sending only: every attempt first reads the same block (read-modify-
+    // write: the block is built over what the register holds), then closes
+    // the port, pauses and reopens it for the send. A failure in either
+    // stage starts the next attempt with a new read.
+    bool readFirst = false;
+    int pauseAfterReadMs = 1000;
 };
 
 // A page whose records could not all be stored (each one is logged).
@@ -51,6 +57,8 @@ struct TransferResult {
     };
     Outcome outcome = Completed;
     int page = 0;   // the block page the run ended at
+    // The stage the run ended in: Read for the read of a read-modify-write.
+    TransferDirection stage = TransferDirection::Read;
     QString error;  // the text to show for Failed, PartlyStored, Busy, Refused
     QVector<PageStoreFailure> storeFailures;  // of this run, whatever its outcome
 };

@@ -38,6 +38,7 @@ private:
         case KeyFilter::Digits: return c >= '0' && c <= '9';
         case KeyFilter::DigitsSpace: return (c >= '0' && c <= '9') || c == ' ';
         case KeyFilter::Decimal: return CheckDecimalKey(text, c);
+        case KeyFilter::DigitsPoints: return (c >= '0' && c <= '9') || c == '.';
         }
         return false;
     }

@@ -8,5 +8,6 @@ enum class KeyFilter {
     Digits,        // 0-9
     DigitsSpace,   // 0-9 and the space (PLU codes)
     Decimal,       // 0-9 and one point
+    DigitsPoints,  // 0-9 and any number of points (exchange rates)
 };
 void SetKeyFilter(QLineEdit* box, KeyFilter filter);

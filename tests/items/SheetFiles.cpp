@@ -231,8 +231,10 @@ QByteArray compoundDocument(QByteArray stream)
     stream.append(QByteArray((512 - stream.size() % 512) % 512, '\0'));
     const int streamSectors = stream.size() / 512;
     const int dirSector = streamSectors;
+    // FAT sectors follow the directory, as many as the sectors need (the
+    // header lists up to 109 of them).
     int fatSectors = 1;
-    while (128 * fatSectors < streamSectors + 1 + fatSectors)
+    while ((streamSectors + 1 + fatSectors) > fatSectors * 128)
         ++fatSectors;
     if (fatSectors > 109)
         throw std::runtime_error("fixture too large");
@@ -284,10 +286,10 @@ QByteArray compoundDocument(QByteArray stream)
     QByteArray fat;
     for (int i = 0; i < streamSectors; ++i)
         put32(fat, i + 1 < streamSectors ? static_cast<quint32>(i + 1) : kEnd);
-    put32(fat, kEnd);  // directory
+    put32(fat, kEnd);      // directory
     for (int i = 0; i < fatSectors; ++i)
         put32(fat, kFatSect);  // the FAT itself
-    while (fat.size() < 512 * fatSectors)
+    while (fat.size() < fatSectors * 512)
         put32(fat, kFree);
     return header + stream + dir + fat;
 }

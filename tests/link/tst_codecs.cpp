@@ -261,6 +261,9 @@ void TestCodecs::digitCodeRefused()
         }
         QVERIFY2(thrown, word);
     }
+    // Where a code must still show, each such nibble is a '?'.
+    QCOMPARE(DecodeDigitCode(hex("00 00 00 00"), hex("2B 0C 00 00"), QLatin1Char('?')), QString("?1?"));
+    QCOMPARE(DecodeDigitCode(hex("00 00 00 00"), hex("34 02 00 00"), QLatin1Char('?')), QString("123"));
 }
 
 void TestCodecs::texts_data()

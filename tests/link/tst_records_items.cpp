@@ -87,6 +87,7 @@ private slots:
     void departmentDecode_data();
     void departmentDecode();
     void keyRecord();
+    void keyOutsideBlockIsLeftOut();
     void keyDecode_data();
     void keyDecode();
     void pluRecord_data();
@@ -254,6 +255,17 @@ void TestItemRecords::keyRecord()
     QCOMPARE(block.mid(3850), QByteArray(246, char(0xFF)));
 }
 
+void TestItemRecords::keyOutsideBlockIsLeftOut()
+{
+    insertKey({-1, 7, 7, "P"});
+    insertKey({385, 9, 9, "P"});
+    QVERIFY(BuildBlock(CMD_KEYS, 0) == emptyBlock());
+    insertKey({3, 0, 564, "P"});
+    const QByteArray block = BuildBlock(CMD_KEYS, 0);
+    QCOMPARE(hexOf(block.mid(30, 10)), hexOf(hex("00 00 00 00 34 02 00 00 50 00")));
+    QCOMPARE(block.count(char(0xFF)), 4096 - 10);
+}
+
 void TestItemRecords::keyDecode_data()
 {
     QTest::addColumn<int>("slot");
@@ -402,8 +414,8 @@ void TestItemRecords::valueThatDoesNotFitIsRefused_data()
                                         << "Department 1: address 256 does not fit";
     QTest::newRow("department price") << "INSERT INTO depart VALUES (1, 'x', 99999999, 1, 0, 0, 0)" << CMD_DEPART
                                       << "Department 1: price 99999999 does not fit";
-    QTest::newRow("key address") << "INSERT INTO hotkey VALUES (385, 1, 1, 'P')" << CMD_KEYS
-                                 << "Key 385: address 385 is outside 0 to 384";
+    QTest::newRow("key address") << "INSERT INTO hotkey VALUES (3.5, 1, 1, 'P')" << CMD_KEYS
+                                 << "Key 3.5: address 3.5 is outside 0 to 384";
     QTest::newRow("key without function") << "INSERT INTO hotkey VALUES (2, 1, 1, '')" << CMD_KEYS
                                           << "Key 2: function has no value";
     QTest::newRow("key word") << "INSERT INTO hotkey VALUES (2, 4294967296, 1, 'P')" << CMD_KEYS

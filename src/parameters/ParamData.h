@@ -1,0 +1,37 @@
+#pragma once
+#include "parameters/ParamForm.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// The parameter editor's row in table params: saving the controls into the
+// one row and loading them back, with the defaults of an empty table.
+
+// The 78 columns of params in the order the save writes them.
+const QStringList& ParamColumns();
+
+// The values of the row built from the controls, or the refusal.
+struct ParamSave {
+    QString message;      // empty: `values` are ready to store
+    QString focus;        // the box to move to after a refusal
+    QVariantList values;  // in the order of ParamColumns()
+    double taxDefault = 0;
+};
+// Checks the boxes (machine number and cashier total not blank, every
+// number within the register field that carries it) and builds the row.
+// The printer codes follow the register version number.
+ParamSave BuildParamRow(const ParamForm& form, int registerVersion);
+// Replaces the row of params (delete and insert in one transaction).
+// Throws DbError; the old row stays then.
+void StoreParamRow(const QVariantList& values);
+
+// The controls filled from the first row of params, or with the defaults
+// when it has none, over `current` (what the window shows). Each failed
+// step is logged under "frmPara_FillData" and leaves its control as it was.
+// `taxDefault` gets the number of the default-tax box.
+ParamForm FillParamForm(const ParamForm& current, int lang, int registerVersion, double* taxDefault);
+
+// A stored number as the boxes show it: 15 significant digits, no trailing
+// zeros (0.1 * 100 shows as 10).
+QString DecimalText(double value);

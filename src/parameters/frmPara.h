@@ -1,0 +1,61 @@
+#pragma once
+#include "parameters/ParamForm.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+
+class ParaPage;
+class QPushButton;
+class QTabWidget;
+
+// The system parameter editor: the one row of table params on eight
+// pages, saved, sent to the register (read-modify-write), read back, and
+// the register's clock set.
+class frmPara : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmPara(QWidget* parent = nullptr);
+
+    QTabWidget* SSTab1;
+    QPushButton* cmdUpload;
+    QPushButton* cmdDownload;
+    QPushButton* cmdUpdateTime;
+    QPushButton* cmdModify;
+    QPushButton* cmdExit;
+
+    // The controls as a plain row, and the row shown in them.
+    ParamForm row() const;
+    void showRow(const ParamForm& row);
+    QWidget* control(const QString& name) const;
+
+    void cmdModify_Click();
+    void cmdDownload_Click();
+    void cmdUpload_Click();
+    void cmdUpdateTime_Click();
+
+    // The pause between the read and the send of a parameter send (tests
+    // shorten it).
+    static void SetStagePauseMs(int ms);
+
+    void reject() override;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void FillData();
+    bool SaveData();
+    void EnableControls(bool on);
+    // Recomputes the register version number and the boxes it enables;
+    // false (reported) when the settings cannot be read.
+    bool refreshVersion(const char* location);
+    void renewVersionBoxes();
+    void doubleHeightChanged(const QString& name);
+    void setupEntryBoxes();
+    ParaPage* pageOf(QWidget* w) const;
+    bool focusable(QWidget* w) const;
+
+    QList<ParaPage*> mPages;
+    QHash<QString, QWidget*> mControls;
+};

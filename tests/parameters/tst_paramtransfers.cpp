@@ -1,0 +1,333 @@
+// The parameter editor's transfers against the simulated register through a
+// pseudo-terminal: the read, the send as a read-modify-write over the image
+// the register holds, the retries, refusals and time-outs, and the clock.
+
+#include "core/Database.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "link/BlockCodes.h"
+#include "link/LinkBench.h"
+#include "link/ParamBlock.h"
+#include "parameters/frmPara.h"
+#include "support/MsgRecorder.h"
+#include "support/WindowDriver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+
+using Fault = SimRegister::Fault;
+
+namespace {
+
+// Room for a busy machine where a reply is expected; short where none comes.
+constexpr int kTimeoutMs = 2000;
+constexpr int kSilentMs = 30;
+
+// Runs `step` on the program's thread when the register has received its
+// `n`-th frame (the register itself must not be touched from its thread).
+void atFrame(SimRegister& sim, int n, std::function<void()> step)
+{
+    auto count = std::make_shared<std::atomic<int>>(0);
+    sim.setLogger([count, n, step](const QString&) {
+        if (++*count == n)
+            QMetaObject::invokeMethod(qApp, step, Qt::QueuedConnection);
+    });
+}
+
+int le32(const QByteArray& b, int offset)
+{
+    return int(quint32(quint8(b[offset])) | quint32(quint8(b[offset + 1])) << 8
+               | quint32(quint8(b[offset + 2])) << 16 | quint32(quint8(b[offset + 3])) << 24);
+}
+
+// Requests and data blocks the register received, as 'R' and 'D'.
+QString traffic(const SimRegister& sim)
+{
+    QString t;
+    for (const QByteArray& f : sim.frames())
+        t += f.size() > 5 && quint8(f[2]) == 0x09 ? 'D' : (quint8(f[2]) == 0x08 ? 'R' : 'C');
+    return t;
+}
+
+// The register's own page: bytes the PC never writes carry marks, and a
+// few fields hold the register's values.
+QByteArray registerPage()
+{
+    QByteArray page(4096, char(0x5A));
+    for (int i = 1600; i < 4096; ++i)
+        page[i] = char(i % 251);
+    page[0] = char(0x11);
+    page[200] = char(0x42);
+    const auto put32 = [&page](int offset, int v) {
+        for (int k = 0; k < 4; ++k)
+            page[offset + k] = char((v >> (8 * k)) & 0xFF);
+    };
+    put32(56, 7);        // machine number
+    put32(32, 12);       // cashiers
+    put32(92, 1750);     // tax 17.50 %
+    put32(152, 57600);   // serial rate
+    for (int i = 0; i < 42; ++i)
+        page[280 + i] = ' ';
+    for (int i = 0; i < 42; ++i)
+        page[323 + i] = ' ';
+    page.replace(280, 5, "Hello");
+    page[322] = 0;
+    page[365] = 0;
+    for (int i = 0; i < 10; ++i)
+        page[1363 + i] = 0;
+    return page;
+}
+
+} // namespace
+
+class TstParamTransfers : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        bench = std::make_unique<LinkBench>(kTimeoutMs);
+        frmPara::SetStagePauseMs(0);
+        bench->sim.setBlock(CMD_PARAMS, registerPage());
+    }
+    void cleanup()
+    {
+        bench.reset();
+        frmPara::SetStagePauseMs(1000);
+    }
+
+    void readFillsTableAndWindow()
+    {
+        MsgRecorder msgs;
+        frmPara w;
+        child<QLineEdit>(w, "txtNoteHead2")->setText("typed, not saved");
+        click(&w, "cmdUpload");
+        QCOMPARE(msgs.lastText(), GetMessage(MSG_READ_SUCCEEDED));
+        QCOMPARE(msgs.asked.last().icon, QMessageBox::Information);
+        QCOMPARE(traffic(bench->sim), QString("R"));
+        QCOMPARE(Sql("SELECT MachineNumber FROM params").toInt(), 7);
+        QCOMPARE(child<QLineEdit>(w, "txtMachineNumber")->text(), QString("7"));
+        QCOMPARE(child<QLineEdit>(w, "txtNoteHead1")->text(), QString("Hello"));
+        QCOMPARE(child<QLineEdit>(w, "txtNoteHead2")->text(), QString(""));
+        QCOMPARE(Sql("SELECT NoteHead2 IS NULL FROM params").toInt(), 0);
+        QCOMPARE(child<QLineEdit>(w, "txtTaxDefaultValue")->text(), QString("17.5"));
+        QCOMPARE(child<QComboBox>(w, "cboUART_BPS")->currentIndex(), 1);
+        QCOMPARE(gTaxDefault, 17.5);
+        QVERIFY(w.cmdUpload->isEnabled() && w.SSTab1->isEnabled());
+    }
+
+    void sendIsReadModifyWrite()
+    {
+        MsgRecorder msgs;
+        frmPara::SetStagePauseMs(1000);
+        frmPara w;
+        child<QLineEdit>(w, "txtMachineNumber")->setText("9");
+        child<QLineEdit>(w, "txtNoteHead1")->setText("Shop");
+        QElapsedTimer clock;
+        clock.start();
+        click(&w, "cmdDownload");
+        QVERIFY(clock.elapsed() >= 1000);  // the pause between the read and the send
+        QCOMPARE(msgs.lastText(), GetMessage(MSG_TRANSFER_SUCCEEDED));
+        QCOMPARE(traffic(bench->sim), QString("RD"));
+        const QByteArray sent = bench->sim.received(CMD_PARAMS).value(0);
+        QCOMPARE(sent.size(), 4096);
+        QCOMPARE(le32(sent, 56), 9);
+        QCOMPARE(sent.mid(280, 5), QByteArray("Shop "));
+        // What the PC does not write goes back as the register sent it.
+        const QByteArray page = registerPage();
+        QCOMPARE(sent.mid(0, 8), page.mid(0, 8));
+        QCOMPARE(sent.mid(156, 124), page.mid(156, 124));
+        QCOMPARE(sent.mid(1598), page.mid(1598));
+        // The read of the send refreshed only the image: the saved row stays.
+        QCOMPARE(Sql("SELECT MachineNumber FROM params").toInt(), 9);
+        QCOMPARE(Sql("SELECT count(*) FROM params_all").toInt(), 1);
+    }
+
+    void silentRegister_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("send") << "cmdDownload" << QString(31, 'R');
+        QTest::newRow("read") << "cmdUpload" << QString(31, 'R');
+    }
+    void silentRegister()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, expected);
+        MsgRecorder msgs;
+        frmPara w;
+        bench->sim.setFault(Fault::Silent);
+        SetReplyTimeoutMs(kSilentMs);
+        click(&w, qPrintable(button));
+        QCOMPARE(traffic(bench->sim), expected);
+        QCOMPARE(msgs.asked.size(), 1);
+        QCOMPARE(msgs.lastText(), GetMessage(MSG_READ_TIMEOUT));
+        QCOMPARE(msgs.asked.last().icon, QMessageBox::Critical);
+        QVERIFY(w.cmdDownload->isEnabled() && w.SSTab1->isEnabled());
+        QVERIFY(!MSComm1().isOpen());
+    }
+
+    void blockNeverAcknowledged()
+    {
+        MsgRecorder msgs;
+        frmPara w;
+        bench->sim.setAcks(0x55, 0x0B);  // a reply the link does not handle
+        SetReplyTimeoutMs(100);
+        click(&w, "cmdDownload");
+        QString expected;
+        for (int i = 0; i < 31; ++i)
+            expected += "RD";
+        QCOMPARE(traffic(bench->sim), expected);
+        QCOMPARE(msgs.lastText(), GetMessage(MSG_TRANSFER_TIMEOUT));
+    }
+
+    void errorReplyAtTheLastAttemptShowsItsText()
+    {
+        MsgRecorder msgs;
+        frmPara w;
+        bench->sim.setFault(Fault::Refuse, 0x03);
+        click(&w, "cmdUpload");
+        QCOMPARE(traffic(bench->sim), QString(31, 'R'));
+        QCOMPARE(msgs.lastText(), GetMessage(111213));
+        QCOMPARE(Sql("SELECT count(*) FROM params").toInt(), 0);
+    }
+
+    void sendSucceedsAtTheLastAttempt()
+    {
+        MsgRecorder msgs;
+        frmPara w;
+        bench->sim.setAcks(0x01, 0x0B);  // every block refused...
+        atFrame(bench->sim, 60, [this] { bench->sim.setAcks(0x02, 0x0B); });  // ...until the 30th
+        click(&w, "cmdDownload");
+        QCOMPARE(bench->sim.received(CMD_PARAMS).size(), 31);
+        QCOMPARE(msgs.asked.size(), 1);
+        QCOMPARE(msgs.lastText(), GetMessage(MSG_TRANSFER_SUCCEEDED));
+    }
+
+    void readSucceedsAtTheLastAttempt()
+    {
+        MsgRecorder msgs;
+        frmPara w;
+        bench->sim.setFault(Fault::Silent);
+        SetReplyTimeoutMs(kSilentMs);
+        atFrame(bench->sim, 30, [this] {
+            bench->sim.setFault(Fault::None);
+            SetReplyTimeoutMs(kTimeoutMs);
+        });
+        click(&w, "cmdUpload");
+        QCOMPARE(traffic(bench->sim), QString(31, 'R'));
+        QCOMPARE(msgs.lastText(), GetMessage(MSG_READ_SUCCEEDED));
+        QCOMPARE(child<QLineEdit>(w, "txtMachineNumber")->text(), QString("7"));
+    }
+
+    void refusedSaveSendsNothing()
+    {
+        MsgRecorder msgs;
+        frmPara w;
+        child<QLineEdit>(w, "txtCashierTotal")->clear();
+        click(&w, "cmdDownload");
+        QCOMPARE(msgs.asked.size(), 1);
+        QCOMPARE(msgs.lastText(), GetMessage(111162));
+        QVERIFY(bench->sim.frames().isEmpty());
+        QVERIFY(w.cmdDownload->isEnabled() && w.SSTab1->isEnabled());
+    }
+
+    void versionRenewedBeforeTheRun()
+    {
+        MsgRecorder msgs;
+        frmPara w;
+        QVERIFY(child<QWidget>(w, "chkCopyBill")->isEnabled());
+        db::Exec("UPDATE info SET ver = 401");
+        click(&w, "cmdUpload");
+        QCOMPARE(gRegisterVersion, 100401);
+        QVERIFY(!child<QWidget>(w, "chkCopyBill")->isEnabled());
+        db::Exec("UPDATE info SET ver = 'x'");
+        child<QLineEdit>(w, "txtAdminPwd")->setText("1234");  // the register's held letters
+        msgs.asked.clear();
+        click(&w, "cmdDownload");
+        QCOMPARE(msgs.asked.size(), 1);
+        QCOMPARE(msgs.asked.last().icon, QMessageBox::Critical);
+        QVERIFY(env().log().contains("frmPara_cmdDownload_Click"));
+        QVERIFY(bench->sim.frames().size() == 1);
+        QVERIFY(w.cmdDownload->isEnabled());
+    }
+
+    void windowLockedAndNotClosableDuringARun()
+    {
+        MsgRecorder msgs;
+        frmPara w;
+        w.show();
+        bench->sim.setFault(Fault::Silent);
+        SetReplyTimeoutMs(kSilentMs);
+        bool locked = false, stayed = false;
+        atFrame(bench->sim, 2, [&] {
+            locked = !w.SSTab1->isEnabled() && !w.cmdModify->isEnabled() && !w.cmdExit->isEnabled()
+                && !w.cmdUpdateTime->isEnabled();
+            w.close();
+            stayed = w.isVisible();
+            bench->sim.setFault(Fault::None);
+            SetReplyTimeoutMs(kTimeoutMs);
+        });
+        click(&w, "cmdUpload");
+        QVERIFY(locked);
+        QVERIFY(stayed);
+        QCOMPARE(msgs.asked.first().text, GetMessage(MSG_PORT_STILL_OPEN));
+        QCOMPARE(msgs.lastText(), GetMessage(MSG_READ_SUCCEEDED));
+        QVERIFY(w.cmdModify->isEnabled() && w.SSTab1->isEnabled());
+    }
+
+    void clock_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<int>("frames");
+        QTest::addColumn<int>("message");  // 0: only the question
+        QTest::newRow("no") << false << false << 0 << 0;
+        QTest::newRow("set") << true << false << 1 << 111415;
+        QTest::newRow("no reply") << true << true << 1 << int(MSG_TRANSFER_TIMEOUT);
+    }
+    void clock()
+    {
+        QFETCH(bool, yes);
+        QFETCH(bool, silent);
+        QFETCH(int, frames);
+        QFETCH(int, message);
+        MsgRecorder msgs;
+        msgs.answers << (yes ? QMessageBox::Yes : QMessageBox::No);
+        if (silent) {
+            bench->sim.setFault(Fault::Silent);
+            SetReplyTimeoutMs(kSilentMs);
+        }
+        frmPara w;
+        const QDateTime before = QDateTime::currentDateTime();
+        click(&w, "cmdUpdateTime");
+        QCOMPARE(msgs.asked.first().text, GetMessage(111414));
+        QCOMPARE(msgs.asked.first().defaultButton, QMessageBox::Yes);
+        QCOMPARE(bench->sim.clockFrames().size(), frames);
+        QCOMPARE(msgs.asked.size(), message ? 2 : 1);
+        if (message)
+            QCOMPARE(msgs.lastText(), GetMessage(message));
+        if (frames) {
+            const QByteArray f = bench->sim.clockFrames().first();
+            QCOMPARE(f.size(), 10);
+            const int year = quint8(f[3]) | quint8(f[4]) << 8;
+            QVERIFY(year == before.date().year() || year == before.date().year() + 1);
+        }
+        QVERIFY(!MSComm1().isOpen());
+        QVERIFY(w.cmdUpdateTime->isEnabled());
+    }
+
+private:
+    const TestEnv& env() const { return bench->env; }
+    std::unique_ptr<LinkBench> bench;
+};
+
+QTEST_MAIN(TstParamTransfers)
+#include "tst_paramtransfers.moc"

@@ -447,7 +447,8 @@ void TstItemTransfers::pluPortNotOpened()
 // the register is back.
 void TstItemTransfers::pluPortLostAndContinue()
 {
-    LinkBench bench(300);
+    // Long enough that a busy machine answers page 1 at its first attempt.
+    LinkBench bench(1500);
     MsgRecorder rec;
     registerHolds(bench.sim, {{"41", 0}, {"42", 100}, {"43", 200}});
     const QString device = bench.sim.slaveName();

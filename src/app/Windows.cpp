@@ -10,7 +10,13 @@
 #include "items/frmImport.h"
 #include "items/frmPLU.h"
 #include "keyboards/frmDefineKey.h"
+#include "offers/frmBundle.h"
+#include "offers/frmFlashCash.h"
+#include "offers/frmMember.h"
+#include "offers/frmPromotion.h"
 #include "parameters/frmPara.h"
+#include "sales/frmListReports.h"
+#include "sales/frmSaleData.h"
 
 #include <QWidget>
 
@@ -40,4 +46,13 @@ void RegisterAllWindows()
     registerDialog<frmPara>("frmPara");
     registerDialog<frmKeyboardType>("frmKeyboardType");
     WindowRegistry::Register("ShowKeyDefineForm", [](QWidget* parent) { ShowKeyDefineForm(parent); });
+    registerDialog<frmMember>("frmMember");
+    registerDialog<frmPromotion>("frmPromotion");
+    registerDialog<frmBundle>("frmBundle");
+    registerDialog<frmFlashCash>("frmFlashCash");
+    registerDialog<frmSaleData>("frmSaleData");
+    registerDialog<frmRpt6>("frmRpt6");
+    registerDialog<frmRpt7>("frmRpt7");
+    registerDialog<frmRpt2>("frmRpt2");
+    registerDialog<frmRpt3>("frmRpt3");
 }

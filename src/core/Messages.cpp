@@ -188,6 +188,23 @@ QString AppMessage(int number)
         return QStringLiteral("A PLU code may hold only digits and spaces, at most 16 characters.");
     case MSG_FUNCTION_NOT_LISTED:
         return QStringLiteral("Function code %1 (not in the list)");
+    case MSG_NO_PAGE_LEFT:
+        return QStringLiteral("There is no free place left on the register's %1 pages: this record would lie on page %2. "
+                              "Nothing was saved.");
+    case MSG_CODE_DIGITS:
+        return QStringLiteral("%1: please enter digits only, at most %2.");
+    case MSG_PAGES_FROM_TO:
+        return QStringLiteral("Please enter pages from 1 to %1.");
+    case MSG_SAVE_PDF:
+        return QStringLiteral("Save as PDF");
+    case MSG_FILE_NOT_WRITTEN:
+        return QStringLiteral("The file could not be written: %1");
+    case MSG_PRINT_FAILED:
+        return QStringLiteral("The printer could not print the document.");
+    case MSG_ENTER_DEPARTMENT:
+        return QStringLiteral("Please enter a department number.");
+    case MSG_ENTER_PLU_CODE:
+        return QStringLiteral("Please enter a PLU code.");
     default:
         return text;
     }

@@ -42,4 +42,13 @@ constexpr int MSG_PARAMS_NOT_SAVED = 111753;    // "%1" the reason
 constexpr int MSG_KEYS_OUTSIDE_BLOCK = 111770;    // "%1" key addresses
 constexpr int MSG_CODE_NOT_DIGITS = 111771;
 constexpr int MSG_FUNCTION_NOT_LISTED = 111772;  // "%1" function code
+constexpr int MSG_NO_PAGE_LEFT = 111790;          // "%1" pages, "%2" page a new record would lie on
+constexpr int MSG_CODE_DIGITS = 111791;           // "%1" field, "%2" digits at most
+// Print preview and reports.
+constexpr int MSG_PAGES_FROM_TO = 111810;   // "%1" the page count
+constexpr int MSG_SAVE_PDF = 111811;
+constexpr int MSG_FILE_NOT_WRITTEN = 111812;  // "%1" the file
+constexpr int MSG_PRINT_FAILED = 111813;
+constexpr int MSG_ENTER_DEPARTMENT = 111814;
+constexpr int MSG_ENTER_PLU_CODE = 111815;
 QString AppMessage(int number);

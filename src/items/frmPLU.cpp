@@ -150,9 +150,9 @@ frmPLU::frmPLU(QWidget* parent)
     config.baseCmd = CMD_PLU;
     config.pageCount = [] { return keyboardKind() == 0 ? 64 : 160; };
     config.read = {MSG_CONFIRM_READ, MSG_READ_TIMEOUT, MSG_READ_SUCCEEDED,
-                   [] { return keyboardKind() == 0 ? 111528 : 111240; }, {}};
+                   [] { return keyboardKind() == 0 ? 111528 : 111240; }, {}, {}};
     config.send = {MSG_CONFIRM_SEND, MSG_TRANSFER_TIMEOUT, MSG_TRANSFER_SUCCEEDED,
-                   [] { return keyboardKind() == 0 ? 111529 : 111167; }, {}};
+                   [] { return keyboardKind() == 0 ? 111529 : 111167; }, {}, {}};
     config.attempts = 31;
     config.clearEnd = true;
     config.enableControls = [this](bool on) { EnableControls(on); };

@@ -129,6 +129,14 @@ private:
     Statement mInsert;
 };
 
+// A page read again replaces what the PC holds of it (keys page * 100 to
+// page * 100 + 99), in the block's own transaction: a page that fails keeps
+// its rows, and no page is stored twice.
+void replacePage(const char* sql, int page)
+{
+    Statement(QString::fromLatin1(sql)).run({page * 100, page * 100 + 99});
+}
+
 } // namespace
 
 void BuildMemberPage(QByteArray& block, int page)
@@ -201,6 +209,7 @@ void BuildPromotionPage(QByteArray& block, int page, int pointEn)
 QString StoreMemberPage(const QByteArray& data, int page)
 {
     return StoreSlots("GetData_GetMember", nullptr, [&](SlotRunner& run) {
+        replacePage("DELETE FROM member WHERE sid BETWEEN ? AND ?", page);
         MemberDecoder d;
         for (int slot = 0; slot < 32; ++slot)
             run([&] { d.GetMember(data, page, slot); });
@@ -210,6 +219,7 @@ QString StoreMemberPage(const QByteArray& data, int page)
 QString StoreBundlePage(const QByteArray& data, int page)
 {
     return StoreSlots("GetData_GetBundle", nullptr, [&](SlotRunner& run) {
+        replacePage("DELETE FROM bundle WHERE sid BETWEEN ? AND ?", page);
         BundleDecoder d;
         for (int slot = 0; slot < 16; ++slot)
             run([&] { d.GetBundle(data, page, slot); });
@@ -219,6 +229,7 @@ QString StoreBundlePage(const QByteArray& data, int page)
 QString StorePromotionPage(const QByteArray& data, int page, const LinkContext& context)
 {
     return StoreSlots("GetData_GetPromotion", nullptr, [&](SlotRunner& run) {
+        replacePage("DELETE FROM promotion WHERE address BETWEEN ? AND ?", page);
         PromotionDecoder d(context);
         for (int slot = 0; slot < 64; ++slot)
             run([&] { d.GetPromotion(data, page, slot); });

@@ -13,8 +13,9 @@ void BuildBundlePage(QByteArray& block, int page);
 // Discount prices go out with `pointEn` decimals.
 void BuildPromotionPage(QByteArray& block, int page, int pointEn);
 
-// Decoders of a received page; they only insert (the windows empty the
-// tables before a read). Each returns the block's error text.
+// Decoders of a received page; each replaces the rows of the page's keys
+// (page * 100 to page * 100 + 99) by the page's records, so a page read again
+// is not stored twice. Each returns the block's error text.
 QString StoreMemberPage(const QByteArray& data, int page);
 QString StoreBundlePage(const QByteArray& data, int page);
 QString StorePromotionPage(const QByteArray& data, int page, const LinkContext& context);

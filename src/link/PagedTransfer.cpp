@@ -120,6 +120,8 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
         result.page = page;
         if (spec.pageStarted)
             spec.pageStarted(page);
+        if (spec.skipPage && spec.skipPage(page))
+            continue;
         for (int attempt = 0;; ++attempt) {
             if (attempt > 0 && spec.attemptStarted)
                 spec.attemptStarted(page, attempt + 1, attempts);
@@ -202,6 +204,8 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
                 return result;
             }
         }
+        if (spec.endAtEndOfRecords && gEndOfRecords)
+            break;
     }
     CloseComm(port);
     if (!result.storeFailures.isEmpty()) {

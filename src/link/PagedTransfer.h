@@ -23,6 +23,8 @@ struct PagedTransferSpec {
     std::function<void()> beforeRun;          // once the port is open, before the first page
     std::function<void()> started;            // the run is under way (port open)
     std::function<void(int page)> pageStarted; // a page begins (block page)
+    std::function<bool(int page)> skipPage;   // true: the page is passed over without a request
+    bool endAtEndOfRecords = false;           // a page that raised gEndOfRecords ends the run as completed
     // A retry of `page` begins: attempt 2.. of `attempts`.
     std::function<void(int page, int attempt, int attempts)> attemptStarted;
     // Sending only: the page's data bytes come from here instead of the

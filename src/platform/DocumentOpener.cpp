@@ -32,10 +32,11 @@ bool OpenDocument(const QString& path)
 
 QString UniqueExportPath(const QString& baseName, const QString& suffix)
 {
-    // Only characters that are safe in a file name on every desktop.
+    // Only characters that are safe in a file name on every desktop; marks
+    // stay with their letters (Thai vowels and tones).
     QString base;
     for (const QChar c : baseName) {
-        if (c.isLetterOrNumber() || c == '-' || c == '_')
+        if (c.isLetterOrNumber() || c.isMark() || c == '-' || c == '_')
             base += c;
         else if (!base.endsWith('_'))
             base += '_';

@@ -153,6 +153,29 @@ void XlsxWriter::writeNumber(int row, int column, double value)
           "Cannot write a number");
 }
 
+void XlsxWriter::writeMerged(int row, int firstColumn, int lastColumn, const QString& text, bool centred)
+{
+    lxw_worksheet* ws = sheet("Cannot merge cells");
+    lxw_format*& format = centred ? mCentred : mLeft;
+    if (!format) {
+        format = workbook_add_format(mBook);
+        if (!format)
+            throw SheetError("Cannot merge cells: no format");
+        format_set_align(format, centred ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT);
+    }
+    const QByteArray utf8 = protectEscapes(text).toUtf8();
+    if (lastColumn <= firstColumn) {
+        check(worksheet_write_string(ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(firstColumn),
+                                     utf8.constData(), format),
+              "Cannot write a text");
+        return;
+    }
+    check(worksheet_merge_range(ws, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(firstColumn),
+                                static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(lastColumn), utf8.constData(),
+                                format),
+          "Cannot merge cells");
+}
+
 void XlsxWriter::setColumnWidth(int firstColumn, int lastColumn, double width)
 {
     lxw_worksheet* ws = sheet("Cannot set a column width");
@@ -168,6 +191,8 @@ void XlsxWriter::close()
     lxw_workbook* book = mBook;
     mBook = nullptr;
     mSheet = nullptr;
+    mCentred = nullptr;
+    mLeft = nullptr;
     const lxw_error e = workbook_close(book);
     if (e != LXW_NO_ERROR) {
         // Leave no half-written file behind.

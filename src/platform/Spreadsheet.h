@@ -30,6 +30,7 @@ QString ValidSheetName(const QString& wanted, const QStringList& taken = {});
 
 struct lxw_workbook;
 struct lxw_worksheet;
+struct lxw_format;
 
 // A new workbook written to `path`. Rows and columns count from 0. Texts are
 // always written as texts (a text starting with "=" stays a text), numbers as
@@ -52,6 +53,9 @@ public:
     void writeText(int row, int column, const QString& text);
     // A value that is not a finite number is written as its text.
     void writeNumber(int row, int column, double value);
+    // Merges columns first to last of a row into one cell holding `text`,
+    // aligned to the centre or to the left.
+    void writeMerged(int row, int firstColumn, int lastColumn, const QString& text, bool centred = true);
     // Width in characters of the standard font, as spreadsheet programs show it.
     void setColumnWidth(int firstColumn, int lastColumn, double width);
     void close();
@@ -63,6 +67,8 @@ private:
     QString mPath;
     lxw_workbook* mBook = nullptr;
     lxw_worksheet* mSheet = nullptr;
+    lxw_format* mCentred = nullptr;
+    lxw_format* mLeft = nullptr;
     QStringList mSheetNames;
 };
 

@@ -126,6 +126,21 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
     if (!MsgBox::Ask(this, GetMessage(dir.confirmMessage), title, QMessageBox::Information, QMessageBox::No))
         return;
 
+    if (mConfig.prelude) {
+        setRunning();
+        TransferResult pre;
+        {
+            BusyGuard busy(window(), {mStop});
+            pre = mConfig.prelude(direction);
+        }
+        if (pre.outcome != TransferResult::Completed) {
+            // No page was begun: the run halts at its first page.
+            pre.page = range.firstPage;
+            finish(direction, dir, pre, continuing);
+            return;
+        }
+    }
+
     PagedTransferSpec spec;
     spec.baseCmd = mConfig.baseCmd;
     spec.direction = direction;
@@ -133,7 +148,14 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
     spec.lastPage = range.lastPage;
     spec.attempts = mConfig.attempts;
     spec.clearEnd = mConfig.clearEnd;
-    spec.beforeRun = dir.beforeRun;
+    spec.skipPage = mConfig.skipPage;
+    spec.endAtEndOfRecords = mConfig.endAtEndOfRecords && direction == TransferDirection::Read;
+    spec.beforeRun = [&dir, continuing] {
+        if (!continuing && dir.beforeFreshRun)
+            dir.beforeFreshRun();
+        if (dir.beforeRun)
+            dir.beforeRun();
+    };
     spec.started = [this] { setRunning(); };
     spec.pageStarted = [this, templ](int page) {
         mStart->setText(QString::number(page + 1));
@@ -154,6 +176,12 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
         BusyGuard busy(window(), {mStop});
         result = RunPagedTransfer(spec);
     }
+    finish(direction, dir, result, continuing);
+}
+
+void ProgressFrame::finish(TransferDirection direction, const Direction& dir, TransferResult result, bool continuing)
+{
+    const QString title = GetMessage(MSG_BOX_TITLE);
     switch (result.outcome) {
     case TransferResult::PortNotOpened:
         // Nothing started; the link has reported why.

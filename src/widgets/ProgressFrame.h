@@ -22,7 +22,11 @@ public:
         int timeoutMessage = 0;                 // no reply at the last attempt
         int successMessage = 0;
         std::function<int()> captionMessage;    // progress template with "(x)"
-        std::function<void()> beforeRun;        // e.g. empty a table
+        std::function<void()> beforeRun;        // every run, once the port is open
+        // Only a fresh run (the read or update button), once the port is
+        // open: a Continue keeps what the halted run already did (e.g. a
+        // fresh read empties the table, a continued one does not).
+        std::function<void()> beforeFreshRun;
     };
     struct Config {
         int baseCmd = 0;
@@ -31,6 +35,11 @@ public:
         int attempts = 31;
         bool clearEnd = true;
         std::function<void(bool)> enableControls;
+        std::function<bool(int page)> skipPage;  // pages passed over without a request
+        bool endAtEndOfRecords = false;          // a page without records ends the run
+        // Runs after the confirmation with the frame in its running look;
+        // anything but Completed ends the run with that outcome.
+        std::function<TransferResult(TransferDirection)> prelude;
         // After a run's outcome was shown (any outcome but a refused start).
         std::function<void(TransferDirection, const TransferResult&)> finished;
     };
@@ -57,6 +66,7 @@ public:
 
 private:
     void runPages(TransferDirection direction, bool continuing);
+    void finish(TransferDirection direction, const Direction& dir, TransferResult result, bool continuing);
     void setRunning();
     void setPaused(int page);
 

@@ -92,6 +92,8 @@ private slots:
     void valueThatDoesNotFitIsRefused();
     void roundTrip_data();
     void roundTrip();
+    void pageReadAgainReplacesItsKeys_data();
+    void pageReadAgainReplacesItsKeys();
 };
 
 void TestOfferRecords::memberRecord()
@@ -333,6 +335,45 @@ void TestOfferRecords::roundTrip()
     QCOMPARE(StoreBlock(cmd, page, received(block)), QString());
     QCOMPARE(rowTexts(select), before);
     QVERIFY(BuildBlock(cmd, page) == block);
+}
+
+void TestOfferRecords::pageReadAgainReplacesItsKeys_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("members") << CMD_MEMBER << "member" << "sid";
+    QTest::newRow("bundles") << CMD_BUNDLE << "bundle" << "sid";
+    QTest::newRow("promotions") << CMD_PROMOTION << "promotion" << "address";
+}
+
+void TestOfferRecords::pageReadAgainReplacesItsKeys()
+{
+    QFETCH(int, cmd);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    setPointEn(2);
+    db::Exec("DELETE FROM " + table);
+    auto add = [&](int k, const QString& code) {
+        if (table == "member")
+            insertMember({code, "M", "", "", 1, 0, k});
+        else if (table == "bundle")
+            insertBundle(bundleRow(code, "B", 1, k));
+        else
+            insertPromotion({k, "P", code, "2009-01-01 00:00:00", "2009-01-02 00:00:00", 1, 0, "", 0});
+    };
+    add(201, "11");
+    add(203, "12");
+    const QByteArray page = BuildBlock(cmd, 2);
+    db::Exec("DELETE FROM " + table);
+    add(99, "1");    // page 1
+    add(201, "2");   // page 2, the slot the register has
+    add(240, "3");   // page 2, a key no slot reaches
+    add(300, "4");   // page 3
+    QCOMPARE(StoreBlock(cmd, 2, received(page, cmd + 2)), QString());
+    QCOMPARE(StoreBlock(cmd, 2, received(page, cmd + 2)), QString());
+    QCOMPARE(Sql(QString("SELECT group_concat(%1) FROM (SELECT %1 FROM %2 ORDER BY %1)").arg(key, table)).toString(),
+             QString("99,201,203,300"));
 }
 
 QTEST_GUILESS_MAIN(TestOfferRecords)

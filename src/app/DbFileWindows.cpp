@@ -1,6 +1,7 @@
 #include "app/DbFileWindows.h"
 
 #include "core/DbFiles.h"
+#include "core/DbUpgrade.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -82,6 +83,14 @@ void frmSelectDb::cmdSave_Click()
         return;
     try {
         SwitchDatabase(txtFileName->text());
+    } catch (const db::NewerFileError& e) {
+        LogError("frmSelectDb_cmdSave_Click", e);
+        MsgBox::Critical(this, AppMessage(MSG_DATABASE_NEWER), "Error");
+        return;
+    } catch (const db::UpgradeError& e) {
+        LogError("frmSelectDb_cmdSave_Click", e);
+        MsgBox::Critical(this, AppMessage(MSG_DATABASE_UPGRADE_FAILED), "Error");
+        return;
     } catch (const QevError& e) {
         LogError("frmSelectDb_cmdSave_Click", e);
         MsgBox::Critical(this, GetMessage(111464), "Error");
@@ -100,7 +109,8 @@ void frmBackupDb::Command1_Click()
     const QString path = FileDialog::GetSaveFileName(this, GetMessage(110052), kDbFilter);
     if (path.isEmpty())
         return;
-    if (IsOpenDatabase(path)) {
+    // SQLite deletes or rewrites the open file's journal, -wal and -shm.
+    if (IsOpenDatabase(path) || IsOpenDatabaseCompanion(path)) {
         if (gLang == LANG_SIMPLIFIED)
             MsgBox::Warning(this, QStringLiteral("数据库备份失败 ! 文件正在使用中! 请选择其他文件名!"), QStringLiteral("错误"));
         else

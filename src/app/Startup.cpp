@@ -3,6 +3,8 @@
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
 #include "core/DbFiles.h"
+#include "core/DbUpgrade.h"
+#include "core/Messages.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
@@ -14,12 +16,31 @@ void startupFailed(const QevError& e)
     LogError("Main", e);
     MsgBox::Critical(nullptr, "Data file path is failed, please check file install path!", "Error Message");
 }
+
+// The shop's file is never changed by a program that cannot read it right.
+bool openDatabase()
+{
+    try {
+        OpenProgramDatabase("qev.db");
+        return true;
+    } catch (const db::NewerFileError& e) {
+        LogError("Main", e);
+        MsgBox::Critical(nullptr, AppMessage(MSG_DATABASE_NEWER), "Error Message");
+    } catch (const db::UpgradeError& e) {
+        LogError("Main", e);
+        MsgBox::Critical(nullptr, AppMessage(MSG_DATABASE_UPGRADE_FAILED), "Error Message");
+    } catch (const QevError& e) {
+        startupFailed(e);
+    }
+    return false;
+}
 } // namespace
 
 frmMain* Main(const std::function<void(frmLogin&)>& runLogin)
 {
+    if (!openDatabase())
+        return nullptr;
     try {
-        OpenProgramDatabase("qev.db");
         LoadStartupSettings();
         if (gLoginMode == 2) {
             ApplyOemSettings();

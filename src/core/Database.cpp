@@ -23,23 +23,27 @@ const char* const kDateFormat = "yyyy-MM-dd HH:mm:ss";
     throw DbError(ok ? code : -1, text);
 }
 
+quint64 gGeneration = 0;
+
 // Files a user picks are not trusted: no schema-defined side effects, no
-// writes to the schema through the back door.
-void harden(QSqlDatabase& conn)
+// writes to the schema through the back door. The program's own schema has
+// no trigger, so in a chosen file none may run: it could change or wipe
+// rows behind every statement.
+void harden(QSqlDatabase& conn, bool chosenFile)
 {
-    QVariant h = conn.driver()->handle();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
-        sqlite3* handle = *static_cast<sqlite3* const*>(h.data());
-        if (handle) {
-            sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-            sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        }
+    if (sqlite3* handle = Handle(conn)) {
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        if (chosenFile)
+            sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     }
     QSqlQuery q(conn);
     q.exec("PRAGMA trusted_schema = OFF");
+    // Every commit reaches the disk before the register is told it is done.
+    q.exec("PRAGMA synchronous = FULL");
 }
 
-QSqlDatabase openAt(const QString& name, const QString& path)
+QSqlDatabase openAt(const QString& name, const QString& path, bool chosenFile)
 {
     QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile())
@@ -49,7 +53,7 @@ QSqlDatabase openAt(const QString& name, const QString& path)
     conn.setDatabaseName(path);
     if (!conn.open())
         throwError(conn.lastError());
-    harden(conn);
+    harden(conn, chosenFile);
     // SQLite opens anything lazily: read the schema now so that a file that
     // is not a database fails here and not at the first statement.
     QSqlQuery q(conn);
@@ -60,6 +64,28 @@ QSqlDatabase openAt(const QString& name, const QString& path)
     }
     return conn;
 }
+
+} // namespace
+
+sqlite3* Handle(const QSqlDatabase& conn)
+{
+    const QVariant h = conn.driver() ? conn.driver()->handle() : QVariant();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(h.data());
+    return nullptr;
+}
+
+QSqlDatabase OpenSide(const QString& name, const QString& path)
+{
+    return openAt(name, path, true);
+}
+
+quint64 Generation()
+{
+    return gGeneration;
+}
+
+namespace {
 
 void bindAll(QSqlQuery& q, const QVariantList& params)
 {
@@ -75,10 +101,11 @@ const QStringList& RequiredTables()
     return names;
 }
 
-void Open(const QString& path)
+void Open(const QString& path, bool chosenFile)
 {
     Close();
-    openAt(kConnName, path);
+    openAt(kConnName, path, chosenFile);
+    ++gGeneration;
 }
 
 void Close()
@@ -89,6 +116,7 @@ void Close()
             conn.close();
         }
         QSqlDatabase::removeDatabase(kConnName);
+        ++gGeneration;
     }
 }
 
@@ -165,6 +193,13 @@ void Transaction::rollback()
     Exec("RELEASE " + mName);
 }
 
+PagedRows::PagedRows(const QString& select, const QString& fromWhere, const QString& orderBy,
+                     const QVariantList& params, int pageSize)
+    : mSql(select + ' ' + fromWhere + ' ' + orderBy), mParams(params), mPageSize(pageSize > 0 ? pageSize : 1)
+{
+    mRowCount = Scalar("SELECT count(*) " + fromWhere, params).toInt();
+}
+
 PagedRows::PagedRows(const QString& sql, const QVariantList& params, int pageSize)
     : mSql(sql), mParams(params), mPageSize(pageSize > 0 ? pageSize : 1)
 {
@@ -207,7 +242,7 @@ QStringList TablesOf(const QString& path)
     int code = 0;
     {
         try {
-            QSqlDatabase conn = openAt(name, path);
+            QSqlDatabase conn = openAt(name, path, true);
             QSqlQuery check(conn);
             // A damaged file is refused before anything reads from it.
             if (!check.exec("PRAGMA quick_check(1)") || !check.next() || check.value(0).toString() != "ok") {

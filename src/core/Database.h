@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVector>
 
+struct sqlite3;
+
 // The one shared connection (gConn) and the operations every window uses.
 // Every failing statement throws DbError; values are always bound.
 namespace db {
@@ -22,9 +24,20 @@ public:
 // The tables a file must hold to be taken as a database of this program.
 const QStringList& RequiredTables();
 
+// The SQLite handle under a connection, or nullptr.
+sqlite3* Handle(const QSqlDatabase& conn);
+// Opens a connection of its own under `name` with the protections of a
+// chosen file (defensive mode, untrusted schema, no triggers). The caller
+// closes it and removes the name. Throws DbError.
+QSqlDatabase OpenSide(const QString& name, const QString& path);
+// Changes whenever the shared connection is opened or closed, so caches of
+// what a file holds can tell that the file may have changed.
+quint64 Generation();
+
 // Opens the shared connection on an existing SQLite file. Throws DbError
 // when the file is missing or is not a readable database.
-void Open(const QString& path);
+// A file the user chose runs no trigger.
+void Open(const QString& path, bool chosenFile = false);
 void Close();
 bool IsOpen();
 QSqlDatabase Connection();
@@ -55,7 +68,13 @@ private:
 // Rows of a query read a page at a time (LIMIT/OFFSET). Pages count from 1.
 class PagedRows {
 public:
-    // `sql` must not end in a LIMIT clause; it should have an ORDER BY.
+    // `select` names the columns ("SELECT a, b"), `fromWhere` the rows
+    // ("FROM plu WHERE depart = ?"), `orderBy` their order; the rows are
+    // counted with `SELECT count(*) <fromWhere>`, which needs no sort.
+    PagedRows(const QString& select, const QString& fromWhere, const QString& orderBy, const QVariantList& params,
+              int pageSize);
+    // A whole statement without LIMIT, counted as a subquery (slower on
+    // large tables: prefer the form above).
     PagedRows(const QString& sql, const QVariantList& params, int pageSize);
     int rowCount() const { return mRowCount; }
     int pageSize() const { return mPageSize; }

@@ -2,19 +2,115 @@
 
 #include "core/AppPaths.h"
 #include "core/Database.h"
+#include "core/DbUpgrade.h"
 #include "core/Globals.h"
 #include "core/Settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+#include <QUuid>
+
+#include <cerrno>
+#include <exception>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+// The program's own file keeps one sync per commit instead of the rollback
+// journal's four: a block stored from the register is as safe at commit.
+// Where the folder cannot take the -wal and -shm files the file simply
+// stays in its journal mode.
+void useWriteAheadLog()
+{
+    try {
+        db::Query("PRAGMA journal_mode = WAL");
+    } catch (const QevError&) {
+    }
+}
+
+// Opens `path` on a connection of its own, checks it whole and of this
+// program's layout, and brings it up to date. Throws; the file is left as
+// it was when anything fails.
+void inspectAndUpgrade(const QString& path)
+{
+    const QString name = "probe_" + QUuid::createUuid().toString(QUuid::Id128);
+    std::exception_ptr failure;
+    {
+        try {
+            QSqlDatabase conn = db::OpenSide(name, path);
+            try {
+                CheckDatabaseLayout(conn);
+                db::UpgradeDatabase(conn);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            conn.close();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
 
 void OpenProgramDatabase(const QString& fileName)
 {
     gDbFileName = fileName;
     gDbPath = ProgramFile(fileName);
     db::Open(gDbPath);
+    try {
+        // Upgrade first: a file that fails is left byte for byte as it was.
+        db::UpgradeDatabase(db::Connection());
+    } catch (...) {
+        db::Close();
+        throw;
+    }
+    useWriteAheadLog();
+}
+
+void CheckDatabaseLayout(const QSqlDatabase& conn)
+{
+    // A damaged index passes quick_check; a later delete through it would
+    // miss a row and leave a code twice.
+    QSqlQuery check(conn);
+    if (!check.exec("PRAGMA integrity_check(1)") || !check.next() || check.value(0).toString() != "ok")
+        throw db::DbError(-1, "The database file is damaged: " +
+                                  (check.isActive() ? check.value(0).toString() : check.lastError().text()));
+    QStringList tables;
+    for (const QString& t : conn.tables(QSql::Tables))
+        tables << t.toLower();
+    for (const QString& wanted : db::RequiredTables()) {
+        if (!tables.contains(wanted))
+            throw db::DbError(0, "The database file lacks table " + wanted + ".");
+    }
+    const auto& base = db::BaseColumns();
+    for (auto it = base.begin(); it != base.end(); ++it) {
+        if (!tables.contains(it.key()))
+            continue;
+        QStringList have;
+        QSqlQuery q(conn);
+        q.prepare("SELECT lower(name) FROM pragma_table_info(?)");
+        q.addBindValue(it.key());
+        if (!q.exec())
+            throw db::DbError(-1, q.lastError().text());
+        while (q.next())
+            have << q.value(0).toString();
+        for (const QString& column : it.value()) {
+            if (!have.contains(column))
+                throw db::DbError(0, QString("Table %1 of the database file lacks column %2.").arg(it.key(), column));
+        }
+    }
 }
 
 bool HasRequiredTables(const QString& path)
@@ -34,13 +130,12 @@ bool HasRequiredTables(const QString& path)
 
 void SwitchDatabase(const QString& path)
 {
-    if (!HasRequiredTables(path))
-        throw QevError(0, QString());
+    inspectAndUpgrade(path);
     const QString oldPath = gDbPath;
     try {
-        db::Open(path);
+        db::Open(path, true);
     } catch (...) {
-        db::Open(oldPath);
+        db::Open(oldPath, true);
         throw;
     }
     gDbPath = path;
@@ -57,34 +152,79 @@ bool IsOpenDatabase(const QString& target)
     return QDir::cleanPath(open.absoluteFilePath()) == QDir::cleanPath(other.absoluteFilePath());
 }
 
+bool IsOpenDatabaseCompanion(const QString& target)
+{
+    // Compare within the real folder of each, letter case as the disk has it.
+    const QFileInfo open(gDbPath);
+    const QFileInfo other(target);
+    const QString openDir = QFileInfo(open.absolutePath()).canonicalFilePath();
+    const QString otherDir = QFileInfo(other.absolutePath()).canonicalFilePath();
+    if (openDir.isEmpty() || openDir != otherDir)
+        return false;
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        if (other.fileName() == open.fileName() + suffix)
+            return true;
+    }
+    return false;
+}
+
 void BackupDatabase(const QString& target)
 {
     if (IsOpenDatabase(target))
         throw QevError(70, "The backup file is the open database.");
-    db::Close();
+    // SQLite deletes or rewrites these files behind the program's back.
+    if (IsOpenDatabaseCompanion(target))
+        throw QevError(70, "The backup file is named like a journal of the open database.");
+    sqlite3* source = db::Handle(db::Connection());
+    if (!source)
+        throw QevError(-1, "The database connection is closed.");
+
+    // A temporary file beside the target, renamed over it once whole, so a
+    // failed copy damages neither file.
+    const QFileInfo info(target);
+    QTemporaryFile tmp(QDir(info.absolutePath()).filePath(".qev-backup-XXXXXX"));
+    tmp.setAutoRemove(true);
+    if (!tmp.open())
+        throw QevError(75, tmp.errorString());
+    tmp.close();
+    const QByteArray tmpName = QFile::encodeName(tmp.fileName());
+
     QString error;
-    {
-        QFile source(gDbPath);
-        QSaveFile copy(target);
-        if (!source.open(QIODevice::ReadOnly)) {
-            error = source.errorString();
-        } else if (!copy.open(QIODevice::WriteOnly)) {
-            error = copy.errorString();
+    sqlite3* dest = nullptr;
+    int rc = sqlite3_open_v2(tmpName.constData(), &dest, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        // The online backup takes a consistent copy of the file as the
+        // connection sees it, the write-ahead log included.
+        sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main");
+        if (!b) {
+            rc = sqlite3_errcode(dest);
         } else {
-            while (error.isEmpty() && !source.atEnd()) {
-                const QByteArray chunk = source.read(1 << 20);
-                if (chunk.isEmpty() && source.error() != QFile::NoError)
-                    error = source.errorString();
-                else if (copy.write(chunk) != chunk.size())
-                    error = copy.errorString();
-            }
-            if (error.isEmpty() && !copy.commit())
-                error = copy.errorString();
+            rc = sqlite3_backup_step(b, -1);
+            const int done = sqlite3_backup_finish(b);
+            if (rc == SQLITE_DONE)
+                rc = done;
         }
+        // The copy stands on its own: no write-ahead log beside it.
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(dest, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     }
-    db::Open(gDbPath);
+    if (rc != SQLITE_OK)
+        error = QString::fromUtf8(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc));
+    if (sqlite3_close(dest) != SQLITE_OK && error.isEmpty())
+        error = "The backup file could not be closed.";
     if (!error.isEmpty())
         throw QevError(75, error);
+
+    // SQLite synced the copy at its commit; the rename replaces an existing
+    // file in one step.
+    if (::rename(tmpName.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
+        throw QevError(75, QString::fromLocal8Bit(std::strerror(errno)));
+    tmp.setAutoRemove(false);
+    const int dirFd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
 }
 
 void InitData()

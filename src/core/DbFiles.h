@@ -1,26 +1,38 @@
 #pragma once
+#include <QSqlDatabase>
 #include <QString>
 
 // Work on whole database files: open the program's own, switch to another,
 // back up the open one, empty the data tables. Failures throw QevError.
 
-// Opens `fileName` in the program's folder as the shared connection.
+// Opens `fileName` in the program's folder as the shared connection, in
+// write-ahead-log mode, and brings it up to date (db::UpgradeDatabase).
+// Throws db::NewerFileError for a file of a newer program, QevError when it
+// cannot be opened or upgraded; the connection is then closed.
 void OpenProgramDatabase(const QString& fileName = "qev.db");
+
+// Refuses (throws db::DbError) a file that is damaged (integrity check),
+// lacks a required table or lacks a column the program reads.
+void CheckDatabaseLayout(const QSqlDatabase& conn);
 
 // True when the file is a readable database holding every required table
 // (names compared without letter case). Throws when it cannot be read.
 bool HasRequiredTables(const QString& path);
 
 // Switches the shared connection to `path`. Refuses (throws) a file that is
-// not a database, is damaged or lacks a required table; the open database
-// then stays open.
+// not a database, is damaged, is not of this program's layout, was written
+// by a newer program (db::NewerFileError) or cannot be upgraded; the open
+// database then stays open and the chosen file as it was.
 void SwitchDatabase(const QString& path);
 
 // True when `target` names the open database file (same file on disk).
 bool IsOpenDatabase(const QString& target);
-// Copies the open database to `target` through a temporary file in the
-// target's folder, so a failed copy damages neither file. The shared
-// connection is reopened in every case.
+// True when `target` is named like the open file's journal, -wal or -shm.
+bool IsOpenDatabaseCompanion(const QString& target);
+// Copies the open database to `target` through SQLite's online backup into a
+// temporary file in the target's folder, renamed over the target once
+// whole, so a failed copy damages neither file. Refuses the open file and
+// its companions.
 void BackupDatabase(const QString& target);
 
 // Empties the ten data tables in one transaction.

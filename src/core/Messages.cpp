@@ -4,6 +4,9 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 
+#include <QHash>
+#include <sqlite3.h>
+
 QString MessageColumn(int lang)
 {
     static const char* const columns[] = {"Simplified", "Traditional", "English", "Vietnam", "Farsi", "French", "Thailand"};
@@ -30,37 +33,91 @@ QString LegendColumn(int lang)
     }
 }
 
-QString GetMessage(int number)
+namespace {
+
+struct MessageCache {
+    quint64 generation = 0;
+    int lang = 0;
+    qint64 changes = -1;
+    int oem = -1;  // -1: not read yet
+    QHash<int, QString> texts;
+};
+
+MessageCache& cache()
+{
+    static MessageCache c;
+    return c;
+}
+
+// Rows changed on the shared connection since it opened: a write to msglist
+// or info (an upgrade, a test) makes the kept texts stale.
+qint64 connectionChanges()
+{
+    if (!db::IsOpen())
+        return -1;
+    sqlite3* h = db::Handle(db::Connection());
+    return h ? sqlite3_total_changes64(h) : -1;
+}
+
+QString readMessage(int number)
 {
     QString text;
+    QSqlQuery q = db::Query("SELECT Simplified, English, " +
+                                (MessageColumn(gLang).isEmpty() ? QString("NULL") : MessageColumn(gLang)) +
+                                " FROM msglist WHERE msgid = ?",
+                            {number});
+    if (!q.next())
+        return text;
+    auto take = [&](int col) {
+        const QVariant v = q.value(col);
+        text = v.isNull() ? QString(" ") : v.toString();
+    };
+    if (!MessageColumn(gLang).isEmpty())
+        take(2);
+    if (text.trimmed().isEmpty())
+        take(1);
+    if (text.trimmed().isEmpty())
+        take(0);
+    return text;
+}
+
+} // namespace
+
+void ClearMessageCache()
+{
+    cache() = MessageCache();
+}
+
+QString GetMessage(int number)
+{
     try {
-        // Read on every call: the flag belongs to the open database file.
-        if (db::Scalar("SELECT oem FROM info LIMIT 1").toInt() == 1) {
+        MessageCache& c = cache();
+        const qint64 changes = connectionChanges();
+        if (c.generation != db::Generation() || c.lang != gLang || c.changes != changes) {
+            ClearMessageCache();
+            c.generation = db::Generation();
+            c.lang = gLang;
+            c.changes = changes;
+        }
+        // The flag belongs to the open database file.
+        if (c.oem < 0)
+            c.oem = db::Scalar("SELECT oem FROM info LIMIT 1").toInt() == 1 ? 1 : 0;
+        if (c.oem == 1) {
             if (number == MSG_MAIN_TITLE)
                 number = MSG_OEM_TITLE;
             else if (number == MSG_MAIN_STATUS)
                 number = MSG_OEM_STATUS;
         }
-        QSqlQuery q = db::Query("SELECT Simplified, English, " +
-                                    (MessageColumn(gLang).isEmpty() ? QString("NULL") : MessageColumn(gLang)) +
-                                    " FROM msglist WHERE msgid = ?",
-                                {number});
-        if (!q.next())
-            return text;
-        auto take = [&](int col) {
-            const QVariant v = q.value(col);
-            text = v.isNull() ? QString(" ") : v.toString();
-        };
-        if (!MessageColumn(gLang).isEmpty())
-            take(2);
-        if (text.trimmed().isEmpty())
-            take(1);
-        if (text.trimmed().isEmpty())
-            take(0);
+        const auto it = c.texts.constFind(number);
+        if (it != c.texts.constEnd())
+            return *it;
+        const QString text = readMessage(number);
+        c.texts.insert(number, text);
+        return text;
     } catch (const QevError& e) {
         LogError("GlobalFunc_GetMessage", e);
     }
-    return text;
+    return {};
 }
 
 QString AppMessage(int number)
@@ -77,6 +134,12 @@ QString AppMessage(int number)
         return QStringLiteral("The register answered the read request without sending any data; nothing was read.");
     case MSG_DATA_ANSWERED_TO_SEND:
         return QStringLiteral("The register answered with data instead of accepting what was sent; the data was not stored.");
+    case MSG_DATABASE_NEWER:
+        return QStringLiteral("This database file was made by a newer version of the program and cannot be used by "
+                              "this one. Please update the program or choose another file.");
+    case MSG_DATABASE_UPGRADE_FAILED:
+        return QStringLiteral("The database file could not be brought up to date for this program; it was left as it "
+                              "was. See qev.log for details.");
     case MSG_PAGE_NOT_ON_REGISTER:
         return QStringLiteral("The register has only %1 PLU pages; this item lies on page %2 and cannot be sent to it.");
     case MSG_TRANSFER_ATTEMPT:

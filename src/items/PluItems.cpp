@@ -50,7 +50,7 @@ PluListPage ReadPluPage(const QString& nodeKey, const QString& pluId, const QStr
                         const QString& nPage, int curPage)
 {
     static const QString columns =
-        "SELECT id, name, price, depart, safestock, stockvalue, a0, memberprice, AveragePrice FROM plu ";
+        "SELECT id, name, price, depart, safestock, stockvalue, a0, memberprice, AveragePrice";
     QString where;
     QVariantList params;
     if (nodeKey == "root") {
@@ -69,7 +69,7 @@ PluListPage ReadPluPage(const QString& nodeKey, const QString& pluId, const QStr
     }
     PluListPage result;
     result.changed = true;
-    db::PagedRows rows(columns + where + "ORDER BY id, rowid", params, PLU_PAGE_SIZE);
+    db::PagedRows rows(columns, "FROM plu " + where, "ORDER BY id, rowid", params, PLU_PAGE_SIZE);
     if (rows.rowCount() == 0)
         return result;
     result.pageCount = rows.pageCount();

@@ -51,12 +51,13 @@ void writeValue(XlsxWriter& w, int row, int column, const QVariant& v)
 
 void writePluSheet(const QString& path, const std::function<void(int, int)>& progress)
 {
-    XlsxWriter w(path);
+    // Row by row: 100,000 items would otherwise hold every cell in memory.
+    XlsxWriter w(path, XlsxWriter::Mode::RowByRow);
     w.addSheet("PLU");
-    for (int c = 0; c < kColumns; ++c)
-        w.writeText(0, c, GetMessage(kTitleMsg[c]));
     w.setColumnWidth(ColId, ColId, 20);
     w.setColumnWidth(ColName, ColA0, 18);
+    for (int c = 0; c < kColumns; ++c)
+        w.writeText(0, c, GetMessage(kTitleMsg[c]));
 
     const int total = db::Scalar("SELECT count(*) FROM plu").toInt();
     if (progress)
@@ -276,7 +277,15 @@ PluImportResult ImportPluSheet(const QString& path, const PluImportProgress& pro
     // The title row, the allowed rows and one more to see that there are more.
     limits.maxRows = 1 + PLU_IMPORT_MAX_ROWS + 1;
     limits.maxColumns = kColumns;
-    const SheetData sheet = ReadFirstSheet(path, limits);
+    // A sheet too long is refused as it streams by, before its texts are
+    // unpacked and kept.
+    limits.maxLeadingRows = 1 + PLU_IMPORT_MAX_ROWS;
+    SheetData sheet;
+    try {
+        sheet = ReadFirstSheet(path, limits);
+    } catch (const SheetTooManyRows&) {
+        return PluImportResult::TooManyRows;
+    }
 
     const int dataRows = PluSheetDataRows(sheet);
     if (dataRows > PLU_IMPORT_MAX_ROWS)

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 #include <QXmlStreamReader>
+
+#include <functional>
 #include <cmath>
 #include <memory>
 #include <sys/resource.h>
@@ -87,10 +89,12 @@ QString protectEscapes(const QString& text)
 
 } // namespace
 
-XlsxWriter::XlsxWriter(const QString& path)
+XlsxWriter::XlsxWriter(const QString& path, Mode mode)
     : mPath(path)
 {
-    mBook = workbook_new(QFile::encodeName(path).constData());
+    lxw_workbook_options options{};
+    options.constant_memory = mode == Mode::RowByRow ? LXW_TRUE : LXW_FALSE;
+    mBook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!mBook)
         throw SheetError("Cannot create the workbook " + path);
 }
@@ -369,28 +373,47 @@ QString unescapeText(const QString& s)
 }
 
 // A text between two tags longer than any cell could need, refused before
-// the XML reader gathers it into one piece of memory.
-void checkTextRuns(const QByteArray& data, const QString& name)
-{
-    // An entity such as &#x10FFFF; takes ten bytes for one character.
-    constexpr qsizetype kMaxRun = 10 * 7 * qsizetype(kMaxCellTextChars);
-    const char* p = data.constData();
-    const char* end = p + data.size();
-    while (p < end) {
-        const char* lt = static_cast<const char*>(memchr(p, '<', size_t(end - p)));
-        const char* stop = lt ? lt : end;
-        if (stop - p > kMaxRun)
-            throw SheetError(QString("The workbook part %1 holds a text longer than a cell may hold (%2 characters)")
-                                 .arg(name)
-                                 .arg(kMaxCellTextChars));
-        if (!lt)
-            break;
-        const char* gt = static_cast<const char*>(memchr(lt, '>', size_t(end - lt)));
-        if (!gt)
-            break;
-        p = gt + 1;
+// the XML reader gathers it into one piece of memory. Fed the part's bytes
+// in order, a chunk at a time.
+class TextRunGuard {
+public:
+    explicit TextRunGuard(const QString& name)
+        : mName(name)
+    {
     }
-}
+    void feed(const char* p, qsizetype n)
+    {
+        // An entity such as &#x10FFFF; takes ten bytes for one character.
+        constexpr qsizetype kMaxRun = 10 * 7 * qsizetype(kMaxCellTextChars);
+        const char* end = p + n;
+        while (p < end) {
+            if (mInTag) {
+                const char* gt = static_cast<const char*>(memchr(p, '>', size_t(end - p)));
+                if (!gt)
+                    return;
+                mInTag = false;
+                mRun = 0;
+                p = gt + 1;
+                continue;
+            }
+            const char* lt = static_cast<const char*>(memchr(p, '<', size_t(end - p)));
+            mRun += (lt ? lt : end) - p;
+            if (mRun > kMaxRun)
+                throw SheetError(QString("The workbook part %1 holds a text longer than a cell may hold (%2 characters)")
+                                     .arg(mName)
+                                     .arg(kMaxCellTextChars));
+            if (!lt)
+                return;
+            mInTag = true;
+            p = lt + 1;
+        }
+    }
+
+private:
+    QString mName;
+    qsizetype mRun = 0;
+    bool mInTag = false;
+};
 
 class ZipArchive {
 public:
@@ -441,8 +464,39 @@ public:
                                      .arg(mMaxPartBytes / (1024 * 1024)));
             data.append(buffer, static_cast<int>(n));
         }
-        checkTextRuns(data, name);
+        TextRunGuard(name).feed(data.constData(), data.size());
         return data;
+    }
+
+    // Hands a part's bytes to `take` a chunk at a time until it returns
+    // false or the part ends; the size limit holds as for read().
+    void stream(const QString& name, const std::function<bool(const QByteArray&)>& take) const
+    {
+        const zip_int64_t index = zip_name_locate(mZip, name.toUtf8().constData(), ZIP_FL_NOCASE);
+        if (index < 0)
+            throw damaged("part " + name + " is missing");
+        zip_file_t* f = zip_fopen_index(mZip, static_cast<zip_uint64_t>(index), 0);
+        if (!f)
+            throw damaged("part " + name + ": " + QString::fromUtf8(zip_strerror(mZip)));
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(f, zip_fclose);
+        char buffer[65536];
+        qint64 total = 0;
+        TextRunGuard guard(name);
+        for (;;) {
+            const zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
+            if (n < 0)
+                throw damaged("part " + name + ": " + QString::fromUtf8(zip_file_strerror(f)));
+            if (n == 0)
+                return;
+            total += n;
+            if (total > mMaxPartBytes)
+                throw SheetError(QString("The workbook part %1 is larger than %2 MiB unpacked")
+                                     .arg(name)
+                                     .arg(mMaxPartBytes / (1024 * 1024)));
+            guard.feed(buffer, n);
+            if (!take(QByteArray::fromRawData(buffer, static_cast<int>(n))))
+                return;
+        }
     }
 
 private:
@@ -853,6 +907,58 @@ CellStyles readStyles(const ZipArchive& zip, const QString& partName)
     return styles;
 }
 
+// Streams the sheet and refuses it once its first column has been filled
+// from row 1 down past `maxRows`; keeps nothing but a few counters.
+void refuseLongFirstColumn(const ZipArchive& zip, const QString& partName, int maxRows)
+{
+    QXmlStreamReader x;
+    int row = 0;          // current row, from 1
+    int filledTo = 0;     // rows 1..filledTo have a first-column value
+    int column = 0;        // current cell's column, from 1
+    bool inFirst = false;  // inside a cell of column A
+    zip.stream(partName, [&](const QByteArray& chunk) {
+        x.addData(chunk);
+        while (!x.atEnd()) {
+            const auto t = x.readNext();
+            if (t == QXmlStreamReader::DTD)
+                throw SheetError("The workbook part " + partName + " declares a document type; it is not read");
+            if (t == QXmlStreamReader::Invalid) {
+                if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                    return true;  // wants the next chunk
+                throw damaged(partName + ": " + x.errorString());
+            }
+            if (t == QXmlStreamReader::StartElement) {
+                const auto name = x.name();
+                if (name == QLatin1String("row")) {
+                    const auto r = x.attributes().value(QLatin1String("r"));
+                    row = r.isEmpty() ? row + 1 : r.toInt();
+                    column = 0;
+                    if (row != filledTo + 1)
+                        return false;  // a row without a value in column A lies before it
+                } else if (name == QLatin1String("c")) {
+                    const auto ref = x.attributes().value(QLatin1String("r"));
+                    column = ref.isEmpty() ? column + 1 : columnOfReference(ref.toString());
+                    inFirst = column == 1;
+                } else if (inFirst && (name == QLatin1String("v") || name == QLatin1String("t"))) {
+                    const QString text = x.readElementText(QXmlStreamReader::IncludeChildElements);
+                    if (!text.trimmed().isEmpty() && filledTo < row)
+                        filledTo = row;
+                    if (filledTo > maxRows)
+                        throw SheetTooManyRows(QString("The worksheet holds more than %1 rows").arg(maxRows));
+                }
+            } else if (t == QXmlStreamReader::EndElement) {
+                if (x.name() == QLatin1String("c"))
+                    inFirst = false;
+                else if (x.name() == QLatin1String("row") && filledTo < row)
+                    return false;  // a row without a first-column value ends the count
+                else if (x.name() == QLatin1String("sheetData"))
+                    return false;
+            }
+        }
+        return true;
+    });
+}
+
 SheetData readXlsx(const QString& path, const SheetLimits& limits)
 {
     ZipArchive zip(path, limits.maxPartBytes);
@@ -887,6 +993,8 @@ SheetData readXlsx(const QString& path, const SheetLimits& limits)
     if (sheetPart.isEmpty())
         throw SheetError("The workbook holds no worksheet");
 
+    if (limits.maxLeadingRows > 0)
+        refuseLongFirstColumn(zip, sheetPart, limits.maxLeadingRows);
     QVector<QString> shared;
     if (const Relationship* strings = findByType(rels, "/sharedStrings")) {
         if (zip.has(strings->target))

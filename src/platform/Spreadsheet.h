@@ -17,6 +17,12 @@ public:
     }
 };
 
+// A worksheet whose first column runs on past SheetLimits::maxLeadingRows.
+class SheetTooManyRows : public SheetError {
+public:
+    using SheetError::SheetError;
+};
+
 // A name that spreadsheet programs accept for a worksheet: at most 31
 // characters, none of []:*?/\ or control characters, no apostrophe at either
 // end, not empty, and not one of `taken` (letter case ignored).
@@ -31,7 +37,11 @@ struct lxw_worksheet;
 // SheetError.
 class XlsxWriter {
 public:
-    explicit XlsxWriter(const QString& path);
+    // RowByRow keeps only the current row in memory (libxlsxwriter's
+    // constant-memory mode): rows must then be written in ascending order,
+    // cells of a row in any order, and column widths set before the rows.
+    enum class Mode { Normal, RowByRow };
+    explicit XlsxWriter(const QString& path, Mode mode = Mode::Normal);
     ~XlsxWriter();
     XlsxWriter(const XlsxWriter&) = delete;
     XlsxWriter& operator=(const XlsxWriter&) = delete;
@@ -97,6 +107,11 @@ struct SheetLimits {
     qint64 maxPartBytes = 64LL * 1024 * 1024;  // unpacked size of each part read
     int maxSharedStrings = 1000000;
     qint64 maxCells = 4000000;
+    // When above 0: an .xlsx sheet whose first column is filled without a
+    // gap from row 1 down past this row is refused (SheetTooManyRows) while
+    // the sheet streams by, before shared strings or cells are kept. A cell
+    // that refers to a shared string counts as filled.
+    int maxLeadingRows = 0;
 };
 
 // The text of a number in a date or time format (built-in format `formatId`

@@ -99,6 +99,7 @@ private slots:
     void importKeysAndDuplicates();
     void importStopsAtBlankCode();
     void importRowLimit();
+    void longSheetRefusedBeforeItsTexts();
     void importRollsBackOnFailure();
     void importOtherFiles();
     void importFormulaCellsAlikeInBothFormats();
@@ -525,6 +526,32 @@ void TstPluSheet::importRowLimit()
     QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), PLU_IMPORT_MAX_ROWS);
     // 64 keys per page: the last item sits in slot 63 of page 159.
     QCOMPARE(Sql("SELECT max(sid) FROM plu").toInt(), 15963);
+}
+
+void TstPluSheet::longSheetRefusedBeforeItsTexts()
+{
+    TestEnv env;
+    QTemporaryDir dir;
+    // 20,000 rows whose codes are shared strings; the shared-string part
+    // breaks off after its first text, so reading it fails: a refusal that
+    // comes first never unpacked it.
+    QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Code</t></is></c></row>";
+    for (int r = 2; r <= 20000; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c></row>";
+    const QByteArray brokenStrings =
+        "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<si><t>6901</t></si><si><t>";
+    const QString path = dir.filePath("long.xlsx");
+    WriteZip(path, XlsxPackage(SheetXml(rows), brokenStrings));
+    QCOMPARE(ImportPluSheet(path), PluImportResult::TooManyRows);
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
+
+    // Rows after a gap in column A do not count: the same rows, the third
+    // one without a code, are read as before (here: the text part is read
+    // and found damaged).
+    rows.replace("<row r=\"3\"><c r=\"A3\" t=\"s\"><v>0</v></c></row>", "<row r=\"3\"></row>");
+    WriteZip(path, XlsxPackage(SheetXml(rows), brokenStrings));
+    QVERIFY_THROWS_EXCEPTION(SheetError, ImportPluSheet(path));
 }
 
 void TstPluSheet::importRollsBackOnFailure()

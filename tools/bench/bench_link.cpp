@@ -1,8 +1,13 @@
 // Times the PLU and sales-journal pages of a full register: 160 PLU pages
 // of 64 items and 768 journal pages of 128 lines, built for sending, read
 // from the simulated register over a pseudo-terminal at the 115200 setting,
-// and decoded and stored, into a fresh copy of qev.db. Elapsed time includes
-// the disk's flush at each block's commit; processor time does not.
+// and decoded and stored, into a fresh copy of qev.db opened as the program
+// opens its own. Elapsed time includes the disk's flush at each block's
+// commit; processor time does not. Then reads both again through the
+// simulator paced at the baud rate (10 bits a byte) and reports the share of
+// the line's rate the reads reach.
+//   qev_bench_link [--dir FOLDER] [--baud N] [--no-paced] [--pragma SQL]...
+// FOLDER (default: beside the program) should be on the disk to measure.
 #include "SimRegister.h"
 
 #include "core/AppPaths.h"
@@ -21,7 +26,9 @@
 #include <QSerialPort>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <sys/vfs.h>
 #include <ctime>
 
 namespace {
@@ -79,9 +86,31 @@ struct Timing {
     double buildMs = 0;
     double buildCpuMs = 0;
     double lineMs = 0;
+    double lineMedianMs = 0;
     double storeMs = 0;
+    double storeMedianMs = 0;
     double storeCpuMs = 0;
 };
+
+double median(QVector<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+QString fsKind(const QString& path)
+{
+    struct statfs st;
+    if (::statfs(QFile::encodeName(path).constData(), &st) != 0)
+        return "unknown";
+    if (st.f_type == 0x01021994)
+        return "tmpfs";
+    if (st.f_type == 0x858458f6)
+        return "ramfs";
+    return QString("disk, filesystem 0x%1").arg(qulonglong(st.f_type), 0, 16);
+}
 
 // Processor time of this process in milliseconds (waits for the disk excluded).
 double cpuMs()
@@ -90,6 +119,8 @@ double cpuMs()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
+
+double readOverLine(int base, int pages, QVector<double>* each);
 
 Timing run(SimRegister& sim, int base, int pages)
 {
@@ -108,29 +139,71 @@ Timing run(SimRegister& sim, int base, int pages)
 
     // Read every page over the line into emptied tables.
     db::Exec(base == CMD_PLU ? "DELETE FROM plu" : "DELETE FROM plurecord");
+    QVector<double> each;
+    t.lineMs = readOverLine(base, pages, &each);
+    t.lineMedianMs = median(each);
+
+    // Decoding and storing alone, the same pages again.
+    each.clear();
+    clock.restart();
+    cpu = cpuMs();
+    for (int page = 0; page < pages; ++page) {
+        QElapsedTimer one;
+        one.start();
+        const QString text = StoreBlock(base, page, withChecksum(blocks[page], base + page));
+        if (!text.isEmpty())
+            fail(text);
+        each << one.nsecsElapsed() / 1e6;
+    }
+    t.storeMs = clock.nsecsElapsed() / 1e6 / pages;
+    t.storeMedianMs = median(each);
+    t.storeCpuMs = (cpuMs() - cpu) / pages;
+    return t;
+}
+
+// Reads the pages over the line as a read window does (request, wait,
+// decode, store); the mean time per page, each page's time in `each`.
+double readOverLine(int base, int pages, QVector<double>* each)
+{
     if (!InitComm(MSComm1()))
         fail("cannot open the port");
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     for (int page = 0; page < pages; ++page) {
+        QElapsedTimer one;
+        one.start();
         SetTransferState(1, base, page, true);
         SendRequest(MSComm1());
         if (WaitReply() || !gErr.isEmpty())
             fail(QString("page %1 of 0x%2: %3").arg(page).arg(base, 0, 16).arg(gErr.isEmpty() ? "no reply" : gErr));
+        each->push_back(one.nsecsElapsed() / 1e6);
     }
-    t.lineMs = clock.nsecsElapsed() / 1e6 / pages;
+    const double ms = clock.nsecsElapsed() / 1e6 / pages;
     CloseComm(MSComm1());
+    return ms;
+}
 
-    // Decoding and storing alone, the same pages again.
-    clock.restart();
-    cpu = cpuMs();
-    for (int page = 0; page < pages; ++page) {
-        const QString text = StoreBlock(base, page, withChecksum(blocks[page], base + page));
-        if (!text.isEmpty())
-            fail(text);
-    }
-    t.storeMs = clock.nsecsElapsed() / 1e6 / pages;
-    t.storeCpuMs = (cpuMs() - cpu) / pages;
-    return t;
+struct Paced {
+    double lineMs = 0;    // a page's request and reply on the line
+    double medianMs = 0;  // a page read, at the median
+    double share = 0;     // line time / elapsed, at the median page
+    double overall = 0;   // line time / elapsed, all pages together
+};
+
+Paced runPaced(SimRegister& sim, int base, int pages, int baud)
+{
+    db::Exec(base == CMD_PLU ? "DELETE FROM plu" : "DELETE FROM plurecord");
+    sim.setPace(baud);
+    QVector<double> each;
+    const double mean = readOverLine(base, pages, &each);
+    sim.setPace(0);
+    Paced p;
+    // A 5-byte request and a 4102-byte reply, 10 bits a byte.
+    p.lineMs = (5 + 4102) * 10 * 1000.0 / baud;
+    p.medianMs = median(each);
+    p.share = p.lineMs / p.medianMs;
+    p.overall = p.lineMs / mean;
+    return p;
 }
 
 } // namespace
@@ -138,21 +211,39 @@ Timing run(SimRegister& sim, int base, int pages)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
+    const QStringList args = app.arguments();
+    QString folder = QCoreApplication::applicationDirPath();
+    int baud = 115200;
+    bool paced = true;
+    QStringList pragmas;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--dir" && i + 1 < args.size())
+            folder = args[++i];
+        else if (args[i] == "--baud" && i + 1 < args.size())
+            baud = args[++i].toInt();
+        else if (args[i] == "--no-paced")
+            paced = false;
+        else if (args[i] == "--pragma" && i + 1 < args.size())
+            pragmas << args[++i];  // e.g. "PRAGMA journal_mode=DELETE" to compare settings
+        else
+            fail("usage: qev_bench_link [--dir FOLDER] [--baud N] [--no-paced] [--pragma SQL]...");
+    }
+    if (baud <= 0)
+        fail("bad --baud");
+    QTemporaryDir dir(QDir(folder).filePath("qev-bench-XXXXXX"));
     if (!dir.isValid())
-        fail("no temporary folder");
+        fail("no temporary folder in " + folder);
     const QString built = QStringLiteral(QEV_SEED_DB);
     if (!QFile::copy(built, QDir(dir.path()).filePath("qev.db")))
         fail("cannot copy " + built);
     QFile(QDir(dir.path()).filePath("qev.db")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     SetProgramDir(dir.path());
     OpenProgramDatabase("qev.db");
-    // --pragma "PRAGMA journal_mode=WAL" and the like, to compare settings.
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i) {
-        if (args[i] == "--pragma")
-            db::Query(args[++i]);
-    }
+    for (const QString& sql : pragmas)
+        db::Query(sql);
+    std::printf("database in %s (%s), journal mode %s, synchronous %d\n", qPrintable(dir.path()),
+                qPrintable(fsKind(dir.path())), qPrintable(db::Scalar("PRAGMA journal_mode").toString()),
+                db::Scalar("PRAGMA synchronous").toInt());
 
     SimRegister sim;
     if (!sim.start())
@@ -173,14 +264,31 @@ int main(int argc, char** argv)
     if (pluRows != kPluPages * 64 || lines != kJournalPages * 128)
         fail(QString("read back %1 PLU items and %2 journal lines").arg(pluRows).arg(lines));
 
-    std::printf("per page, ms (elapsed / processor)  %16s %18s %20s\n", "build", "decode+store", "read over the line");
+    std::printf("per page, ms (mean elapsed / processor)  %14s %28s %26s\n", "build", "decode+store (median)",
+                "read, unpaced (median)");
     const auto line = [](const char* what, const Timing& t) {
-        std::printf("%-35s %8.3f / %6.3f %9.3f / %6.3f %20.3f\n", what, t.buildMs, t.buildCpuMs, t.storeMs,
-                    t.storeCpuMs, t.lineMs);
+        std::printf("%-40s %7.3f / %6.3f %9.3f / %6.3f (%6.3f) %14.3f (%6.3f)\n", what, t.buildMs, t.buildCpuMs,
+                    t.storeMs, t.storeCpuMs, t.storeMedianMs, t.lineMs, t.lineMedianMs);
     };
     line("PLU, 160 pages of 64 items", plu);
     line("journal, 768 pages of 128 lines", journal);
     std::printf("goal: at most 5 ms per page for build and for decode+store\n");
+    std::fflush(stdout);
+
+    if (paced) {
+        std::printf("\nthrough the simulator paced at %d baud (10 bits a byte):\n", baud);
+        std::fflush(stdout);
+        const Paced p = runPaced(sim, CMD_PLU, kPluPages, baud);
+        const Paced j = runPaced(sim, CMD_JOURNAL, kJournalPages, baud);
+        std::printf("%-34s %12s %14s %14s %12s\n", "", "line ms/page", "median ms/page", "median share", "overall");
+        const auto show = [](const char* what, const Paced& r) {
+            std::printf("%-34s %12.2f %14.2f %13.2f%% %11.2f%%\n", what, r.lineMs, r.medianMs, r.share * 100,
+                        r.overall * 100);
+        };
+        show("PLU read, 160 pages", p);
+        show("journal read, 768 pages", j);
+        std::printf("goal: at least 99%% of line rate at the median\n");
+    }
     sim.stop();
     db::Close();
     return 0;

@@ -127,19 +127,25 @@ void SimRegister::serve()
     char buf[8192];
     bool blocked = false;
     for (;;) {
-        int timeout = -1;
+        // No time-out while nothing is queued; else exactly until the next
+        // chunk is due (to the nanosecond: whole milliseconds would round a
+        // wait of 0.7 ms down to a busy poll).
+        timespec wait{};
+        bool indefinite = true;
         {
             std::lock_guard<std::mutex> lock(mMutex);
             if (!mRunning)
                 return;
             if (!mOut.empty() && !blocked) {
-                const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    mOut.front().due - Clock::now());
-                timeout = int(std::max<std::chrono::milliseconds::rep>(0, wait.count()));
+                const auto ns = std::max<std::chrono::nanoseconds::rep>(
+                    0, std::chrono::duration_cast<std::chrono::nanoseconds>(mOut.front().due - Clock::now()).count());
+                wait.tv_sec = time_t(ns / 1000000000);
+                wait.tv_nsec = long(ns % 1000000000);
+                indefinite = false;
             }
         }
         pollfd fds[2] = {{mMaster, short(POLLIN | (blocked ? POLLOUT : 0)), 0}, {mWakePipe[0], POLLIN, 0}};
-        if (::poll(fds, 2, timeout) < 0 && errno != EINTR)
+        if (::ppoll(fds, 2, indefinite ? nullptr : &wait, nullptr) < 0 && errno != EINTR)
             return;
         if (fds[1].revents & POLLIN) {
             while (::read(mWakePipe[0], buf, sizeof buf) > 0) {
@@ -188,6 +194,43 @@ void SimRegister::queue(Clock::time_point due, const QByteArray& bytes)
     mOut.push_back({due, bytes});
 }
 
+SimRegister::Clock::duration SimRegister::lineTime(qint64 bytes) const
+{
+    if (mPace <= 0)
+        return Clock::duration::zero();
+    // 8 data bits, a start and a stop bit.
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(bytes * 10 * 1000000000LL / mPace));
+}
+
+void SimRegister::queueOnLine(Clock::time_point start, const QByteArray& bytes)
+{
+    if (mPace <= 0) {
+        queue(start, bytes);
+        return;
+    }
+    // The line is busy until the last queued byte is out.
+    if (!mOut.empty())
+        start = std::max(start, mOut.back().due);
+    // Chunks of about a millisecond, each due when its last byte has left.
+    const int chunk = std::max(1, mPace / 10 / 1000);
+    for (int i = 0; i < bytes.size(); i += chunk) {
+        const int n = std::min(chunk, int(bytes.size()) - i);
+        queue(start + lineTime(i + n), bytes.mid(i, n));
+    }
+}
+
+void SimRegister::setPace(int baud)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mPace = std::max(0, baud);
+}
+
+int SimRegister::pace() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mPace;
+}
+
 void SimRegister::send(const QByteArray& bytes)
 {
     {
@@ -224,6 +267,9 @@ void SimRegister::handleInput()
         mPending.remove(0, need);
         mFrames.append(frame);
         mLastCode = type == 0x0B ? 0 : frameCode(frame);
+        // On a paced line the register answers once the whole request has
+        // come over it.
+        mReplyAfter = Clock::now() + lineTime(need);
 
         if (type == 0x08) {
             const int code = frameCode(frame);
@@ -265,12 +311,12 @@ void SimRegister::handleInput()
 
 void SimRegister::reply(QByteArray bytes, bool isData)
 {
-    const auto now = Clock::now();
+    const auto now = std::max(Clock::now(), mReplyAfter);
     ++mReplies;
     if (mGoodReplies > 0 || mFault == Fault::None) {
         if (mGoodReplies > 0)
             --mGoodReplies;
-        queue(now, bytes);
+        queueOnLine(now, bytes);
         return;
     }
     switch (mFault) {
@@ -279,7 +325,7 @@ void SimRegister::reply(QByteArray bytes, bool isData)
     case Fault::Silent:
         return;
     case Fault::Late:
-        queue(now + std::chrono::milliseconds(mFaultArg), bytes);
+        queueOnLine(now + std::chrono::milliseconds(mFaultArg), bytes);
         return;
     case Fault::WrongChecksum:
         if (isData)

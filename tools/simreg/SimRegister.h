@@ -61,6 +61,12 @@ public:
     // Misbehaves on every reply after the next `goodReplies` good ones,
     // until told otherwise.
     void setFault(Fault fault, int arg = 0, int goodReplies = 0);
+    // Paced mode: the line carries `baud` bits a second, 10 bits a byte, in
+    // both directions (a reply starts once the request has come over the
+    // line and leaves in chunks of about a millisecond). 0: no pacing.
+    void setPace(int baud);
+    int pace() const;
+
     // Status types of the acknowledgements (the register sends 0x02 for a
     // data block and 0x0B for the clock).
     void setAcks(int dataAck, int clockAck);
@@ -97,6 +103,8 @@ private:
     void handleInput();  // with mMutex held
     void reply(QByteArray bytes, bool isData);  // with mMutex held
     void queue(Clock::time_point due, const QByteArray& bytes);  // with mMutex held
+    void queueOnLine(Clock::time_point start, const QByteArray& bytes);  // with mMutex held
+    Clock::duration lineTime(qint64 bytes) const;  // with mMutex held
     bool flushOutput();  // with mMutex held; false while the pty is full
     void wake();
     void log(const QString& text);
@@ -124,5 +132,7 @@ private:
     int mReplies = 0;
     int mDataAck = 0x02;
     int mClockAck = 0x0B;
+    int mPace = 0;
+    Clock::time_point mReplyAfter{};
     std::function<void(const QString&)> mLogger;
 };

@@ -7,16 +7,18 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 void usage()
 {
-    std::printf("usage: qev-simreg [--silent] [FOLDER]\n"
+    std::printf("usage: qev-simreg [--silent] [--pace BAUD] [FOLDER]\n"
                 "  FOLDER  block image: <code>.bin files of 4096 bytes (e.g. 1060.bin);\n"
                 "          read at start when it exists, written when the simulator ends\n"
-                "  --silent  answer nothing (to try the program's time-outs)\n");
+                "  --silent  answer nothing (to try the program's time-outs)\n"
+                "  --pace BAUD  send and take bytes at BAUD bits a second (10 bits a byte), as a real line\n");
 }
 
 } // namespace
@@ -25,9 +27,16 @@ int main(int argc, char** argv)
 {
     QString folder;
     bool silent = false;
+    int pace = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--silent") == 0) {
             silent = true;
+        } else if (std::strcmp(argv[i], "--pace") == 0 && i + 1 < argc) {
+            pace = std::atoi(argv[++i]);
+            if (pace <= 0) {
+                usage();
+                return 2;
+            }
         } else if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
             usage();
             return 0;
@@ -55,6 +64,7 @@ int main(int argc, char** argv)
     }
     if (silent)
         sim.setFault(SimRegister::Fault::Silent);
+    sim.setPace(pace);
     sim.setLogger([](const QString& text) {
         std::printf("%s\n", qPrintable(text));
         std::fflush(stdout);

@@ -1,0 +1,289 @@
+#include "core/DbUpgrade.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <sqlite3.h>
+
+namespace db {
+namespace {
+
+// The upgrade steps, in order. A step's number is the schema version a file
+// has once it ran; append new steps at the end and never change one that has
+// shipped (db/README.md). A step may hold several statements separated by
+// semicolons. Views and the text catalogues need no step: every upgrade
+// replaces them with the shipped ones.
+struct Step {
+    int version;
+    const char* sql;
+};
+const Step kSteps[] = {
+    // What the views and catalogues of the file were made from.
+    {1, "CREATE TABLE IF NOT EXISTS catalogue_stamp (stamp TEXT)"},
+    // The PLU tree's department nodes list one department in code order.
+    {2, "CREATE INDEX IF NOT EXISTS plu_depart_id ON plu (depart, id)"},
+};
+
+QByteArray resource(const QString& name)
+{
+    QFile f(":/db/" + name);
+    if (!f.open(QIODevice::ReadOnly))
+        throw DbError(-1, "The program lacks its database file " + name + ".");
+    return f.readAll();
+}
+
+// Statements of a script: comment lines dropped, split at semicolons.
+QStringList statements(const QString& script)
+{
+    QStringList lines;
+    for (const QString& line : script.split('\n')) {
+        if (!line.trimmed().startsWith("--"))
+            lines << line;
+    }
+    QStringList out;
+    for (const QString& stmt : lines.join('\n').split(';')) {
+        if (!stmt.trimmed().isEmpty())
+            out << stmt.trimmed();
+    }
+    return out;
+}
+
+void exec(const QSqlDatabase& conn, const QString& sql, const QVariantList& params = {})
+{
+    QSqlQuery q(conn);
+    if (!q.prepare(sql))
+        throw DbError(-1, q.lastError().text() + " [" + sql.simplified().left(200) + "]");
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params[i]);
+    if (!q.exec())
+        throw DbError(-1, q.lastError().text() + " [" + sql.simplified().left(200) + "]");
+}
+
+void runScript(const QSqlDatabase& conn, const QString& script)
+{
+    for (const QString& stmt : statements(script))
+        exec(conn, stmt);
+}
+
+// A text catalogue: the header names the columns, one row a line.
+struct Catalogue {
+    QStringList header;
+    QVector<QStringList> rows;
+};
+
+Catalogue readTsv(const QString& name)
+{
+    Catalogue c;
+    QStringList lines = QString::fromUtf8(resource(name)).split('\n');
+    if (lines.isEmpty())
+        throw DbError(-1, name + " is empty.");
+    c.header = lines.takeFirst().trimmed().split('\t');
+    int lineNo = 1;
+    for (QString line : lines) {
+        ++lineNo;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        QStringList cells = line.split('\t');
+        if (cells.size() != c.header.size())
+            throw DbError(-1, QString("%1:%2: %3 fields, expected %4").arg(name).arg(lineNo).arg(cells.size()).arg(c.header.size()));
+        c.rows.push_back(cells);
+    }
+    return c;
+}
+
+void loadCatalogue(const QSqlDatabase& conn, const QString& table, const QString& file)
+{
+    const Catalogue c = readTsv(file);
+    exec(conn, "DELETE FROM " + table);
+    QStringList quoted;
+    QStringList marks;
+    for (const QString& h : c.header) {
+        quoted << '"' + h + '"';
+        marks << "?";
+    }
+    QSqlQuery q(conn);
+    const QString sql = QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, quoted.join(','), marks.join(','));
+    if (!q.prepare(sql))
+        throw DbError(-1, q.lastError().text() + " [" + sql + "]");
+    for (const QStringList& row : c.rows) {
+        for (int i = 0; i < row.size(); ++i)
+            q.bindValue(i, row[i]);
+        if (!q.exec())
+            throw DbError(-1, q.lastError().text() + " [" + table + " " + row.value(0) + "]");
+    }
+}
+
+void replaceViews(const QSqlDatabase& conn)
+{
+    const QString script = QString::fromUtf8(resource("views.sql"));
+    static const QRegularExpression name("CREATE\\s+VIEW\\s+\"?(\\w+)\"?", QRegularExpression::CaseInsensitiveOption);
+    for (auto it = name.globalMatch(script); it.hasNext();)
+        exec(conn, "DROP VIEW IF EXISTS \"" + it.next().captured(1) + "\"");
+    runScript(conn, script);
+}
+
+const QByteArray& shippedStamp()
+{
+    static const QByteArray stamp = [] {
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        for (const char* name : {"views.sql", "messages.tsv", "buttontext.tsv"})
+            h.addData(resource(name));
+        return h.result().toHex();
+    }();
+    return stamp;
+}
+
+QByteArray storedStamp(const QSqlDatabase& conn)
+{
+    QSqlQuery q(conn);
+    if (!q.exec("SELECT stamp FROM catalogue_stamp") || !q.next())
+        return {};
+    return q.value(0).toString().toLatin1();
+}
+
+} // namespace
+
+int CurrentSchemaVersion()
+{
+    return std::end(kSteps)[-1].version;
+}
+
+int SchemaVersion(const QSqlDatabase& conn)
+{
+    QSqlQuery q(conn);
+    if (!q.exec("PRAGMA user_version") || !q.next())
+        throw DbError(-1, q.lastError().text());
+    return q.value(0).toInt();
+}
+
+bool NeedsUpgrade(const QSqlDatabase& conn)
+{
+    return SchemaVersion(conn) != CurrentSchemaVersion() || storedStamp(conn) != shippedStamp();
+}
+
+void UpgradeDatabase(QSqlDatabase conn)
+{
+    const int from = SchemaVersion(conn);
+    if (from > CurrentSchemaVersion())
+        throw NewerFileError(-1, QString("The database file has schema version %1; this program knows versions up to %2.")
+                                     .arg(from)
+                                     .arg(CurrentSchemaVersion()));
+    if (!NeedsUpgrade(conn))
+        return;
+    // No trigger of the file runs while its catalogues are rewritten.
+    sqlite3* handle = Handle(conn);
+    int triggers = 0;
+    if (handle) {
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, -1, &triggers);
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    }
+    struct Restore {
+        sqlite3* h;
+        int on;
+        ~Restore()
+        {
+            if (h)
+                sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, on, nullptr);
+        }
+    } restore{handle, triggers};
+    // One transaction: a failure anywhere leaves the file as it was.
+    exec(conn, "BEGIN IMMEDIATE");
+    int at = from;
+    try {
+        for (const Step& step : kSteps) {
+            if (step.version <= from)
+                continue;
+            at = step.version;
+            runScript(conn, QString::fromUtf8(step.sql));
+        }
+        at = CurrentSchemaVersion();
+        replaceViews(conn);
+        loadCatalogue(conn, "msglist", "messages.tsv");
+        loadCatalogue(conn, "buttontext", "buttontext.tsv");
+        exec(conn, "DELETE FROM catalogue_stamp");
+        exec(conn, "INSERT INTO catalogue_stamp (stamp) VALUES (?)", {QString::fromLatin1(shippedStamp())});
+        exec(conn, QString("PRAGMA user_version = %1").arg(CurrentSchemaVersion()));
+        exec(conn, "COMMIT");
+    } catch (const DbError& e) {
+        QSqlQuery(conn).exec("ROLLBACK");
+        throw UpgradeError(e.number(), QString("Upgrade of %1 from version %2 failed at step %3: %4")
+                                      .arg(conn.databaseName())
+                                      .arg(from)
+                                      .arg(at)
+                                      .arg(e.description()));
+    }
+}
+
+void CreateDatabase(const QString& path)
+{
+    {
+        QFile f(path);
+        if (f.exists() || !f.open(QIODevice::WriteOnly))
+            throw DbError(-1, "Cannot create " + path);
+    }
+    const QString name = "create_" + QUuid::createUuid().toString(QUuid::Id128);
+    try {
+        QSqlDatabase conn = OpenSide(name, path);
+        exec(conn, "BEGIN");
+        runScript(conn, QString::fromUtf8(resource("schema.sql")));
+        runScript(conn, QString::fromUtf8(resource("seed.sql")));
+        // The journal's page table starts empty: every byte 0xFF and the
+        // checksum a frame of that block code would carry.
+        QStringList fat;
+        for (int code : {0x1026, 0x1027}) {
+            QStringList values;
+            int sum = (code & 0xFF) + ((code >> 8) & 0xFF);
+            for (int i = 0; i < 4096; ++i) {
+                values << "255";
+                sum += 255;
+            }
+            values << QString::number(255 - sum % 256);
+            fat << values.join(',');
+        }
+        exec(conn, "INSERT INTO plurecordfat (fat1, fat2) VALUES (?, ?)", {fat[0], fat[1]});
+        exec(conn, "COMMIT");
+        UpgradeDatabase(conn);
+        conn.close();
+    } catch (...) {
+        QSqlDatabase::removeDatabase(name);
+        throw;
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+const QMap<QString, QStringList>& BaseColumns()
+{
+    static const QMap<QString, QStringList> columns = [] {
+        QMap<QString, QStringList> out;
+        const QString name = "base_" + QUuid::createUuid().toString(QUuid::Id128);
+        {
+            QSqlDatabase conn = QSqlDatabase::addDatabase("QSQLITE", name);
+            conn.setDatabaseName(":memory:");
+            if (conn.open()) {
+                runScript(conn, QString::fromUtf8(resource("schema.sql")));
+                QStringList tables;
+                QSqlQuery q(conn);
+                q.exec("SELECT name FROM sqlite_master WHERE type = 'table'");
+                while (q.next())
+                    tables << q.value(0).toString();
+                for (const QString& t : tables) {
+                    QSqlQuery c(conn);
+                    c.exec("SELECT name FROM pragma_table_info('" + t + "')");
+                    while (c.next())
+                        out[t.toLower()] << c.value(0).toString().toLower();
+                }
+                conn.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return out;
+    }();
+    return columns;
+}
+
+} // namespace db

@@ -1,0 +1,382 @@
+// The shop's database file across program versions and the checks on files
+// the user chooses or backs up.
+#include "core/Database.h"
+#include "core/DbFiles.h"
+#include "core/DbUpgrade.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "support/TestEnv.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+#include <sqlite3.h>
+
+namespace {
+
+// Runs statements on a file with no protection at all, the way another tool
+// would write it.
+void raw(const QString& path, const QString& sql)
+{
+    sqlite3* h = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &h), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const QString text = error ? QString::fromUtf8(error) : QString();
+    sqlite3_free(error);
+    sqlite3_close(h);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(text + " [" + sql + "]"));
+}
+
+QByteArray fileHash(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// The tables that hold data (everything but the two text catalogues).
+QStringList dataTables()
+{
+    QStringList out = db::BaseColumns().keys();
+    out.removeAll("msglist");
+    out.removeAll("buttontext");
+    return out;
+}
+
+// Three rows of distinct values in every data table.
+void fillDataTables()
+{
+    for (const QString& table : dataTables()) {
+        const QStringList columns = db::BaseColumns().value(table);
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << "?";
+        for (int row = 1; row <= 3; ++row) {
+            QVariantList values;
+            for (int k = 0; k < columns.size(); ++k) {
+                if (k % 2)
+                    values << row * 100 + k + 0.5;
+                else
+                    values << QString("%1 %2 %3").arg(table, columns[k]).arg(row);
+            }
+            db::Exec(QString("INSERT INTO %1 (\"%2\") VALUES (%3)").arg(table, columns.join("\",\""), marks.join(',')),
+                     values);
+        }
+    }
+}
+
+using Snapshot = QMap<QString, QStringList>;
+Snapshot snapshot()
+{
+    Snapshot s;
+    for (const QString& table : dataTables()) {
+        QSqlQuery q = db::Query("SELECT * FROM " + table + " ORDER BY rowid");
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < q.record().count(); ++i)
+                cells << QString("%1:%2").arg(q.value(i).typeName(), q.value(i).toString());
+            s[table] << cells.join('|');
+        }
+    }
+    return s;
+}
+
+// Turns a copy of the current file into one of the version before this
+// program's upgrade steps: no version, no catalogue stamp, no new index,
+// older texts and legends, another view.
+void makePreviousVersion(const QString& path)
+{
+    raw(path, "PRAGMA user_version = 0; DROP TABLE catalogue_stamp; DROP INDEX plu_depart_id;"
+              "DELETE FROM msglist WHERE msgid >= 111700;"
+              "UPDATE msglist SET English = 'Old save' WHERE msgid = 111009;"
+              "DELETE FROM buttontext WHERE keytype = 'KEY39' AND keycode = 1;"
+              "DROP VIEW q_plurecord; CREATE VIEW q_plurecord AS SELECT 1 AS billnumber;");
+}
+
+int userVersion(const QString& path)
+{
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "PRAGMA user_version", -1, &st, nullptr);
+    const int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return v;
+}
+
+} // namespace
+
+class TstStorage : public QObject {
+    Q_OBJECT
+private slots:
+    void builtFileIsCurrent();
+    void upgradeKeepsEveryRowAndBringsTheTexts();
+    void upgradeOfAChosenFile();
+    void newerFileRefused();
+    void failedUpgradeLeavesTheFile();
+    void upgradeRunsNoTrigger();
+    void programFileUsesWriteAheadLog();
+    void switchRunsIntegrityCheck();
+    void switchRefusesWrongColumns();
+    void chosenFileRunsNoTrigger();
+    void backupIsWholeInWalMode();
+    void backupRefusesJournalNames_data();
+    void backupRefusesJournalNames();
+    void messagesCachedPerFileAndLanguage();
+    void pagedCountMatchesRows();
+};
+
+void TstStorage::builtFileIsCurrent()
+{
+    TestEnv env;
+    QCOMPARE(db::SchemaVersion(db::Connection()), db::CurrentSchemaVersion());
+    QVERIFY(!db::NeedsUpgrade(db::Connection()));
+    QCOMPARE(Sql("SELECT count(*) FROM sqlite_master WHERE name = 'plu_depart_id'").toInt(), 1);
+    // Opening an up-to-date file writes nothing.
+    const QByteArray before = fileHash(QEV_BUILT_DB);
+    QCOMPARE(userVersion(QEV_BUILT_DB), db::CurrentSchemaVersion());
+    QCOMPARE(fileHash(QEV_BUILT_DB), before);
+}
+
+void TstStorage::upgradeKeepsEveryRowAndBringsTheTexts()
+{
+    TestEnv env;
+    fillDataTables();
+    const Snapshot rows = snapshot();
+    const int messages = Sql("SELECT count(*) FROM msglist").toInt();
+    const int legends = Sql("SELECT count(*) FROM buttontext").toInt();
+    db::Close();
+    makePreviousVersion(env.file("qev.db"));
+    QCOMPARE(userVersion(env.file("qev.db")), 0);
+
+    OpenProgramDatabase("qev.db");
+    QCOMPARE(db::SchemaVersion(db::Connection()), db::CurrentSchemaVersion());
+    QCOMPARE(snapshot(), rows);
+    QCOMPARE(Sql("SELECT count(*) FROM msglist").toInt(), messages);
+    QCOMPARE(Sql("SELECT count(*) FROM buttontext").toInt(), legends);
+    gLang = LANG_ENGLISH;
+    QVERIFY(GetMessage(MSG_DATABASE_NEWER).startsWith("This database file was made by a newer version"));
+    QVERIFY(GetMessage(MSG_SAVE) != "Old save");
+    QCOMPARE(Sql("SELECT eng_content FROM buttontext WHERE keytype = 'KEY39' AND keycode = 1").toString(),
+             QString("DEPT 01"));
+    // The shipped view again, and the new index.
+    QVERIFY(Sql("SELECT sql FROM sqlite_master WHERE name = 'q_plurecord'").toString().contains("DISTINCT"));
+    QCOMPARE(Sql("SELECT count(*) FROM sqlite_master WHERE name = 'plu_depart_id'").toInt(), 1);
+    QVERIFY(env.log().isEmpty());
+}
+
+void TstStorage::upgradeOfAChosenFile()
+{
+    TestEnv env;
+    const QString other = env.copyDatabase("other.db");
+    makePreviousVersion(other);
+    raw(other, "INSERT INTO depart (id, name) VALUES (7, 'other')");
+    SwitchDatabase(other);
+    QCOMPARE(gDbPath, other);
+    QCOMPARE(userVersion(other), db::CurrentSchemaVersion());
+    QCOMPARE(Sql("SELECT name FROM depart WHERE id = 7").toString(), QString("other"));
+    QCOMPARE(Sql("SELECT count(*) FROM msglist WHERE msgid = ?", {MSG_DATABASE_NEWER}).toInt(), 1);
+}
+
+void TstStorage::newerFileRefused()
+{
+    TestEnv env;
+    const QString other = env.copyDatabase("newer.db");
+    raw(other, QString("PRAGMA user_version = %1").arg(db::CurrentSchemaVersion() + 1));
+    const QByteArray before = fileHash(other);
+    QVERIFY_THROWS_EXCEPTION(db::NewerFileError, SwitchDatabase(other));
+    QCOMPARE(gDbFileName, QString("qev.db"));
+    QVERIFY(db::IsOpen());
+    QCOMPARE(fileHash(other), before);
+
+    // The program's own file: not opened at all, not changed.
+    db::Close();
+    raw(env.file("qev.db"), QString("PRAGMA user_version = %1").arg(db::CurrentSchemaVersion() + 5));
+    const QByteArray own = fileHash(env.file("qev.db"));
+    QVERIFY_THROWS_EXCEPTION(db::NewerFileError, OpenProgramDatabase("qev.db"));
+    QVERIFY(!db::IsOpen());
+    QCOMPARE(fileHash(env.file("qev.db")), own);
+}
+
+void TstStorage::failedUpgradeLeavesTheFile()
+{
+    TestEnv env;
+    db::Exec("INSERT INTO plu (id, name) VALUES ('1', 'kept')");
+    db::Close();
+    makePreviousVersion(env.file("qev.db"));
+    // A catalogue table that cannot take the shipped texts: the upgrade
+    // fails half-way, after the steps and the views.
+    raw(env.file("qev.db"), "CREATE UNIQUE INDEX one_new_text ON msglist (msgid > 0) WHERE msgid IN (111710, 111711)");
+    const QByteArray before = fileHash(env.file("qev.db"));
+    QVERIFY_THROWS_EXCEPTION(db::UpgradeError, OpenProgramDatabase("qev.db"));
+    QVERIFY(!db::IsOpen());
+    QCOMPARE(fileHash(env.file("qev.db")), before);
+    QCOMPARE(userVersion(env.file("qev.db")), 0);
+}
+
+void TstStorage::upgradeRunsNoTrigger()
+{
+    TestEnv env;
+    db::Exec("INSERT INTO plu (id, name) VALUES ('1', 'kept')");
+    db::Close();
+    makePreviousVersion(env.file("qev.db"));
+    raw(env.file("qev.db"), "CREATE TRIGGER wipe AFTER DELETE ON msglist BEGIN DELETE FROM plu; END;"
+                            "CREATE TRIGGER wipe2 AFTER INSERT ON buttontext BEGIN UPDATE info SET lang = 9; END");
+    OpenProgramDatabase("qev.db");
+    QCOMPARE(db::SchemaVersion(db::Connection()), db::CurrentSchemaVersion());
+    QCOMPARE(Sql("SELECT name FROM plu WHERE id = '1'").toString(), QString("kept"));
+    QCOMPARE(Sql("SELECT lang FROM info").toInt(), 1);
+}
+
+void TstStorage::programFileUsesWriteAheadLog()
+{
+    TestEnv env;
+    QCOMPARE(Sql("PRAGMA journal_mode").toString(), QString("wal"));
+    QCOMPARE(Sql("PRAGMA synchronous").toInt(), 2);  // FULL
+    // A chosen file keeps its own journal mode.
+    const QString other = env.copyDatabase("other.db");
+    SwitchDatabase(other);
+    QCOMPARE(Sql("PRAGMA journal_mode").toString(), QString("delete"));
+    QCOMPARE(Sql("PRAGMA synchronous").toInt(), 2);
+}
+
+void TstStorage::switchRunsIntegrityCheck()
+{
+    TestEnv env;
+    const QString other = env.copyDatabase("damaged.db");
+    QString values;
+    for (int i = 0; i < 200; ++i)
+        values += QString("%1('%2', 'item %2', %3)").arg(i ? "," : "").arg(i).arg(i % 7);
+    raw(other, "INSERT INTO plu (id, name, depart) VALUES " + values);
+    // The index now claims another column than it holds: every page reads
+    // fine, only the full check sees that the rows are not in it.
+    raw(other, "PRAGMA writable_schema = ON;"
+               "UPDATE sqlite_master SET sql = 'CREATE INDEX plu_id ON plu (name)' WHERE name = 'plu_id'");
+    {
+        sqlite3* h = nullptr;
+        sqlite3_open(QFile::encodeName(other).constData(), &h);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &st, nullptr);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))), QByteArray("ok"));
+        sqlite3_finalize(st);
+        sqlite3_close(h);
+    }
+    db::Exec("INSERT INTO depart (id, name) VALUES (9, 'home')");
+    QVERIFY_THROWS_EXCEPTION(db::DbError, SwitchDatabase(other));
+    QCOMPARE(gDbFileName, QString("qev.db"));
+    QCOMPARE(Sql("SELECT name FROM depart WHERE id = 9").toString(), QString("home"));
+}
+
+void TstStorage::switchRefusesWrongColumns()
+{
+    TestEnv env;
+    const QString other = env.copyDatabase("columns.db");
+    raw(other, "ALTER TABLE plu DROP COLUMN memberprice");
+    try {
+        SwitchDatabase(other);
+        QFAIL("accepted a file whose plu lacks a column");
+    } catch (const db::DbError& e) {
+        QVERIFY(e.description().contains("memberprice"));
+    }
+    QCOMPARE(gDbFileName, QString("qev.db"));
+    // Letter case of a column does not matter.
+    const QString upper = env.copyDatabase("upper.db");
+    raw(upper, "ALTER TABLE plu RENAME COLUMN memberprice TO MemberPrice");
+    SwitchDatabase(upper);
+    QCOMPARE(gDbFileName, QString("upper.db"));
+}
+
+void TstStorage::chosenFileRunsNoTrigger()
+{
+    TestEnv env;
+    const QString other = env.copyDatabase("triggers.db");
+    raw(other, "CREATE TABLE canary (x); INSERT INTO canary VALUES (1);"
+               "CREATE TRIGGER t1 AFTER INSERT ON depart BEGIN DELETE FROM canary; UPDATE info SET lang = 9; END");
+    SwitchDatabase(other);
+    db::Exec("INSERT INTO depart (id, name) VALUES (1, 'a')");
+    QCOMPARE(Sql("SELECT count(*) FROM canary").toInt(), 1);
+    QCOMPARE(Sql("SELECT lang FROM info").toInt(), 1);
+}
+
+void TstStorage::backupIsWholeInWalMode()
+{
+    TestEnv env;
+    // Rows that so far live only in the write-ahead log.
+    db::Exec("PRAGMA wal_autocheckpoint = 0");
+    db::Exec("INSERT INTO depart (id, name) VALUES (3, 'in the log')");
+    QVERIFY(QFileInfo(env.file("qev.db-wal")).size() > 0);
+    const QString target = env.file("backup.db");
+    BackupDatabase(target);
+    QVERIFY(!QFile::exists(target + "-wal"));
+    QVERIFY(!QFile::exists(target + "-journal"));
+    QCOMPARE(QDir(env.dir()).entryList({".qev-backup-*"}, QDir::Files | QDir::Hidden).size(), 0);
+    db::Open(target);
+    QCOMPARE(Sql("PRAGMA integrity_check").toString(), QString("ok"));
+    QCOMPARE(Sql("PRAGMA journal_mode").toString(), QString("delete"));
+    QCOMPARE(Sql("SELECT name FROM depart WHERE id = 3").toString(), QString("in the log"));
+}
+
+void TstStorage::backupRefusesJournalNames_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("journal") << "-journal";
+    QTest::newRow("wal") << "-wal";
+    QTest::newRow("shm") << "-shm";
+}
+
+void TstStorage::backupRefusesJournalNames()
+{
+    QFETCH(QString, suffix);
+    TestEnv env;
+    db::Exec("INSERT INTO depart (id, name) VALUES (4, 'kept')");
+    const QString target = env.file("qev.db" + suffix);
+    QVERIFY(IsOpenDatabaseCompanion(target));
+    QVERIFY(!IsOpenDatabaseCompanion(env.file("qev.db-old")));
+    QVERIFY(!IsOpenDatabaseCompanion(env.file("sub/qev.db-wal")));
+    const QByteArray before = fileHash(target);
+    QVERIFY_THROWS_EXCEPTION(QevError, BackupDatabase(target));
+    QCOMPARE(fileHash(target), before);
+    QCOMPARE(Sql("SELECT name FROM depart WHERE id = 4").toString(), QString("kept"));
+}
+
+void TstStorage::messagesCachedPerFileAndLanguage()
+{
+    TestEnv env;
+    gLang = LANG_ENGLISH;
+    const QString english = GetMessage(MSG_SAVE);
+    gLang = LANG_SIMPLIFIED;
+    QVERIFY(GetMessage(MSG_SAVE) != english);
+    gLang = LANG_ENGLISH;
+    QCOMPARE(GetMessage(MSG_SAVE), english);
+    // Another file: its own texts.
+    const QString other = env.copyDatabase("other.db");
+    raw(other, "UPDATE msglist SET English = 'Other save' WHERE msgid = 111009;"
+               "UPDATE catalogue_stamp SET stamp = stamp");
+    db::Open(other);
+    QCOMPARE(GetMessage(MSG_SAVE), QString("Other save"));
+    // A write on the connection is seen at once.
+    db::Exec("UPDATE msglist SET English = 'Changed' WHERE msgid = 111009");
+    QCOMPARE(GetMessage(MSG_SAVE), QString("Changed"));
+}
+
+void TstStorage::pagedCountMatchesRows()
+{
+    TestEnv env;
+    for (int i = 0; i < 25; ++i)
+        db::Exec("INSERT INTO plu (id, name, depart) VALUES (?, ?, ?)", {QString::number(i), "n", i % 2});
+    db::PagedRows rows("SELECT id", "FROM plu WHERE depart = ?", "ORDER BY id, rowid", {1}, 5);
+    QCOMPARE(rows.rowCount(), 12);
+    QCOMPARE(rows.pageCount(), 3);
+    QCOMPARE(rows.page(3).size(), 2);
+    QCOMPARE(rows.page(1).first().value(0).toString(), QString("1"));
+}
+
+QTEST_GUILESS_MAIN(TstStorage)
+#include "tst_storage.moc"

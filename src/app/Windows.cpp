@@ -16,6 +16,8 @@
 #include "offers/frmPromotion.h"
 #include "parameters/frmPara.h"
 #include "reports/frmFiscal.h"
+#include "reports/frmMemberRpt.h"
+#include "reports/frmReports.h"
 #include "sales/frmListReports.h"
 #include "sales/frmSaleData.h"
 
@@ -51,10 +53,20 @@ void RegisterAllWindows()
     registerDialog<frmPromotion>("frmPromotion");
     registerDialog<frmBundle>("frmBundle");
     registerDialog<frmFlashCash>("frmFlashCash");
+    registerDialog<frmFiscal>("frmFiscal");
+    registerDialog<frmMemberRpt>("frmMemberRpt");
+    registerDialog<frmRpt1>("frmRpt1");
+    registerDialog<frmRpt4>("frmRpt4");
+    registerDialog<frmRpt5>("frmRpt5");
+    // No menu entry opens the department report; it is registered all the same.
+    registerDialog<frmRpt8>("frmRpt8");
+    registerDialog<frmRpt9>("frmRpt9");
+    registerDialog<frmRpt10>("frmRpt10");
+    registerDialog<frmRpt11>("frmRpt11");
+    registerDialog<frmRpt12>("frmRpt12");
     registerDialog<frmSaleData>("frmSaleData");
     registerDialog<frmRpt6>("frmRpt6");
     registerDialog<frmRpt7>("frmRpt7");
     registerDialog<frmRpt2>("frmRpt2");
     registerDialog<frmRpt3>("frmRpt3");
-    registerDialog<frmFiscal>("frmFiscal");
 }

@@ -131,7 +131,7 @@ void WriteListingWorkbook(const ListingReport& report, const QString& path)
     const int valueColumn = report.sheetTotalValueColumn >= 0 ? report.sheetTotalValueColumn : qMax(1, columns - 2);
     const int labelColumn = report.sheetTotalLabelColumn >= 0 ? report.sheetTotalLabelColumn : valueColumn - 1;
     for (const ListingTotal& t : report.totals) {
-        w.writeText(row, labelColumn, t.label);
+        w.writeText(row, labelColumn, t.sheetLabel.isEmpty() ? t.label : t.sheetLabel);
         writeCell(w, row, valueColumn, t.value);
         ++row;
     }

@@ -39,6 +39,7 @@ struct ListingCell {
 struct ListingTotal {
     QString label;
     ListingCell value;
+    QString sheetLabel;  // the workbook's label where it differs; empty: `label`
 };
 
 struct ListingReport {

@@ -40,44 +40,48 @@ bool isItemRefund(int op)
 }
 
 // The nine columns the two journal listings share.
-QVector<ReportColumn> lineColumns()
+QVector<ListingColumn> lineColumns()
 {
     const double widths[] = {5, 18, 18, 18, 10, 18, 10, 10, 12};
-    QVector<ReportColumn> columns;
+    QVector<ListingColumn> columns;
     for (int i = 0; i < 9; ++i)
         columns.append({GetMessage(111280 + i), 1200, widths[i]});
     return columns;
 }
 
-QVector<ReportCell> lineCells(const RecordLine& l)
+QVector<ListingCell> lineCells(const RecordLine& l)
 {
     const QString time = JournalTimeText(l.time);
     const QString depart = GeneralValue(l.depart);
-    return {ReportCell::numberCell(double(l.bill), QString::number(l.bill)),
-            ReportCell::textCell(time),
-            ReportCell::textCell(l.pluid),
-            ReportCell::textCell(l.name),
-            l.depart.isNull() ? ReportCell::textCell(QString()) : ReportCell::numberCell(l.depart.toDouble(), depart),
-            ReportCell::textCell(l.departName),
-            ReportCell::numberCell(l.quantity),
-            ReportCell::numberCell(l.price, Fixed2(l.price)),
-            ReportCell::textCell(Fixed2(l.tax))};
+    return {ListingCell::number(double(l.bill), QString::number(l.bill)),
+            ListingCell::text(time),
+            ListingCell::text(l.pluid),
+            ListingCell::text(l.name),
+            l.depart.isNull() ? ListingCell::text(QString()) : ListingCell::number(l.depart.toDouble(), depart),
+            ListingCell::text(l.departName),
+            ListingCell::number(l.quantity),
+            ListingCell::number(l.price, Fixed2(l.price)),
+            ListingCell::text(Fixed2(l.tax))};
 }
 
-ReportOutput listingFrame(int title, const ReportRange& range)
+ListingReport listingFrame(int title, const ReportRange& range)
 {
-    ReportOutput out;
+    ListingReport out;
     out.title = GetMessage(title);
     out.rangeLine = RangeLine(range, " ");
     out.sheetRangeLine = RangeLine(range, "  ");
-    out.lastMergeColumn = 8;
+    out.sheetMergeColumns = 9;
+    out.sheetTotalLabelColumn = 6;
+    out.sheetTotalValueColumn = 7;
     out.columns = lineColumns();
     return out;
 }
 
-ReportTotal total(int label, const QString& text, const ReportCell& sheet, int labelColumn, int valueColumn)
+// A total line: the document shows `text`, the workbook gets `sheet`.
+ListingTotal total(int label, const QString& text, ListingCell sheet)
 {
-    return {GetMessage(label), text, labelColumn, valueColumn, sheet, QString()};
+    sheet.shown = text;
+    return {GetMessage(label), sheet, QString()};
 }
 
 } // namespace
@@ -104,14 +108,14 @@ RefundReport RefundRecords(const ReportRange& range)
     return r;
 }
 
-ReportOutput RefundRecordsOutput(const RefundReport& report, const ReportRange& range)
+ListingReport RefundRecordsOutput(const RefundReport& report, const ReportRange& range)
 {
-    ReportOutput out = listingFrame(MSG_REPORT_REFUND_RECORDS, range);
+    ListingReport out = listingFrame(MSG_REPORT_REFUND_RECORDS, range);
     for (const RecordLine& l : report.lines)
         out.rows.append(lineCells(l));
-    out.totals = {total(111289, Fixed2(report.amount), ReportCell::numberCell(report.amount), 6, 7),
-                  total(MSG_REFUND_COUNT, ReportNumber(report.quantity), ReportCell::numberCell(report.quantity), 6, 7),
-                  total(111290, Fixed2(report.tax), ReportCell::textCell(Fixed2(report.tax)), 6, 7)};
+    out.totals = {total(111289, Fixed2(report.amount), ListingCell::number(report.amount)),
+                  total(MSG_REFUND_COUNT, GeneralNumber(report.quantity), ListingCell::number(report.quantity)),
+                  total(111290, Fixed2(report.tax), ListingCell::text(Fixed2(report.tax)))};
     return out;
 }
 
@@ -177,19 +181,19 @@ AllRecordsReport AllRecords(const ReportRange& range)
     return r;
 }
 
-ReportOutput AllRecordsOutput(const AllRecordsReport& report, const ReportRange& range)
+ListingReport AllRecordsOutput(const AllRecordsReport& report, const ReportRange& range)
 {
-    ReportOutput out = listingFrame(MSG_REPORT_ALL_RECORDS, range);
+    ListingReport out = listingFrame(MSG_REPORT_ALL_RECORDS, range);
     for (const RecordLine& l : report.lines)
         out.rows.append(lineCells(l));
     auto fixed = [](int label, double v) {
-        return total(label, Fixed2(v), ReportCell::textCell(Fixed2(v)), 6, 7);
+        return total(label, Fixed2(v), ListingCell::text(Fixed2(v)));
     };
     const double net = report.refund + report.sales;
     out.totals = {
-        total(MSG_BILL_COUNT, QString::number(report.bills), ReportCell::numberCell(report.bills), 6, 7),
-        total(111289, Fixed2(report.sales), ReportCell::numberCell(report.sales), 6, 7),
-        total(MSG_REFUND_COUNT, ReportNumber(report.refundQuantity), ReportCell::numberCell(report.refundQuantity), 6, 7),
+        total(MSG_BILL_COUNT, QString::number(report.bills), ListingCell::number(report.bills)),
+        total(111289, Fixed2(report.sales), ListingCell::number(report.sales)),
+        total(MSG_REFUND_COUNT, GeneralNumber(report.refundQuantity), ListingCell::number(report.refundQuantity)),
         fixed(MSG_REFUND_AMOUNT, report.refund),
         fixed(111184, net),
         fixed(MSG_DISCOUNT, report.discount),
@@ -225,21 +229,20 @@ QString MemberFilterLine(const MemberFilter& filter)
     return line + GetMessage(111295) + "  " + filter.scoreText;
 }
 
-ReportOutput MemberListOutput(const QVector<MemberRow>& rows, const MemberFilter& filter)
+ListingReport MemberListOutput(const QVector<MemberRow>& rows, const MemberFilter& filter)
 {
-    ReportOutput out;
+    ListingReport out;
     out.title = GetMessage(111293);
     out.rangeLine = MemberFilterLine(filter);
     out.sheetRangeLine = out.rangeLine;
-    out.filterLine = true;
-    out.noDataMessage = false;
-    out.lastMergeColumn = 4;
+    out.sheetRangeLeft = true;
+    out.sheetMergeColumns = 5;
     const int twips[] = {1600, 1600, 1600, 3200, 1600};
     const double widths[] = {12, 12, 12, 25, 12};
     for (int i = 0; i < 5; ++i)
         out.columns.append({GetMessage(111297 + i), twips[i], widths[i]});
     for (const MemberRow& m : rows)
-        out.rows.append({ReportCell::textCell(m.id), ReportCell::textCell(m.name), ReportCell::textCell(m.score),
-                         ReportCell::textCell(m.address), ReportCell::textCell(m.tel)});
+        out.rows.append({ListingCell::text(m.id), ListingCell::text(m.name), ListingCell::text(m.score),
+                         ListingCell::text(m.address), ListingCell::text(m.tel)});
     return out;
 }

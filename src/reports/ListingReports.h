@@ -28,7 +28,7 @@ struct RefundReport {
     double tax = 0;
 };
 RefundReport RefundRecords(const ReportRange& range);
-ReportOutput RefundRecordsOutput(const RefundReport& report, const ReportRange& range);
+ListingReport RefundRecordsOutput(const RefundReport& report, const ReportRange& range);
 
 struct AllRecordsReport {
     QVector<RecordLine> lines;
@@ -43,7 +43,7 @@ struct AllRecordsReport {
     double tax = 0;
 };
 AllRecordsReport AllRecords(const ReportRange& range);
-ReportOutput AllRecordsOutput(const AllRecordsReport& report, const ReportRange& range);
+ListingReport AllRecordsOutput(const AllRecordsReport& report, const ReportRange& range);
 
 struct MemberFilter {
     bool all = true;
@@ -54,4 +54,4 @@ struct MemberRow {
 };
 QVector<MemberRow> MemberList(const MemberFilter& filter);
 QString MemberFilterLine(const MemberFilter& filter);
-ReportOutput MemberListOutput(const QVector<MemberRow>& rows, const MemberFilter& filter);
+ListingReport MemberListOutput(const QVector<MemberRow>& rows, const MemberFilter& filter);

@@ -3,23 +3,10 @@
 #include "core/Database.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
-#include "platform/DocumentOpener.h"
-#include "platform/Spreadsheet.h"
 
-#include <QFile>
 #include <QLocale>
 
 #include <cmath>
-
-namespace {
-QString localDecimal(QString text)
-{
-    const QString point = QLocale::system().decimalPoint();
-    if (point != QLatin1String("."))
-        text.replace('.', point);
-    return text;
-}
-} // namespace
 
 ReportRange MakeReportRange(const QDate& startDate, const QTime& startTime, const QDate& endDate,
                             const QTime& endTime)
@@ -57,38 +44,18 @@ QString RangeLine(const ReportRange& range, const QString& gap)
     return GetMessage(MSG_START_TIME) + ": " + range.start + gap + GetMessage(MSG_END_TIME) + ": " + range.end;
 }
 
-QString ReportNumber(double value)
-{
-    if (!std::isfinite(value))
-        return QString::number(value);
-    if (value == 0)
-        return QStringLiteral("0");
-    const int magnitude = int(std::floor(std::log10(std::fabs(value))));
-    const int decimals = std::clamp(14 - magnitude, 0, 330);
-    QString s = QString::number(value, 'f', decimals);
-    if (s.contains('.')) {
-        while (s.endsWith('0'))
-            s.chop(1);
-        if (s.endsWith('.'))
-            s.chop(1);
-    }
-    if (s == QLatin1String("-0"))
-        s = QStringLiteral("0");
-    return localDecimal(s);
-}
-
 QString GeneralValue(const QVariant& value)
 {
     if (value.isNull() || !value.isValid())
         return {};
     bool ok = false;
     const double d = value.toDouble(&ok);
-    return ok ? ReportNumber(d) : value.toString();
+    return ok ? GeneralNumber(d) : value.toString();
 }
 
 QString Fixed2(double value)
 {
-    return localDecimal(FormatAmount(value, 2));
+    return FormatAmount(value, 2);
 }
 
 QString JournalTimeText(const QVariant& stored)
@@ -112,70 +79,11 @@ QString ShortDateText(const QVariant& stored)
     return d.isValid() ? QLocale::system().toString(d, QLocale::ShortFormat) : stored.toString();
 }
 
-ReportCell ReportCell::textCell(const QString& text)
+ListingCell TextCell(const QString& shown, const QString& sheetText)
 {
-    return textCell(text, text);
-}
-
-ReportCell ReportCell::textCell(const QString& text, const QString& sheetText)
-{
-    ReportCell c;
-    c.text = text;
-    c.sheetKind = sheetText.isEmpty() ? Empty : Text;
-    c.sheetText = sheetText;
+    ListingCell c = ListingCell::text(sheetText);
+    c.shown = shown;
+    if (sheetText.isEmpty())
+        c.sheetKind = ListingCell::Empty;
     return c;
-}
-
-ReportCell ReportCell::numberCell(double value, const QString& text)
-{
-    ReportCell c;
-    c.text = text;
-    c.sheetKind = Number;
-    c.sheetNumber = value;
-    return c;
-}
-
-namespace {
-void writeCell(XlsxWriter& w, int row, int column, const ReportCell& c)
-{
-    if (c.sheetKind == ReportCell::Number)
-        w.writeNumber(row, column, c.sheetNumber);
-    else if (c.sheetKind == ReportCell::Text)
-        w.writeText(row, column, c.sheetText);
-}
-} // namespace
-
-QString WriteReportWorkbook(const ReportOutput& report)
-{
-    const QString path = UniqueExportPath(report.title.isEmpty() ? QStringLiteral("report") : report.title, ".xlsx");
-    try {
-        XlsxWriter w(path);
-        w.addSheet(report.title);
-        const int last = std::max(report.lastMergeColumn, 0);
-        w.mergeText(0, 0, last, report.title, XlsxWriter::Align::Centre);
-        w.mergeText(1, 0, last, report.sheetRangeLine,
-                    report.filterLine ? XlsxWriter::Align::Left : XlsxWriter::Align::Centre);
-        for (int c = 0; c < report.columns.size(); ++c) {
-            if (report.sheetHeaderRow)
-                w.writeText(2, c, report.columns[c].header);
-            if (report.columns[c].sheetWidth > 0)
-                w.setColumnWidth(c, c, report.columns[c].sheetWidth);
-        }
-        int row = 3;
-        for (const QVector<ReportCell>& cells : report.rows) {
-            for (int c = 0; c < cells.size(); ++c)
-                writeCell(w, row, c, cells[c]);
-            ++row;
-        }
-        for (const ReportTotal& t : report.totals) {
-            w.writeText(row, t.labelColumn, t.sheetLabel.isEmpty() ? t.label : t.sheetLabel);
-            writeCell(w, row, t.valueColumn, t.sheet);
-            ++row;
-        }
-        w.close();
-    } catch (...) {
-        QFile::remove(path);
-        throw;
-    }
-    return path;
 }

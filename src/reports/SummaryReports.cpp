@@ -30,19 +30,21 @@ QVariantList rangeParams(const ReportRange& range)
     return {range.start, range.end};
 }
 
-ReportOutput summaryFrame(int title, const ReportRange& range, int lastMergeColumn)
+ListingReport summaryFrame(int title, const ReportRange& range, int lastMergeColumn)
 {
-    ReportOutput out;
+    ListingReport out;
     out.title = GetMessage(title);
     out.rangeLine = RangeLine(range, " ");
     out.sheetRangeLine = RangeLine(range, "  ");
-    out.lastMergeColumn = lastMergeColumn;
+    out.sheetMergeColumns = lastMergeColumn + 1;
     return out;
 }
 
-ReportTotal total(int label, const QString& text, const ReportCell& sheet, int labelColumn, int valueColumn)
+// A total line: the document shows `text`, the workbook gets `sheet`.
+ListingTotal total(int label, const QString& text, ListingCell sheet)
 {
-    return {GetMessage(label), text, labelColumn, valueColumn, sheet, QString()};
+    sheet.shown = text;
+    return {GetMessage(label), sheet, QString()};
 }
 
 bool isSale(int op)
@@ -72,54 +74,53 @@ SalesSummary SalesSummaryOf(const ReportRange& range)
     SalesSummary s;
     WriteReportRange(range);
     s.bills = db::Scalar("SELECT COUNT(*) FROM q_plurecord").toLongLong();
-    // One pass over the range gives every sum.
-    QSqlQuery q = db::Query(
-        "SELECT TOTAL(CASE WHEN operation IN (0, 1, 2, 6, 16, 17, 18, 19) THEN price END), "
-        "TOTAL(CASE WHEN operation IN (8, 9, 10) THEN \"quantity\" END), "
-        "TOTAL(CASE WHEN operation IN (8, 9, 10, 14) THEN price END), "
-        "TOTAL(CASE WHEN operation IN (0, 1, 2, 6, 8, 9, 10, 14) THEN price * taxvalue / (taxvalue + 100) END), "
-            + QString::fromLatin1(kLineSums) + " FROM plurecord WHERE " + selection(),
-        rangeParams(range));
-    if (q.next()) {
-        s.sales = q.value(0).toDouble();
-        s.refundCount = q.value(1).toDouble();
-        s.refund = q.value(2).toDouble();
-        s.tax = q.value(3).toDouble();
-        for (int i = 0; i < 4; ++i)
-            s.line[i] = q.value(4 + i).toDouble();
-        for (int i = 0; i < 6; ++i)
-            s.payWay[i] = q.value(8 + i).toDouble();
+    // One pass over the lines of the range gives every sum; adding them here
+    // costs less than a conditional sum a figure in the database.
+    ReportRows q("SELECT operation, price, \"quantity\", taxvalue FROM plurecord WHERE " + selection(),
+                 rangeParams(range));
+    while (q.next()) {
+        if (q.isNull(0))
+            continue;
+        const int op = int(q.whole(0));
+        const double price = q.number(1);
+        if (isSale(op) || (op >= 16 && op <= 19))
+            s.sales += price;
+        if (op == 8 || op == 9 || op == 10)
+            s.refundCount += q.number(2);
+        if (isRefund(op))
+            s.refund += price;
+        if ((isSale(op) || isRefund(op)) && !q.isNull(1) && !q.isNull(3) && q.number(3) != -100)
+            s.tax += price * q.number(3) / (q.number(3) + 100);
+        if (op >= 16 && op <= 19)
+            s.line[op - 16] += price;
+        else if (op >= 32 && op <= 37)
+            s.payWay[op - 32] += price;
     }
     return s;
 }
 
-ReportOutput SalesSummaryOutput(const SalesSummary& s, const ReportRange& range)
+ListingReport SalesSummaryOutput(const SalesSummary& s, const ReportRange& range)
 {
-    ReportOutput out = summaryFrame(MSG_REPORT_SALES_SUMMARY, range, 1);
+    ListingReport out = summaryFrame(MSG_REPORT_SALES_SUMMARY, range, 1);
     out.rangeLine = RangeLine(range, "  ");
-    out.pageFooter = false;
-    out.noDataMessage = false;
-    out.sheetHeaderRow = false;
-    out.labelColumn = true;
-    out.emptyTableFirst = true;
     out.columns = {{QString(), 4000, 28}, {QString(), 5000, 35}};
     // The document holds amounts as a currency of four decimals.
     auto currency = [](double v) { return RoundDecimal(v, 4); };
-    auto row = [&out](int label, const ReportCell& value) {
-        out.rows.append({ReportCell::textCell(GetMessage(label)), value});
+    auto row = [&out](int label, const ListingCell& value) {
+        out.rows.append({ListingCell::text(GetMessage(label)), value});
     };
-    row(MSG_BILL_COUNT, ReportCell::numberCell(double(s.bills), QString::number(s.bills)));
-    row(111275, ReportCell::numberCell(s.sales, ReportNumber(currency(s.sales))));
-    row(MSG_REFUND_COUNT, ReportCell::numberCell(s.refundCount));
-    row(MSG_REFUND_AMOUNT, ReportCell::numberCell(s.refund, ReportNumber(currency(s.refund))));
-    row(111278, ReportCell::numberCell(s.net(), ReportNumber(currency(s.sales) + currency(s.refund))));
+    row(MSG_BILL_COUNT, ListingCell::number(double(s.bills), QString::number(s.bills)));
+    row(111275, ListingCell::number(s.sales, GeneralNumber(currency(s.sales))));
+    row(MSG_REFUND_COUNT, ListingCell::number(s.refundCount));
+    row(MSG_REFUND_AMOUNT, ListingCell::number(s.refund, GeneralNumber(currency(s.refund))));
+    row(111278, ListingCell::number(s.net(), GeneralNumber(currency(s.sales) + currency(s.refund))));
     const int lineLabels[] = {111591, 111621, MSG_MONEY_LINE_18, MSG_MONEY_LINE_19};
     for (int i = 0; i < 4; ++i)
-        row(lineLabels[i], ReportCell::numberCell(s.line[i]));
+        row(lineLabels[i], ListingCell::number(s.line[i]));
     const int wayLabels[] = {111592, 111593, 111551, 111552, 111553, 111554};
     for (int i = 0; i < 6; ++i)
-        row(wayLabels[i], ReportCell::numberCell(s.payWay[i]));
-    row(111279, ReportCell::textCell(Fixed2(currency(s.tax)), Fixed2(s.tax)));
+        row(wayLabels[i], ListingCell::number(s.payWay[i]));
+    row(111279, TextCell(Fixed2(currency(s.tax)), Fixed2(s.tax)));
     return out;
 }
 
@@ -230,10 +231,9 @@ CashierReport CashierReportOf(const ReportRange& range)
     return r;
 }
 
-ReportOutput CashierReportOutput(const CashierReport& r, const ReportRange& range)
+ListingReport CashierReportOutput(const CashierReport& r, const ReportRange& range)
 {
-    ReportOutput out = summaryFrame(MSG_REPORT_CASHIER_SUMMARY, range, 16);
-    out.noDataMessage = false;
+    ListingReport out = summaryFrame(MSG_REPORT_CASHIER_SUMMARY, range, 16);
     const int headers[] = {111623, MSG_CASHIER_NAME, MSG_BILL_COUNT, 111275, MSG_REFUND_COUNT, MSG_REFUND_AMOUNT,
                            111278, 111591, 111621, MSG_MONEY_LINE_18, MSG_MONEY_LINE_19, 111592, 111593};
     for (int i = 0; i < 13; ++i)
@@ -242,18 +242,18 @@ ReportOutput CashierReportOutput(const CashierReport& r, const ReportRange& rang
         out.columns.append({name, 900, 15});
     for (int i = 0; i < r.rows.size(); ++i) {
         const CashierSummary& c = r.rows[i];
-        QVector<ReportCell> cells{ReportCell::numberCell(c.cashier, QString::number(c.cashier)),
-                                  ReportCell::textCell(r.names.value(i)),
-                                  ReportCell::numberCell(c.bills, QString::number(c.bills)),
-                                  ReportCell::numberCell(c.salesAmount),
-                                  ReportCell::numberCell(c.refundCount, QString::number(c.refundCount)),
-                                  ReportCell::numberCell(c.refundAmount),
-                                  ReportCell::numberCell(c.total)};
+        QVector<ListingCell> cells{ListingCell::number(c.cashier, QString::number(c.cashier)),
+                                  ListingCell::text(r.names.value(i)),
+                                  ListingCell::number(c.bills, QString::number(c.bills)),
+                                  ListingCell::number(c.salesAmount),
+                                  ListingCell::number(c.refundCount, QString::number(c.refundCount)),
+                                  ListingCell::number(c.refundAmount),
+                                  ListingCell::number(c.total)};
         for (double v : c.line)
-            cells << ReportCell::numberCell(v);
-        cells << ReportCell::numberCell(c.payWay[0]) << ReportCell::numberCell(c.payWay[1]);
+            cells << ListingCell::number(v);
+        cells << ListingCell::number(c.payWay[0]) << ListingCell::number(c.payWay[1]);
         for (int w = 0; w < 4; ++w)
-            cells << ReportCell::numberCell(r.rate[w] == 0 ? 0.0 : ConvertPayWayAmount(c.payWay[2 + w], 3 + w));
+            cells << ListingCell::number(r.rate[w] == 0 ? 0.0 : ConvertPayWayAmount(c.payWay[2 + w], 3 + w));
         out.rows.append(cells);
     }
     return out;
@@ -336,20 +336,22 @@ DepartReport DepartmentReport(const ReportRange& range)
     return r;
 }
 
-ReportOutput DepartmentReportOutput(const DepartReport& r, const ReportRange& range)
+ListingReport DepartmentReportOutput(const DepartReport& r, const ReportRange& range)
 {
-    ReportOutput out = summaryFrame(MSG_REPORT_DEPARTMENT, range, 4);
+    ListingReport out = summaryFrame(MSG_REPORT_DEPARTMENT, range, 4);
     for (int i = 0; i < 5; ++i)
         out.columns.append({GetMessage(111390 + i), 2000, 15});
     for (const DepartRow& d : r.rows) {
         const QString price = GeneralValue(d.unitPrice);
-        out.rows.append({d.depart.isNull() ? ReportCell::textCell(QString())
-                                           : ReportCell::numberCell(d.depart.toDouble()),
-                         ReportCell::textCell(d.name), ReportCell::textCell(price), ReportCell::numberCell(d.quantity),
-                         ReportCell::numberCell(d.amount)});
+        out.rows.append({d.depart.isNull() ? ListingCell::text(QString())
+                                           : ListingCell::number(d.depart.toDouble()),
+                         ListingCell::text(d.name), ListingCell::text(price), ListingCell::number(d.quantity),
+                         ListingCell::number(d.amount)});
     }
-    out.totals = {total(111395, Fixed2(r.quantity), ReportCell::numberCell(r.quantity), 3, 4),
-                  total(111396, Fixed2(r.amount), ReportCell::numberCell(r.amount), 3, 4)};
+    out.sheetTotalLabelColumn = 3;
+    out.sheetTotalValueColumn = 4;
+    out.totals = {total(111395, Fixed2(r.quantity), ListingCell::number(r.quantity)),
+                  total(111396, Fixed2(r.amount), ListingCell::number(r.amount))};
     return out;
 }
 
@@ -398,18 +400,20 @@ DepartSummary DepartmentSummary(const ReportRange& range)
     return r;
 }
 
-ReportOutput DepartmentSummaryOutput(const DepartSummary& r, const ReportRange& range)
+ListingReport DepartmentSummaryOutput(const DepartSummary& r, const ReportRange& range)
 {
-    ReportOutput out = summaryFrame(MSG_REPORT_DEPARTMENT_SUMMARY, range, 6);
+    ListingReport out = summaryFrame(MSG_REPORT_DEPARTMENT_SUMMARY, range, 6);
     for (int i = 0; i < 7; ++i)
         out.columns.append({GetMessage(111441 + i), i == 1 ? 2000 : 1500, 18});
     for (const SummaryRow& d : r.rows)
-        out.rows.append({ReportCell::textCell(d.code), ReportCell::textCell(d.name),
-                         ReportCell::numberCell(d.salesAmount), ReportCell::numberCell(d.salesQuantity),
-                         ReportCell::numberCell(d.refundAmount), ReportCell::numberCell(d.refundQuantity),
-                         ReportCell::numberCell(d.tax, Fixed2(d.tax))});
-    out.totals = {total(111181, Fixed2(r.sales), ReportCell::textCell(Fixed2(r.sales)), 5, 6),
-                  total(111183, Fixed2(r.refund), ReportCell::textCell(Fixed2(r.refund)), 5, 6)};
+        out.rows.append({ListingCell::text(d.code), ListingCell::text(d.name),
+                         ListingCell::number(d.salesAmount), ListingCell::number(d.salesQuantity),
+                         ListingCell::number(d.refundAmount), ListingCell::number(d.refundQuantity),
+                         ListingCell::number(d.tax, Fixed2(d.tax))});
+    out.sheetTotalLabelColumn = 5;
+    out.sheetTotalValueColumn = 6;
+    out.totals = {total(111181, Fixed2(r.sales), ListingCell::text(Fixed2(r.sales))),
+                  total(111183, Fixed2(r.refund), ListingCell::text(Fixed2(r.refund)))};
     return out;
 }
 
@@ -488,18 +492,20 @@ PluSummary PluSummaryOf(const ReportRange& range)
     return r;
 }
 
-ReportOutput PluSummaryOutput(const PluSummary& r, const ReportRange& range)
+ListingReport PluSummaryOutput(const PluSummary& r, const ReportRange& range)
 {
-    ReportOutput out = summaryFrame(MSG_REPORT_PLU_SUMMARY, range, 7);
+    ListingReport out = summaryFrame(MSG_REPORT_PLU_SUMMARY, range, 7);
     const int headers[] = {111439, 111440, 111443, 111444, 111445, 111446, 111447, 111570};
     for (int i = 0; i < 8; ++i)
         out.columns.append({GetMessage(headers[i]), i == 1 ? 1800 : 1200, 18});
     for (const SummaryRow& p : r.rows)
-        out.rows.append({ReportCell::textCell(p.code), ReportCell::textCell(p.name),
-                         ReportCell::numberCell(p.salesAmount), ReportCell::numberCell(p.salesQuantity),
-                         ReportCell::numberCell(p.refundAmount), ReportCell::numberCell(p.refundQuantity),
-                         ReportCell::numberCell(p.tax, Fixed2(p.tax)), ReportCell::numberCell(p.grossProfit)});
-    out.totals = {total(111571, Fixed2(r.grossProfit), ReportCell::numberCell(r.grossProfit), 0, 1)};
+        out.rows.append({ListingCell::text(p.code), ListingCell::text(p.name),
+                         ListingCell::number(p.salesAmount), ListingCell::number(p.salesQuantity),
+                         ListingCell::number(p.refundAmount), ListingCell::number(p.refundQuantity),
+                         ListingCell::number(p.tax, Fixed2(p.tax)), ListingCell::number(p.grossProfit)});
+    out.sheetTotalLabelColumn = 0;
+    out.sheetTotalValueColumn = 1;
+    out.totals = {total(111571, Fixed2(r.grossProfit), ListingCell::number(r.grossProfit))};
     return out;
 }
 
@@ -539,16 +545,16 @@ QVector<SummaryRow> BuildTop25(const ReportRange& range)
     return rows;
 }
 
-ReportOutput Top25Output(const QVector<SummaryRow>& rows, const ReportRange& range)
+ListingReport Top25Output(const QVector<SummaryRow>& rows, const ReportRange& range)
 {
-    ReportOutput out = summaryFrame(MSG_REPORT_TOP25_PLU, range, 8);
+    ListingReport out = summaryFrame(MSG_REPORT_TOP25_PLU, range, 8);
     const int headers[] = {MSG_PLU_CODE, MSG_PLU_NAME, 111443, 111444, 111445, 111446, 111570};
     for (int i = 0; i < 7; ++i)
         out.columns.append({GetMessage(headers[i]), i == 1 ? 2000 : 1200, i == 0 ? 15.0 : 18.0});
     for (const SummaryRow& p : rows)
-        out.rows.append({ReportCell::textCell(p.code), ReportCell::textCell(p.name),
-                         ReportCell::numberCell(p.salesAmount), ReportCell::numberCell(p.salesQuantity),
-                         ReportCell::numberCell(p.refundAmount), ReportCell::numberCell(p.refundQuantity),
-                         ReportCell::numberCell(p.grossProfit)});
+        out.rows.append({ListingCell::text(p.code), ListingCell::text(p.name),
+                         ListingCell::number(p.salesAmount), ListingCell::number(p.salesQuantity),
+                         ListingCell::number(p.refundAmount), ListingCell::number(p.refundQuantity),
+                         ListingCell::number(p.grossProfit)});
     return out;
 }

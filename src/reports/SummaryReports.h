@@ -19,7 +19,7 @@ struct SalesSummary {
 };
 // Writes the range into rpt_time first (the bill count reads it).
 SalesSummary SalesSummaryOf(const ReportRange& range);
-ReportOutput SalesSummaryOutput(const SalesSummary& s, const ReportRange& range);
+ListingReport SalesSummaryOutput(const SalesSummary& s, const ReportRange& range);
 
 struct CashierSummary {
     int cashier = 0;
@@ -41,7 +41,7 @@ struct CashierReport {
     double rate[4] = {1, 1, 1, 1};  // ways 3 to 6: native / foreign, 0 when unusable
 };
 CashierReport CashierReportOf(const ReportRange& range);
-ReportOutput CashierReportOutput(const CashierReport& r, const ReportRange& range);
+ListingReport CashierReportOutput(const CashierReport& r, const ReportRange& range);
 // The names of payment ways 3 to 6 from params ("PayWay3" where blank).
 QStringList PayWayNames();
 
@@ -58,7 +58,7 @@ struct DepartReport {
     double amount = 0;
 };
 DepartReport DepartmentReport(const ReportRange& range);
-ReportOutput DepartmentReportOutput(const DepartReport& r, const ReportRange& range);
+ListingReport DepartmentReportOutput(const DepartReport& r, const ReportRange& range);
 
 struct SummaryRow {
     QString code;   // department number or PLU code
@@ -77,16 +77,16 @@ struct DepartSummary {
     double refund = 0;
 };
 DepartSummary DepartmentSummary(const ReportRange& range);
-ReportOutput DepartmentSummaryOutput(const DepartSummary& r, const ReportRange& range);
+ListingReport DepartmentSummaryOutput(const DepartSummary& r, const ReportRange& range);
 
 struct PluSummary {
     QVector<SummaryRow> rows;
     double grossProfit = 0;
 };
 PluSummary PluSummaryOf(const ReportRange& range);
-ReportOutput PluSummaryOutput(const PluSummary& r, const ReportRange& range);
+ListingReport PluSummaryOutput(const PluSummary& r, const ReportRange& range);
 
 // Refills rpt_top25plu for the range and returns its rows, the largest sales
 // quantity first.
 QVector<SummaryRow> BuildTop25(const ReportRange& range);
-ReportOutput Top25Output(const QVector<SummaryRow>& rows, const ReportRange& range);
+ListingReport Top25Output(const QVector<SummaryRow>& rows, const ReportRange& range);

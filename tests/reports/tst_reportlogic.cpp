@@ -25,19 +25,19 @@ namespace {
 
 constexpr double kTax = 1.0 / 11;  // the tax contained at a rate of 10 %
 
-SheetData readBack(const ReportOutput& out)
+SheetData readBack(const ListingReport& out)
 {
-    const QString path = WriteReportWorkbook(out);
+    const QString path = ExportListingWorkbook(out, "report");
     SheetData sheet = ReadFirstSheet(path);
     QFile::remove(path);
     return sheet;
 }
 
-QStringList texts(const QVector<ReportCell>& cells)
+QStringList texts(const QVector<ListingCell>& cells)
 {
     QStringList t;
-    for (const ReportCell& c : cells)
-        t << c.text;
+    for (const ListingCell& c : cells)
+        t << c.shown;
     return t;
 }
 
@@ -154,17 +154,15 @@ void TstReportLogic::salesSummary()
     QVERIFY(qAbs(s.tax - 6.5 * kTax) < 1e-12);
     QCOMPARE(Sql("SELECT starttime FROM rpt_time").toString(), FixtureRange().start);
 
-    const ReportOutput out = SalesSummaryOutput(s, FixtureRange());
+    const ListingReport out = SalesSummaryOutput(s, FixtureRange());
     QCOMPARE(out.rows.size(), 16);
     QStringList figures;
     for (const auto& row : out.rows)
-        figures << row[1].text;
+        figures << row[1].shown;
     QCOMPARE(figures, QStringList({"4", "38.5", "2.5", "-16", "22.5", "-1.5", "2", "1", "-0.5", "-8", "10", "9.5",
                                    "11", "0", "0", "0.59"}));
-    QCOMPARE(out.rows[0][0].text, GetMessage(MSG_BILL_COUNT));
-    QCOMPARE(out.rows[15][0].text, GetMessage(111279));
-    QVERIFY(!out.pageFooter);
-    QVERIFY(!out.noDataMessage);
+    QCOMPARE(out.rows[0][0].shown, GetMessage(MSG_BILL_COUNT));
+    QCOMPARE(out.rows[15][0].shown, GetMessage(111279));
     QVERIFY(out.rangeLine.contains(FixtureRange().start + "  " + GetMessage(MSG_END_TIME)));
 }
 
@@ -194,16 +192,16 @@ void TstReportLogic::refundRecords()
     QCOMPARE(r.amount, -16.0);
     QCOMPARE(r.quantity, 2.5);
     QVERIFY(qAbs(r.tax + 16 * kTax) < 1e-12);
-    const ReportOutput out = RefundRecordsOutput(r, FixtureRange());
+    const ListingReport out = RefundRecordsOutput(r, FixtureRange());
     QCOMPARE(texts(out.rows[0]).mid(2), QStringList({"101", "Cola", "1", "Drinks", "1", "-2.50", "-0.23"}));
     QCOMPARE(texts(out.rows[1]).mid(2), QStringList({"103", "Tea", "1", "Drinks", "1.5", "-1.50", "-0.14"}));
     // A bundle refund: the bundle's name, quantity 0.
     QCOMPARE(texts(out.rows[2]).mid(2), QStringList({"900", "Lunch set", "0", "", "0", "-12.00", "-1.09"}));
-    QCOMPARE(out.rows[2][0].text, QString("13"));
+    QCOMPARE(out.rows[2][0].shown, QString("13"));
     QCOMPARE(out.totals.size(), 3);
-    QCOMPARE(out.totals[0].text, QString("-16.00"));
-    QCOMPARE(out.totals[1].text, QString("2.5"));
-    QCOMPARE(out.totals[2].text, QString("-1.45"));
+    QCOMPARE(out.totals[0].value.shown, QString("-16.00"));
+    QCOMPARE(out.totals[1].value.shown, QString("2.5"));
+    QCOMPARE(out.totals[2].value.shown, QString("-1.45"));
 
     const SheetData sheet = readBack(out);
     QCOMPARE(sheet.text(0, 0), GetMessage(MSG_REPORT_REFUND_RECORDS));
@@ -247,11 +245,11 @@ void TstReportLogic::allRecords()
                                  "13:Cola", "13:Tea", "13:LUNCH", "14:" + depart + "5", "14:Green tea", "14:Ghost",
                                  "14:"}));
 
-    const ReportOutput out = AllRecordsOutput(r, FixtureRange());
+    const ListingReport out = AllRecordsOutput(r, FixtureRange());
     QCOMPARE(out.totals.size(), 10);
     QStringList lines;
-    for (const ReportTotal& t : out.totals)
-        lines << t.label + ": " + t.text;
+    for (const ListingTotal& t : out.totals)
+        lines << t.label + ": " + t.value.shown;
     QCOMPARE(lines, QStringList({GetMessage(MSG_BILL_COUNT) + ": 4", GetMessage(111289) + ": 38.50",
                                  GetMessage(MSG_REFUND_COUNT) + ": 2.5", GetMessage(MSG_REFUND_AMOUNT) + ": -16.00",
                                  GetMessage(111184) + ": 22.50", GetMessage(MSG_DISCOUNT) + ": -1.50",
@@ -345,7 +343,7 @@ void TstReportLogic::cashierSummary()
     QCOMPARE(r.rows[3].cashier, 100);
 
     // Ways 3 to 6 converted; a way without a usable rate gives 0 and a log entry.
-    const ReportOutput out = CashierReportOutput(r, FixtureRange());
+    const ListingReport out = CashierReportOutput(r, FixtureRange());
     QCOMPARE(out.columns.size(), 17);
     QCOMPARE(out.columns[13].header, QString("Euro"));
     QCOMPARE(texts(out.rows[0]), QStringList({"1", "Ann", "3", "38.5", "0", "0", "38.5", "-1.5", "2", "1", "-0.5", "8",
@@ -383,15 +381,15 @@ void TstReportLogic::departmentReport()
     QCOMPARE(r.rows.size(), 5);
     QCOMPARE(r.quantity, 12.0);
     QCOMPARE(r.amount, 37.5);
-    const ReportOutput out = DepartmentReportOutput(r, FixtureRange());
+    const ListingReport out = DepartmentReportOutput(r, FixtureRange());
     // One unit price shows only where every line sold at it.
     QCOMPARE(texts(out.rows[0]), QStringList({"0", "", "", "2", "17"}));
     QCOMPARE(texts(out.rows[1]), QStringList({"1", "Beverages", "1", "3", "3"}));
     QCOMPARE(texts(out.rows[2]), QStringList({"1", "Drinks", "2.5", "3", "7.5"}));
     QCOMPARE(texts(out.rows[3]), QStringList({"2", "Food", "", "3", "8"}));
     QCOMPARE(texts(out.rows[4]), QStringList({"5", "", "2", "1", "2"}));
-    QCOMPARE(out.totals[0].text, QString("12.00"));
-    QCOMPARE(out.totals[1].text, QString("37.50"));
+    QCOMPARE(out.totals[0].value.shown, QString("12.00"));
+    QCOMPARE(out.totals[1].value.shown, QString("37.50"));
 
     const SheetData sheet = readBack(out);
     QCOMPARE(sheet.text(0, 0), GetMessage(MSG_REPORT_DEPARTMENT));
@@ -409,7 +407,7 @@ void TstReportLogic::departmentSummary()
     QCOMPARE(r.rows.size(), 4);
     QCOMPARE(r.sales, 37.5);
     QCOMPARE(r.refund, -16.0);
-    const ReportOutput out = DepartmentSummaryOutput(r, FixtureRange());
+    const ListingReport out = DepartmentSummaryOutput(r, FixtureRange());
     QCOMPARE(texts(out.rows[0]), QStringList({"0", GetMessage(111629), "17", "2", "-12", "1", "1.09"}));
     // One row a department, named by its first group; refunds add no tax.
     QCOMPARE(texts(out.rows[1]), QStringList({"1", "Beverages", "10.5", "6", "-4", "2.5", "0.95"}));
@@ -430,11 +428,11 @@ void TstReportLogic::pluSummary()
     const PluSummary r = PluSummaryOf(FixtureRange());
     QCOMPARE(r.rows.size(), 3);  // the code the item table lacks and bundles stay out
     QCOMPARE(r.grossProfit, 4.75);
-    const ReportOutput out = PluSummaryOutput(r, FixtureRange());
+    const ListingReport out = PluSummaryOutput(r, FixtureRange());
     QCOMPARE(texts(out.rows[0]), QStringList({"101", "Cola", "7.5", "3", "-2.5", "1", "0.68", "3"}));
     QCOMPARE(texts(out.rows[1]), QStringList({"102", "Bread", "3", "1", "0", "0", "0.00", "1"}));
     QCOMPARE(texts(out.rows[2]), QStringList({"103", "Green tea", "3", "3", "-1.5", "1.5", "0.27", "0.75"}));
-    QCOMPARE(out.totals[0].text, QString("4.75"));
+    QCOMPARE(out.totals[0].value.shown, QString("4.75"));
 
     const SheetData sheet = readBack(out);
     QCOMPARE(sheet.text(5, 1), QString("Green tea"));
@@ -508,9 +506,8 @@ void TstReportLogic::memberList()
     const QString line = MemberFilterLine(filter);
     QCOMPARE(line, GetMessage(111296) + ":   " + (all ? GetMessage(111294) : GetMessage(111295) + "  " + score));
 
-    const ReportOutput out = MemberListOutput(rows, filter);
-    QVERIFY(out.filterLine);
-    QVERIFY(!out.noDataMessage);
+    const ListingReport out = MemberListOutput(rows, filter);
+    QVERIFY(out.sheetRangeLeft);
     const SheetData sheet = readBack(out);
     QCOMPARE(sheet.text(1, 0), line);
     for (int i = 0; i < rows.size(); ++i) {
@@ -537,7 +534,7 @@ void TstReportLogic::emptyRange()
 {
     QFETCH(int, report);
     const ReportRange range = reversedRange();
-    ReportOutput out;
+    ListingReport out;
     switch (report) {
     case 0: out = RefundRecordsOutput(RefundRecords(range), range); break;
     case 1: out = AllRecordsOutput(AllRecords(range), range); break;
@@ -551,15 +548,15 @@ void TstReportLogic::emptyRange()
     // Summaries of fixed rows keep them; the others list nothing and total 0.
     if (report == 2) {
         QCOMPARE(out.rows.size(), 16);
-        QCOMPARE(out.rows[1][1].text, QString("0"));
-        QCOMPARE(out.rows[15][1].text, QString("0.00"));
+        QCOMPARE(out.rows[1][1].shown, QString("0"));
+        QCOMPARE(out.rows[15][1].shown, QString("0.00"));
     } else if (report == 3) {
         QCOMPARE(out.rows.size(), 4);
         QCOMPARE(texts(out.rows[1]).mid(2), QStringList(15, "0"));
     } else {
         QVERIFY(out.rows.isEmpty());
-        for (const ReportTotal& t : out.totals)
-            QVERIFY2(t.text == "0" || t.text == "0.00", qPrintable(t.text));
+        for (const ListingTotal& t : out.totals)
+            QVERIFY2(t.value.shown == "0" || t.value.shown == "0.00", qPrintable(t.value.shown));
     }
     const SheetData sheet = readBack(out);
     QCOMPARE(sheet.rowCount(), 3 + out.rows.size() + out.totals.size());
@@ -570,7 +567,7 @@ void TstReportLogic::sheetNameFromAnyTitle()
     // A title a spreadsheet program would refuse as a sheet name.
     db::Exec("UPDATE msglist SET English = ? WHERE msgid = ?",
              {"Sales/summary: [today]? 'all' of it, and a very long tail", MSG_REPORT_SALES_SUMMARY});
-    const ReportOutput out = SalesSummaryOutput(SalesSummaryOf(FixtureRange()), FixtureRange());
+    const ListingReport out = SalesSummaryOutput(SalesSummaryOf(FixtureRange()), FixtureRange());
     const SheetData sheet = readBack(out);
     QCOMPARE(sheet.text(0, 0), out.title);
 }

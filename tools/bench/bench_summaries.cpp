@@ -1,7 +1,7 @@
 // Times every report over a generated journal of 100,000 lines (30 days, 40
 // cashiers, 100 departments, 5,000 PLUs) in a fresh copy of qev.db: the rows
-// and totals, and the output the document and the workbook are written from,
-// over the whole 30 days and over one day. Prints the query plan of the
+// and totals, and the document (built and laid out in pages, as the preview
+// gets it), over the whole 30 days and over one day. Prints the query plan of the
 // slowest report's main statement. --dir puts the database in that folder
 // (e.g. a tmpfs); the default is the system's temporary folder.
 #include "core/AppPaths.h"
@@ -9,9 +9,12 @@
 #include "core/DbFiles.h"
 #include "core/Globals.h"
 #include "reports/ListingReports.h"
+#include "platform/FormFont.h"
+#include "platform/ReportRenderer.h"
 #include "reports/SummaryReports.h"
+#include "reports/frmReports.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,7 +40,7 @@ constexpr int kRuns = 5;
 
 void fail(const QString& text)
 {
-    std::fprintf(stderr, "qev_bench_summaries: %s\n", qPrintable(text));
+    std::fprintf(stderr, "qev_bench_reports: %s\n", qPrintable(text));
     std::exit(1);
 }
 
@@ -114,7 +117,7 @@ void fillTables()
 
 struct Report {
     const char* name;
-    std::function<ReportOutput(const ReportRange&)> build;  // figures, then output
+    std::function<ListingReport(const ReportRange&)> build;  // figures, then output
     std::function<void(const ReportRange&)> figures;
 };
 
@@ -135,7 +138,10 @@ double median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    RegisterFontSubstitutions();
     QString folder;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
@@ -187,7 +193,7 @@ int main(int argc, char** argv)
         {"30 days", {"2026-03-01 00:00:00", "2026-03-30 23:59:59"}},
         {"one day", {"2026-03-15 00:00:00", "2026-03-15 23:59:59"}},
     };
-    std::printf("median of %d runs, ms        %-8s %18s %18s %8s\n", kRuns, "range", "rows+totals", "+output",
+    std::printf("median of %d runs, ms        %-8s %18s %18s %8s\n", kRuns, "range", "rows+totals", "document",
                 "rows");
     std::printf("%-30s %-8s %18s %18s\n", "", "", "elapsed / cpu", "elapsed / cpu");
     for (const auto& [rangeName, range] : ranges) {
@@ -203,7 +209,10 @@ int main(int argc, char** argv)
                 figCpu.push_back(cpuMs() - cpu);
                 t.restart();
                 cpu = cpuMs();
-                rows = rep.build(range).rows.size();
+                const ListingReport report = rep.build(range);
+                const ReportPages pages(rep.name == QLatin1String("sales summary") ? SalesSummaryDocument(report)
+                                                                                    : ListingDocument(report));
+                rows = report.rows.size();
                 out.push_back(t.nsecsElapsed() / 1e6);
                 outCpu.push_back(cpuMs() - cpu);
             }
@@ -214,17 +223,16 @@ int main(int argc, char** argv)
     std::printf("goal: rows and totals under 100 ms, the document under 300 ms (summary reports)\n");
 
     if (args.contains("--plans")) {
+        // The statements of the slowest reports, over the range in rpt_time.
+        WriteReportRange(ranges[0].second);
         const char* const plans[] = {
-            "SELECT COUNT(*) FROM q_plurecord_cashier WHERE cashier = 1",
-            "SELECT a.cashier FROM (SELECT * FROM rpt_cashier_summary1 WHERE cashier = 1) a LEFT JOIN (SELECT * "
-            "FROM rpt_cashier_summary2 WHERE cashier = 1) b ON a.cashier = b.cashier",
-            "SELECT r.pluid FROM plurecord r JOIN q_plu25_plurecord_top25 t ON r.pluid = t.pluid JOIN plu p ON "
-            "r.pluid = p.id WHERE r.operation IN (0, 1, 2, 6, 8, 9, 10, 14) AND r.billnumber > 0 AND r.opentable = 0 "
-            "AND r.\"time\" >= '2026-03-01 00:00:00' AND r.\"time\" <= '2026-03-30 23:59:59' GROUP BY r.pluid, "
-            "r.pluname, p.AveragePrice, r.operation",
-            "SELECT r.pluid FROM plurecord r JOIN plu p ON r.pluid = p.id WHERE r.operation IN (0, 1, 2, 8, 9, 10) "
-            "AND r.billnumber > 0 AND r.opentable = 0 AND r.\"time\" >= '2026-03-01 00:00:00' AND r.\"time\" <= "
-            "'2026-03-30 23:59:59' GROUP BY r.pluid, r.pluname, p.AveragePrice, r.operation",
+            "SELECT cashier, COUNT(*) FROM q_plurecord_cashier GROUP BY cashier",
+            "SELECT a.cashier, a.pricetotal, b.pricetotal, b.quantitytotal FROM rpt_cashier_summary1 a "
+            "LEFT JOIN rpt_cashier_summary2 b ON a.cashier = b.cashier",
+            "SELECT pluid FROM q_plu25_plurecord_top25",
+            "SELECT COUNT(*) FROM q_plurecord",
+            "SELECT pluid, pluname, operation, price, \"quantity\" FROM plurecord WHERE operation IN (0, 1, 2, 8, 9, "
+            "10) AND billnumber > 0 AND opentable = 0 AND \"time\" >= '2026-03-01 00:00:00' AND \"time\" <= '2026-03-30 23:59:59'",
         };
         for (const char* sql : plans) {
             std::printf("\n%s\n", sql);

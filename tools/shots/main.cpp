@@ -8,6 +8,11 @@
 #include "platform/FormFont.h"
 #include "platform/ListingReport.h"
 #include "platform/ReportRenderer.h"
+#include "reports/ListingReports.h"
+#include "reports/SummaryReports.h"
+#include "reports/frmFiscal.h"
+#include "reports/frmMemberRpt.h"
+#include "reports/frmReports.h"
 #include "sales/ListingReports.h"
 #include "sales/frmListReports.h"
 #include "sales/frmSaleData.h"
@@ -49,6 +54,41 @@ void fill()
     t.commit();
 }
 
+// Cashiers, members, fiscal days and a day of bills with refunds, bundles,
+// money lines and payments for the summary reports.
+void fillSummaries()
+{
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    db::Transaction t;
+    db::Exec("INSERT INTO cashier (id, name) VALUES (1, 'Anna 安娜'), (2, 'สมชาย'), (3, 'Bob')");
+    db::Exec("INSERT INTO bundle (bundlenumber, bundlename, price, address, sid) VALUES ('900', '午餐套餐 Lunch', 12, 0, 0)");
+    db::Exec("INSERT INTO params (Price3, Price4, Price5, Price6, PayWay3NativeCurrency, PayWay3ForeignCurrency, "
+             "PayWay4NativeCurrency, PayWay4ForeignCurrency, PayWay5NativeCurrency, PayWay5ForeignCurrency, "
+             "PayWay6NativeCurrency, PayWay6ForeignCurrency) VALUES ('Euro', '日元', 'บาท', '', 7, 1, 1, 20, 1, 1, 1, 1)");
+    db::Exec("INSERT INTO member (userid, username, useraddress, tel, score, addr, sid) VALUES "
+             "('0005', '王小明', '北京市朝阳区建国路 88 号', '00861012345678', 120.5, 0, 0), "
+             "('0012', 'สมศรี ใจดี', 'ถนนสุขุมวิท กรุงเทพฯ', '0812345678', 80, 0, 1), "
+             "('0100', 'Jean Dupont', '12 rue de la Paix, Paris', '', 300, 0, 2)");
+    const int ops[] = {0, 1, 2, 6, 8, 9, 14, 16, 17, 18, 19, 32, 33, 34, 35};
+    for (int i = 0; i < 60; ++i) {
+        const int op = ops[i % 15];
+        const bool item = op < 16;
+        const double sign = (op >= 8 && op <= 14) || op == 16 ? -1 : 1;
+        db::Exec("INSERT INTO plurecord (billnumber, pluid, pluname, unitprice, price, quantity, time, operation, "
+                 "depart, departname, taxvalue, cashier, opentable, sid) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,0,?)",
+                 {200 + i / 5, op == 6 || op == 14 ? QString("900") : item ? QString::number(i % 4 * 7 + 1) : QString(),
+                  item ? QString("乌龙茶 ชาอู่หลง %1").arg(i % 4) : QString(), 2.5, sign * (2.5 + i % 7), 1 + i % 3,
+                  today + QString(" %1:%2:00").arg(9 + i / 10, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')), op,
+                  op == 6 || op == 14 ? 0 : i % 3 + 1, item ? QString("Drinks 饮料 เครื่องดื่ม") : QString(), 7,
+                  i % 3 + 1, 1000 + i});
+    }
+    for (int d = 1; d < 9; ++d)
+        db::Exec("INSERT INTO fiscal (fyear, fday, saleprice, refundprice, taxprice, bill, refundnum, mdate) "
+                 "VALUES (2026, ?, ?, ?, ?, ?, ?, ?)",
+                 {32 + d, 1234.5 * d, -12.25 * d, 80.75 * d, 40 + d, d % 3, QString("2026-02-%1 00:00:00").arg(d, 2, 10, QChar('0'))});
+    t.commit();
+}
+
 void pdf(const ListingReport& r, const QString& path)
 {
     const ReportPages pages(ListingDocument(r));
@@ -83,6 +123,7 @@ int main(int argc, char** argv)
     QFile(dir.filePath("qev.db")).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     OpenProgramDatabase("qev.db");
     fill();
+    fillSummaries();
     const QString start = QDate::currentDate().toString("yyyy-MM-dd") + " 00:00:00";
     const QString end = QDate::currentDate().toString("yyyy-MM-dd") + " 23:59:59";
     for (int lang : {1, 3, 7}) {
@@ -104,6 +145,35 @@ int main(int argc, char** argv)
         {
             frmRpt6 w;
             grab(w, out + "/frmRpt6_" + l + ".png");
+        }
+        {
+            const ReportRange range{start, end};
+            const auto page = [](const ReportDocument& doc, const QString& path) {
+                WriteReportPdf(ReportPages(doc), path);
+            };
+            pdf(RefundRecordsOutput(RefundRecords(range), range), out + "/refunds_" + l + ".pdf");
+            pdf(AllRecordsOutput(AllRecords(range), range), out + "/allrecords_" + l + ".pdf");
+            page(SalesSummaryDocument(SalesSummaryOutput(SalesSummaryOf(range), range)), out + "/salessummary_" + l + ".pdf");
+            pdf(CashierReportOutput(CashierReportOf(range), range), out + "/cashiers_" + l + ".pdf");
+            pdf(DepartmentReportOutput(DepartmentReport(range), range), out + "/departreport_" + l + ".pdf");
+            pdf(DepartmentSummaryOutput(DepartmentSummary(range), range), out + "/departsummary_" + l + ".pdf");
+            pdf(PluSummaryOutput(PluSummaryOf(range), range), out + "/plusummary_" + l + ".pdf");
+            pdf(Top25Output(BuildTop25(range), range), out + "/top25_" + l + ".pdf");
+            const MemberFilter members{false, "50"};
+            page(MemberListDocument(MemberListOutput(MemberList(members), members)), out + "/members_" + l + ".pdf");
+            frmRpt1 r1;
+            grab(r1, out + "/frmRpt1_" + l + ".png");
+            frmRpt9 r9;
+            grab(r9, out + "/frmRpt9_" + l + ".png");
+            frmMemberRpt m;
+            grab(m, out + "/frmMemberRpt_" + l + ".png");
+            frmFiscal f;
+            auto* tree = f.findChild<QTreeWidget*>("TreeView1");
+            if (tree->topLevelItemCount())
+                tree->setCurrentItem(tree->topLevelItem(1));
+            grab(f, out + "/frmFiscal_" + l + ".png");
+            f.progressFrame()->show();
+            grab(f, out + "/frmFiscal_frame_" + l + ".png");
         }
         {
             frmRpt2 w;

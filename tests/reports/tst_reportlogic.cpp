@@ -132,7 +132,7 @@ void TstReportLogic::numberForms()
     QFETCH(double, value);
     QFETCH(QString, general);
     QFETCH(QString, fixed);
-    QCOMPARE(ReportNumber(value), general);
+    QCOMPARE(GeneralNumber(value), general);
     QCOMPARE(Fixed2(value), fixed);
 }
 

@@ -7,27 +7,42 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6printsupport6 libgl-dev
-  libsqlite3-dev libxlsxwriter-dev libzip-dev
+  qt6-translations-l10n qt6-l10n-tools
+  libsqlite3-dev libxlsxwriter-dev libfreexl-dev libzip-dev
   fonts-noto-cjk fonts-noto-core fonts-thai-tlwg fonts-liberation2 fonts-dejavu-core
   xdg-utils
 )
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo=sudo
+case "${1:-run}" in
+  run|test) ;;
+  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  $sudo apt-get update
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  # Installing needs root: as root, or through sudo when this user may use
+  # it; otherwise stop before anything changes and say what to run.
+  sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1 && sudo -v; then
+      sudo=(sudo)
+    else
+      echo "Installing the missing packages needs root. Run this as root, then run this script again:" >&2
+      echo "" >&2
+      echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
+  "${sudo[@]}" apt-get update
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
-
 case "${1:-run}" in
-  run) exec build/bin/qev ;;
-  test) cd build && exec ctest --output-on-failure -j"$(nproc)" ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  # The program and its database only; the tests are built by "test".
+  run) cmake --build build -j"$(nproc)" --target qev && exec build/bin/qev ;;
+  test) cmake --build build -j"$(nproc)" && cd build && exec ctest --output-on-failure -j"$(nproc)" ;;
 esac

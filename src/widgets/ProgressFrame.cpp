@@ -126,8 +126,6 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
     if (!MsgBox::Ask(this, GetMessage(dir.confirmMessage), title, QMessageBox::Information, QMessageBox::No))
         return;
 
-    if (direction == TransferDirection::Send)
-        BeginLostTextWatch();
     if (mConfig.prelude) {
         setRunning();
         TransferResult pre;
@@ -169,6 +167,9 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
         mCaption->setText(PageCaption(templ, page + 1) + "  ("
                           + AppMessage(MSG_TRANSFER_ATTEMPT).arg(attempt).arg(attempts) + ")");
     };
+    // The names that lose characters are told once the run ends.
+    if (direction == TransferDirection::Send && !continuing)
+        BeginLostTextWatch();
     TransferResult result;
     {
         // Nothing but Stop can be clicked while the register is awaited;

@@ -27,6 +27,10 @@ public:
             if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
                 shapeDialog(dialog);
             return false;
+        case QEvent::Show:
+            if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
+                widenForTitle(dialog);
+            return false;
         default:
             return false;
         }
@@ -62,15 +66,22 @@ private:
             if (QWindow* window = dialog->windowHandle())
                 window->setFlags(flags);
         }
+    }
+
+    // Widened when it shows, not held to a minimum: an explicit minimum
+    // would stop its layout from widening it later (a list that grows).
+    static void widenForTitle(QDialog* dialog)
+    {
         // A message box sizes itself; MsgBox widens it for its title.
         if (qobject_cast<QMessageBox*>(dialog))
             return;
         const int needed = QFontMetrics(QApplication::font()).horizontalAdvance(dialog->windowTitle()) + kTitleFrame;
-        if (dialog->minimumWidth() < needed) {
-            if (dialog->maximumWidth() < needed)
-                dialog->setMaximumWidth(needed);
-            dialog->setMinimumWidth(needed);
-        }
+        if (dialog->width() >= needed)
+            return;
+        if (dialog->maximumWidth() < needed)
+            dialog->setFixedWidth(needed);  // a window of fixed size stays fixed
+        else
+            dialog->resize(needed, dialog->height());
     }
 };
 

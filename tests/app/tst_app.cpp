@@ -20,6 +20,7 @@
 #include "support/MsgRecorder.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
+#include "widgets/WindowBehaviour.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -28,6 +29,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -480,6 +483,24 @@ void TstApp::qtTextsFollowLanguage()
                  .toLower().remove("windows-"));
     QVERIFY(rec.asked.isEmpty());
 
+    // A real box: its buttons in the language, as wide as its long title.
+    MsgBox::SetResponder({});
+    QString title = GetMessage(MSG_MAIN_TITLE);
+    while (QFontMetrics(QApplication::font()).horizontalAdvance(title) < 700)
+        title += " - " + GetMessage(111306);
+    QString yesText;
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        yesText = box->button(QMessageBox::Yes)->text();
+        width = box->width();
+        box->done(QMessageBox::No);
+    });
+    MsgBox::Ask(&w, "?", title, QMessageBox::Question, QMessageBox::No);
+    QCOMPARE(yesText, QCoreApplication::translate("QPlatformTheme", "&Yes"));
+    QVERIFY2(width > QFontMetrics(QApplication::font()).horizontalAdvance(title), qPrintable(QString::number(width)));
+
     // Back to English: Qt's texts and the direction return.
     w.SetLanguage(LANG_ENGLISH);
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString("&Yes"));
@@ -679,7 +700,12 @@ void TstApp::commSettings()
     gPort = 3;
     gBaud = 19200;
     {
+        // Its title is not cut, and it has no maximise button.
+        InstallWindowBehaviour();
         frmCommSet w;
+        w.show();
+        QVERIFY(w.width() > QFontMetrics(QApplication::font()).horizontalAdvance(w.windowTitle()) + 100);
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(child<QComboBox>(&w, "cboComm")->currentIndex(), 2);
         QCOMPARE(child<QComboBox>(&w, "cboRate")->currentIndex(), 2);
         child<QComboBox>(&w, "cboComm")->setCurrentIndex(7);

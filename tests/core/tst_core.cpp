@@ -303,6 +303,7 @@ void TstCore::errorLogRotates()
 
 void TstCore::passwords()
 {
+    TestEnv env;  // a refused hash is logged: into the test's folder
     const QString hash = HashPassword("secret");
     QVERIFY(IsPasswordHash(hash));
     QVERIFY(!hash.contains("secret"));
@@ -315,7 +316,6 @@ void TstCore::passwords()
     QVERIFY(PasswordMatches("legacy", "legacy"));  // clear text of an older file
     QVERIFY(!PasswordMatches("pbkdf2-sha256$0$AA==$AA==", ""));
 
-    TestEnv env;
     QVERIFY(LoginPasswordMatches(""));  // the seed sets no password
     SetLoginPassword("1234");
     QVERIFY(IsPasswordHash(Sql("SELECT passwd FROM info").toString()));

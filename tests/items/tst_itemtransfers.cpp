@@ -99,6 +99,7 @@ private slots:
     void pluPriceShownIsPriceSent();
     void priceDecimalsOutOfRange_data();
     void priceDecimalsOutOfRange();
+    void pluPortLostAndContinue();
     void namesRoundTrip_data();
     void namesRoundTrip();
 };
@@ -600,6 +601,42 @@ void TstItemTransfers::priceDecimalsOutOfRange()
     db::Exec("UPDATE plu SET name = 'PC'");
     QVERIFY(linkrec::IsStoreErrorText(StoreBlock(CMD_PLU, 0, data, context)));
     QCOMPARE(Sql("SELECT name FROM plu").toString(), QString("PC"));
+}
+
+// The register pulled mid-read: the port cannot be opened again, the message
+// says which port and device and what to check, and Continue carries on once
+// the register is back.
+void TstItemTransfers::pluPortLostAndContinue()
+{
+    // Long enough that a busy machine answers page 1 at its first attempt.
+    LinkBench bench(1500);
+    MsgRecorder rec;
+    registerHolds(bench.sim, {{"41", 0}, {"42", 100}, {"43", 200}});
+    const QString device = bench.sim.slaveName();
+    frmPLU w;
+    child<QLineEdit>(&w, "txtStartPage")->setText("1");
+    child<QLineEdit>(&w, "txtEndPage")->setText("3");
+    atFrame(bench.sim, 2, [&] { bench.sim.stop(); });
+    rec.answers = {QMessageBox::Yes};
+    w.progressFrame()->run(TransferDirection::Read);
+    QCOMPARE(rec.asked.size(), 1);  // the question; the link reports the port
+    QCOMPARE(bench.notices.size(), 1);
+    QCOMPARE(bench.notices[0].icon, Notify::Icon::Critical);
+    QCOMPARE(bench.notices[0].title, AppMessage(MSG_ERROR_TITLE));
+    QVERIFY2(bench.notices[0].text.startsWith(AppMessage(MSG_PORT_CANNOT_OPEN).arg("COM1", device, "com1") + "\n\n"),
+             qPrintable(bench.notices[0].text));
+    QCOMPARE(child<QLineEdit>(&w, "txtStartPage")->text(), QString("2"));
+    QVERIFY(child<QPushButton>(&w, "cmdContinue")->isEnabled());
+    QVERIFY(!MSComm1().isOpen());
+
+    // The register is back (on a new device behind the same link).
+    bench.sim.setLogger({});
+    QVERIFY(bench.sim.start());
+    QVERIFY(bench.sim.linkAs(ProgramFile("com1")));
+    rec.answers = {QMessageBox::Yes};
+    click(&w, "cmdContinue");
+    QCOMPARE(rec.lastText(), GetMessage(MSG_READ_SUCCEEDED));
+    QCOMPARE(Sql("SELECT group_concat(id) FROM (SELECT id FROM plu ORDER BY id)").toString(), QString("41,42,43"));
 }
 
 void TstItemTransfers::namesRoundTrip_data()

@@ -481,11 +481,7 @@ frmPLU_S::frmPLU_S(frmPLU* owner, bool edit)
 
 void frmPLU_S::refuse(const QString& message, const QString& box)
 {
-    MsgBox::Info(this, message, title());
-    if (auto* w = findChild<QLineEdit*>(box)) {
-        w->setFocus();
-        w->selectAll();
-    }
+    RefuseEntry(this, message, title(), box);
 }
 
 void frmPLU_S::cmdSave_Click()

@@ -28,7 +28,7 @@ void pause(int ms)
     loop.exec();
 }
 
-// Writes the page's block: from the database, or from the spec's source.
+// Writes the page's block: from the database, or from the run's own source.
 void sendPage(QSerialPort& port, const PagedTransferSpec& spec, int page)
 {
     if (!spec.pageBlock) {

@@ -244,11 +244,7 @@ frmBundle_S::~frmBundle_S() = default;
 
 void frmBundle_S::refuse(const QString& message, const QString& box)
 {
-    MsgBox::Info(this, message, title());
-    if (auto* w = findChild<QLineEdit*>(box)) {
-        w->setFocus();
-        w->selectAll();
-    }
+    RefuseEntry(this, message, title(), box);
 }
 
 void frmBundle_S::cmdSave_Click()

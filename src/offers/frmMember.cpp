@@ -194,11 +194,7 @@ frmMember_S::frmMember_S(frmMember* owner, bool edit)
 
 void frmMember_S::refuse(const QString& message, const QString& box)
 {
-    MsgBox::Info(this, message, title());
-    if (auto* w = findChild<QLineEdit*>(box)) {
-        w->setFocus();
-        w->selectAll();
-    }
+    RefuseEntry(this, message, title(), box);
 }
 
 void frmMember_S::cmdSave_Click()

@@ -187,11 +187,7 @@ frmPromotion_S::~frmPromotion_S() = default;
 
 void frmPromotion_S::refuse(const QString& message, const QString& box)
 {
-    MsgBox::Info(this, message, title());
-    if (auto* w = findChild<QLineEdit*>(box)) {
-        w->setFocus();
-        w->selectAll();
-    }
+    RefuseEntry(this, message, title(), box);
 }
 
 void frmPromotion_S::cmdSave_Click()

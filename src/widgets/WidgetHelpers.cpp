@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -106,5 +107,14 @@ bool Guarded(QWidget* window, const char* location, const std::function<void()>&
         LogError(location, e);
         MsgBox::Critical(window, e.description(), GetMessage(MSG_BOX_TITLE));
         return false;
+    }
+}
+
+void RefuseEntry(QWidget* dialog, const QString& message, const QString& title, const QString& boxName)
+{
+    MsgBox::Info(dialog, message, title);
+    if (auto* box = dialog->findChild<QLineEdit*>(boxName)) {
+        box->setFocus();
+        box->selectAll();
     }
 }

@@ -27,6 +27,10 @@ QPushButton* MakeButton(QWidget* parent, const char* name, int message);
 // desktop's opener reports success as soon as it starts, so always).
 void ShowExportDone(QWidget* window, const QString& path, const QString& title);
 
+// An editor's refusal: the message, then the focus on the entry box named
+// `boxName` with its text selected, ready to be typed over.
+void RefuseEntry(QWidget* dialog, const QString& message, const QString& title, const QString& boxName);
+
 // Runs a step of a window; a failed statement is logged under `location`
 // and shown, and the window stays usable. False after a failure.
 bool Guarded(QWidget* window, const char* location, const std::function<void()>& step);

@@ -11,18 +11,16 @@
 #include "items/PluSheet.h"
 #include "platform/Spreadsheet.h"
 
+#include "ChildRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/vfs.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -84,45 +82,16 @@ QByteArray inlineCell(char column, int r, const QByteArray& text)
            "</t></is></c>";
 }
 
-struct Outcome {
-    double ms = 0;
-    double mib = 0;
-    char text[200] = {};
-};
-
 // Imports `path` in a child process.
-Outcome importInChild(const QString& path)
+ChildRun importInChild(const QString& path)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        fail("no pipe");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        Outcome o;
-        QElapsedTimer c;
-        c.start();
-        QString text;
+    return RunInChild([&] {
         try {
-            text = ImportPluSheet(path) == PluImportResult::Imported ? "imported" : "refused: too many rows";
+            return QByteArray(ImportPluSheet(path) == PluImportResult::Imported ? "imported" : "refused: too many rows");
         } catch (const QevError& e) {
-            text = "refused: " + e.description().left(120);
+            return ("refused: " + e.description().left(120)).toUtf8();
         }
-        o.ms = c.nsecsElapsed() / 1e6;
-        std::snprintf(o.text, sizeof o.text, "%s", text.toUtf8().constData());
-        [[maybe_unused]] ssize_t n = ::write(fds[1], &o, sizeof o);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    Outcome o;
-    if (::read(fds[0], &o, sizeof o) != sizeof o)
-        fail("the import of " + path + " ended without an outcome");
-    ::close(fds[0]);
-    int status = 0;
-    rusage ru{};
-    ::wait4(pid, &status, 0, &ru);
-    o.mib = ru.ru_maxrss / 1024.0;
-    return o;
+    });
 }
 
 } // namespace
@@ -191,9 +160,9 @@ int main(int argc, char** argv)
     }
 
     for (const Case& c : cases) {
-        const Outcome o = importInChild(c.path);
+        const ChildRun o = importInChild(c.path);
         std::printf("%-40s %8.0f ms  peak %6.0f MiB  file %6.1f KiB  %s\n", c.name, o.ms, o.mib,
-                    QFileInfo(c.path).size() / 1024.0, o.text);
+                    QFileInfo(c.path).size() / 1024.0, o.text.constData());
     }
     return 0;
 }

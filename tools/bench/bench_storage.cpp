@@ -12,6 +12,8 @@
 #include "items/PluSheet.h"
 #include "platform/Spreadsheet.h"
 
+#include "ChildRun.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,8 +25,6 @@
 #include <functional>
 #include <sys/resource.h>
 #include <sys/vfs.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -50,37 +50,14 @@ double medianMs(int runs, const std::function<void()>& work)
     return t[t.size() / 2];
 }
 
-// Runs `work` in a child process; its elapsed time and peak resident
+// Runs `work` in a child process: its elapsed time and peak resident
 // memory (MiB), the parent's memory not counted.
-struct Peak {
-    double ms = 0;
-    double mib = 0;
-};
-Peak inChild(const std::function<void()>& work)
+ChildRun inChild(const std::function<void()>& work)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        fail("no pipe");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        QElapsedTimer c;
-        c.start();
+    return RunInChild([&] {
         work();
-        double ms = c.nsecsElapsed() / 1e6;
-        [[maybe_unused]] ssize_t n = ::write(fds[1], &ms, sizeof ms);
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    Peak p;
-    if (::read(fds[0], &p.ms, sizeof p.ms) != sizeof p.ms)
-        fail("the measured work failed");
-    ::close(fds[0]);
-    int status = 0;
-    rusage ru{};
-    ::wait4(pid, &status, 0, &ru);
-    p.mib = ru.ru_maxrss / 1024.0;
-    return p;
+        return QByteArray();
+    });
 }
 
 } // namespace
@@ -178,9 +155,9 @@ int main(int argc, char** argv)
                 fresh * 1000 / calls);
 
     // The export, row by row and (for comparison) with every cell in memory.
-    const Peak exp = inChild([] { ExportPluWorkbook({}); });
+    const ChildRun exp = inChild([] { ExportPluWorkbook({}); });
     std::printf("PLU workbook export, %d rows: %.0f ms, peak %.0f MiB\n", kItems, exp.ms, exp.mib);
-    const Peak expAll = inChild([] {
+    const ChildRun expAll = inChild([] {
         XlsxWriter w(QDir(qEnvironmentVariable("TMPDIR")).filePath("all.xlsx"));
         w.addSheet("PLU");
         QSqlQuery q = db::Query("SELECT id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0 "
@@ -195,7 +172,7 @@ int main(int argc, char** argv)
         w.close();
     });
     std::printf("same rows, every cell kept (before): %.0f ms, peak %.0f MiB\n", expAll.ms, expAll.mib);
-    const Peak base = inChild([] {});
+    const ChildRun base = inChild([] {});
     std::printf("(a child that does nothing: peak %.0f MiB)\n", base.mib);
 
     // Refusing an import of 100,000 rows (codes as shared strings).
@@ -214,14 +191,14 @@ int main(int argc, char** argv)
         }
         w.close();
     });
-    const Peak idle = inChild([] {});
+    const ChildRun idle = inChild([] {});
     std::printf("(a child that does nothing: peak %.0f MiB)\n", idle.mib);
-    const Peak refuse = inChild([&] {
+    const ChildRun refuse = inChild([&] {
         if (ImportPluSheet(sheet) != PluImportResult::TooManyRows)
             std::_Exit(1);
     });
     std::printf("import of %d rows refused: %.0f ms, peak %.0f MiB\n", kItems, refuse.ms, refuse.mib);
-    const Peak scanOnly = inChild([&] {
+    const ChildRun scanOnly = inChild([&] {
         SheetLimits limits;
         limits.maxLeadingRows = 1 + PLU_IMPORT_MAX_ROWS;
         try {
@@ -230,7 +207,7 @@ int main(int argc, char** argv)
         }
     });
     std::printf("  of which the reader's refusal: %.0f ms, peak %.0f MiB\n", scanOnly.ms, scanOnly.mib);
-    const Peak readAll = inChild([&] {
+    const ChildRun readAll = inChild([&] {
         SheetLimits limits;
         limits.maxRows = 1 + PLU_IMPORT_MAX_ROWS + 1;
         limits.maxColumns = 9;

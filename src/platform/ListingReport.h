@@ -39,7 +39,7 @@ struct ListingCell {
 struct ListingTotal {
     QString label;
     ListingCell value;
-    QString sheetLabel;  // the workbook's label where it differs; empty: `label`
+    QString sheetLabel = {};  // the workbook's label where it differs; empty: `label`
 };
 
 struct ListingReport {

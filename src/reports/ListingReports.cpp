@@ -45,7 +45,8 @@ QVector<ListingColumn> lineColumns()
     const double widths[] = {5, 18, 18, 18, 10, 18, 10, 10, 12};
     QVector<ListingColumn> columns;
     for (int i = 0; i < 9; ++i)
-        columns.append({GetMessage(111280 + i), 1200, widths[i]});
+        columns.append({GetMessage(111280 + i), 1200, widths[i],
+                        i == 0 || i == 4 || i >= 6 ? Qt::AlignRight : Qt::AlignLeft});
     return columns;
 }
 
@@ -240,7 +241,7 @@ ListingReport MemberListOutput(const QVector<MemberRow>& rows, const MemberFilte
     const int twips[] = {1600, 1600, 1600, 3200, 1600};
     const double widths[] = {12, 12, 12, 25, 12};
     for (int i = 0; i < 5; ++i)
-        out.columns.append({GetMessage(111297 + i), twips[i], widths[i]});
+        out.columns.append({GetMessage(111297 + i), twips[i], widths[i], i == 2 ? Qt::AlignRight : Qt::AlignLeft});
     for (const MemberRow& m : rows)
         out.rows.append({ListingCell::text(m.id), ListingCell::text(m.name), ListingCell::text(m.score),
                          ListingCell::text(m.address), ListingCell::text(m.tel)});

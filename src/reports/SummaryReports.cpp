@@ -103,7 +103,7 @@ ListingReport SalesSummaryOutput(const SalesSummary& s, const ReportRange& range
 {
     ListingReport out = summaryFrame(MSG_REPORT_SALES_SUMMARY, range, 1);
     out.rangeLine = RangeLine(range, "  ");
-    out.columns = {{QString(), 4000, 28}, {QString(), 5000, 35}};
+    out.columns = {{QString(), 4000, 28, Qt::AlignLeft}, {QString(), 5000, 35, Qt::AlignRight}};
     // The document holds amounts as a currency of four decimals.
     auto currency = [](double v) { return RoundDecimal(v, 4); };
     auto row = [&out](int label, const ListingCell& value) {
@@ -237,9 +237,10 @@ ListingReport CashierReportOutput(const CashierReport& r, const ReportRange& ran
     const int headers[] = {111623, MSG_CASHIER_NAME, MSG_BILL_COUNT, 111275, MSG_REFUND_COUNT, MSG_REFUND_AMOUNT,
                            111278, 111591, 111621, MSG_MONEY_LINE_18, MSG_MONEY_LINE_19, 111592, 111593};
     for (int i = 0; i < 13; ++i)
-        out.columns.append({GetMessage(headers[i]), i == 0 ? 800 : i < 3 ? 1000 : 900, 15});
+        out.columns.append({GetMessage(headers[i]), i == 0 ? 800 : i < 3 ? 1000 : 900, 15,
+                            i == 1 ? Qt::AlignLeft : Qt::AlignRight});
     for (const QString& name : r.payWayNames)
-        out.columns.append({name, 900, 15});
+        out.columns.append({name, 900, 15, Qt::AlignRight});
     for (int i = 0; i < r.rows.size(); ++i) {
         const CashierSummary& c = r.rows[i];
         QVector<ListingCell> cells{ListingCell::number(c.cashier, QString::number(c.cashier)),
@@ -340,7 +341,7 @@ ListingReport DepartmentReportOutput(const DepartReport& r, const ReportRange& r
 {
     ListingReport out = summaryFrame(MSG_REPORT_DEPARTMENT, range, 4);
     for (int i = 0; i < 5; ++i)
-        out.columns.append({GetMessage(111390 + i), 2000, 15});
+        out.columns.append({GetMessage(111390 + i), 2000, 15, i == 1 ? Qt::AlignLeft : Qt::AlignRight});
     for (const DepartRow& d : r.rows) {
         const QString price = GeneralValue(d.unitPrice);
         out.rows.append({d.depart.isNull() ? ListingCell::text(QString())
@@ -404,7 +405,7 @@ ListingReport DepartmentSummaryOutput(const DepartSummary& r, const ReportRange&
 {
     ListingReport out = summaryFrame(MSG_REPORT_DEPARTMENT_SUMMARY, range, 6);
     for (int i = 0; i < 7; ++i)
-        out.columns.append({GetMessage(111441 + i), i == 1 ? 2000 : 1500, 18});
+        out.columns.append({GetMessage(111441 + i), i == 1 ? 2000 : 1500, 18, i < 2 ? Qt::AlignLeft : Qt::AlignRight});
     for (const SummaryRow& d : r.rows)
         out.rows.append({ListingCell::text(d.code), ListingCell::text(d.name),
                          ListingCell::number(d.salesAmount), ListingCell::number(d.salesQuantity),
@@ -497,7 +498,7 @@ ListingReport PluSummaryOutput(const PluSummary& r, const ReportRange& range)
     ListingReport out = summaryFrame(MSG_REPORT_PLU_SUMMARY, range, 7);
     const int headers[] = {111439, 111440, 111443, 111444, 111445, 111446, 111447, 111570};
     for (int i = 0; i < 8; ++i)
-        out.columns.append({GetMessage(headers[i]), i == 1 ? 1800 : 1200, 18});
+        out.columns.append({GetMessage(headers[i]), i == 1 ? 1800 : 1200, 18, i < 2 ? Qt::AlignLeft : Qt::AlignRight});
     for (const SummaryRow& p : r.rows)
         out.rows.append({ListingCell::text(p.code), ListingCell::text(p.name),
                          ListingCell::number(p.salesAmount), ListingCell::number(p.salesQuantity),
@@ -550,7 +551,8 @@ ListingReport Top25Output(const QVector<SummaryRow>& rows, const ReportRange& ra
     ListingReport out = summaryFrame(MSG_REPORT_TOP25_PLU, range, 8);
     const int headers[] = {MSG_PLU_CODE, MSG_PLU_NAME, 111443, 111444, 111445, 111446, 111570};
     for (int i = 0; i < 7; ++i)
-        out.columns.append({GetMessage(headers[i]), i == 1 ? 2000 : 1200, i == 0 ? 15.0 : 18.0});
+        out.columns.append({GetMessage(headers[i]), i == 1 ? 2000 : 1200, i == 0 ? 15.0 : 18.0,
+                            i < 2 ? Qt::AlignLeft : Qt::AlignRight});
     for (const SummaryRow& p : rows)
         out.rows.append({ListingCell::text(p.code), ListingCell::text(p.name),
                          ListingCell::number(p.salesAmount), ListingCell::number(p.salesQuantity),

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite libqt6printsupport6 libgl-dev
   qt6-translations-l10n qt6-l10n-tools
-  libsqlite3-dev libxlsxwriter-dev libfreexl-dev libzip-dev
+  libsqlite3-dev libxlsxwriter-dev libzip-dev
   fonts-noto-cjk fonts-noto-core fonts-thai-tlwg fonts-liberation2 fonts-dejavu-core
   xdg-utils
 )

@@ -126,8 +126,9 @@ int inStoreCodeOffset(bool layoutA)
     return layoutA ? 661 : 1363;
 }
 
-// The columns of params in the order the reader inserts them.
-const QStringList& insertColumns()
+} // namespace
+
+const QStringList& ParamsColumns()
 {
     static const QStringList columns = [] {
         QStringList c{"Language", "MachineNumber", "PassWordEn", "CashierTotal", "SaleTotal", "ManagerPwd",
@@ -155,17 +156,17 @@ const QStringList& insertColumns()
     return columns;
 }
 
-QString insertSql()
+void ReplaceParamsRow(const QVariantList& values)
 {
-    const QStringList& c = insertColumns();
+    const QStringList& c = ParamsColumns();
     QStringList quoted;
     for (const QString& name : c)
         quoted << "\"" + name + "\"";
-    return "INSERT INTO params (" + quoted.join(',') + ") VALUES (" + QString("?,").repeated(c.size()).chopped(1)
-        + ")";
+    db::Exec("DELETE FROM params");
+    db::Exec("INSERT INTO params (" + quoted.join(',') + ") VALUES (" + QString("?,").repeated(c.size()).chopped(1)
+                 + ")",
+             values);
 }
-
-} // namespace
 
 bool UsesParamLayoutA(const QString& qevType, int registerVersion)
 {
@@ -278,14 +279,12 @@ QString GetParam(const QByteArray& data, const LinkContext& context)
         v.insert("InStoreCode", code);
 
         QVariantList row;
-        for (const QString& column : insertColumns())
+        for (const QString& column : ParamsColumns())
             row << v.value(column, QString(""));
 
         db::Transaction tx;
-        if (gSaveParams) {
-            db::Exec("DELETE FROM params");
-            db::Exec(insertSql(), row);
-        }
+        if (gSaveParams)
+            ReplaceParamsRow(row);
         db::Exec("DELETE FROM params_all");
         db::Exec("INSERT INTO params_all (param_str) VALUES (?)", {ByteListText(data)});
         tx.commit();

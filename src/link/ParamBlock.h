@@ -1,6 +1,8 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 struct LinkContext;
 
@@ -21,6 +23,12 @@ QByteArray BuildParamBlock(const LinkContext& context);
 // in params_all, and as the row of params when gSaveParams is set. Both are
 // replaced in one transaction. Returns the error text, empty on success.
 QString GetParam(const QByteArray& data, const LinkContext& context);
+
+// The columns of table params in the order a row is written.
+const QStringList& ParamsColumns();
+// Replaces the one row of params with `values` (in the order above); run
+// inside the caller's transaction.
+void ReplaceParamsRow(const QVariantList& values);
 
 // The rate itself when it is 9600, 19200, 57600 or 115200, else 115200.
 int CheckBaudRate(int rate);

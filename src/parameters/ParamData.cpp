@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Settings.h"
+#include "link/ParamBlock.h"
 
 #include <QSqlRecord>
 
@@ -328,33 +329,6 @@ QString DecimalText(double value)
     return PlainNumber(shown);
 }
 
-const QStringList& ParamColumns()
-{
-    static const QStringList columns = [] {
-        QStringList c{"Language", "MachineNumber", "PassWordEn", "CashierTotal", "SaleTotal",
-                      "ManagerPwd", "NoteHeadEn",  "NoteEndEn",  "NotePrint"};
-        for (int k = 1; k <= 9; ++k)
-            c << QString("NoteHead%1").arg(k);
-        for (int k = 1; k <= 9; ++k)
-            c << QString("NoteEnd%1").arg(k);
-        for (int k = 1; k <= 6; ++k)
-            c << QString("UserNameAndAddress%1").arg(k);
-        c << "TaxItem" << "TaxDefaultValue" << "PortA" << "PortB" << "TaxPrintEn" << "MemberScoreRule"
-          << "ModeSelect0" << "ModeSelect1" << "ModeSelect2" << "PointEn";
-        for (int way = 3; way <= 6; ++way)
-            c << QString("PayWay%1NativeCurrency").arg(way) << QString("PayWay%1ForeignCurrency").arg(way);
-        for (int way = 3; way <= 6; ++way)
-            c << QString("Price%1").arg(way);
-        c << "RoundingMethod" << "RoundPosition" << "PrintDensity" << "InStoreCode" << "ServiceChargeEn"
-          << "ServiceChargeValue";
-        for (int k = 1; k <= 8; ++k)
-            c << QString("Taste%1").arg(k);
-        c << "UART_BPS" << "RegNo" << "OtherSetting" << "LocalCurrencyAbbr" << "FiscalInfo" << "Discount1Name"
-          << "Discount2Name" << "ServiceCharge1Name" << "ServiceCharge2Name";
-        return c;
-    }();
-    return columns;
-}
 
 ParamSave BuildParamRow(const ParamForm& f, int registerVersion)
 {
@@ -434,7 +408,7 @@ ParamSave BuildParamRow(const ParamForm& f, int registerVersion)
     for (int k = 1; k <= 8; ++k)
         v << textOf(f, QString("txtTaste%1").arg(k));
     v << GetBpsFromIndex(f.list("cboUART_BPS")) << textOf(f, "txtRegNo") << MaskOf(f, OtherSettingBits())
-      << textOf(f, "txtLocalCurrencyAbbr") << textOf(f, "txtFiscalInfo") << trimmedName(f, "txtDiscount1Name")
+      << textOf(f, "txtFiscalInfo") << textOf(f, "txtLocalCurrencyAbbr") << trimmedName(f, "txtDiscount1Name")
       << trimmedName(f, "txtDiscount2Name") << trimmedName(f, "txtServiceCharge1Name")
       << trimmedName(f, "txtServiceCharge2Name");
     out.taxDefault = tax;
@@ -443,15 +417,8 @@ ParamSave BuildParamRow(const ParamForm& f, int registerVersion)
 
 void StoreParamRow(const QVariantList& values)
 {
-    const QStringList& c = ParamColumns();
-    QStringList quoted;
-    for (const QString& name : c)
-        quoted << "\"" + name + "\"";
-    const QString sql = "INSERT INTO params (" + quoted.join(',') + ") VALUES ("
-        + QString("?,").repeated(c.size()).chopped(1) + ")";
     db::Transaction tx;
-    db::Exec("DELETE FROM params");
-    db::Exec(sql, values);
+    ReplaceParamsRow(values);
     tx.commit();
 }
 

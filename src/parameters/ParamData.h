@@ -8,14 +8,11 @@
 // The parameter editor's row in table params: saving the controls into the
 // one row and loading them back, with the defaults of an empty table.
 
-// The 78 columns of params in the order the save writes them.
-const QStringList& ParamColumns();
-
 // The values of the row built from the controls, or the refusal.
 struct ParamSave {
     QString message;      // empty: `values` are ready to store
     QString focus;        // the box to move to after a refusal
-    QVariantList values;  // in the order of ParamColumns()
+    QVariantList values;  // in the order of ParamsColumns() (link/ParamBlock.h)
     double taxDefault = 0;
 };
 // Checks the boxes (machine number and cashier total not blank, every

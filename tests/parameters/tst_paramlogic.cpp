@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
+#include "link/ParamBlock.h"
 #include "parameters/ParamData.h"
 #include "parameters/ParamForm.h"
 #include "support/TestEnv.h"
@@ -32,7 +33,7 @@ QVariant saved(const ParamForm& form, const QString& column, int registerVersion
     const ParamSave s = BuildParamRow(form, registerVersion);
     if (!s.message.isEmpty())
         return QVariant(QStringLiteral("refused: ") + s.message);
-    return s.values.at(ParamColumns().indexOf(column));
+    return s.values.at(ParamsColumns().indexOf(column));
 }
 
 void storeDefaults()
@@ -503,7 +504,7 @@ private slots:
         StoreParamRow(first.values);
         QSqlQuery q = db::Query("SELECT * FROM params");
         QVERIFY(q.next());
-        for (const QString& c : ParamColumns())
+        for (const QString& c : ParamsColumns())
             QVERIFY2(!q.record().value(c).isNull(), qPrintable(c));
 
         double tax = 0;

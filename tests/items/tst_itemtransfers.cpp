@@ -26,22 +26,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
-#include <atomic>
 
 using Fault = SimRegister::Fault;
 
 namespace {
-
-// Runs `step` on the program's thread when the register has received its
-// `n`-th frame (the register itself must not be touched from its thread).
-void atFrame(SimRegister& sim, int n, std::function<void()> step)
-{
-    auto count = std::make_shared<std::atomic<int>>(0);
-    sim.setLogger([count, n, step](const QString&) {
-        if (++*count == n)
-            QMetaObject::invokeMethod(qApp, step, Qt::QueuedConnection);
-    });
-}
 
 void addPlu(const QString& code, const QString& name, int sid)
 {

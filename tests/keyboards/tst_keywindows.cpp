@@ -30,7 +30,6 @@
 #include <QGroupBox>
 #include <QToolBar>
 #include <QtTest>
-#include <atomic>
 
 Q_DECLARE_METATYPE(KeySheetId)
 
@@ -72,17 +71,6 @@ void editKey(frmDefineKey& w, int tag, std::function<void(frmDefineKey_S*)> step
     });
     key(w, tag)->click();
     QVERIFY(opened);
-}
-
-// Runs `step` on the program's thread when the register has received its
-// `n`-th frame.
-void atFrame(SimRegister& sim, int n, std::function<void()> step)
-{
-    auto count = std::make_shared<std::atomic<int>>(0);
-    sim.setLogger([count, n, step](const QString&) {
-        if (++*count == n)
-            QMetaObject::invokeMethod(qApp, step, Qt::QueuedConnection);
-    });
 }
 
 } // namespace

@@ -6,9 +6,13 @@
 #include "link/Comm.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QSerialPort>
 #include <QtGlobal>
+#include <atomic>
+#include <functional>
+#include <memory>
 
 // A program folder whose com1 leads through a pseudo-terminal to a
 // simulated register; the port itself is the program's own.
@@ -61,6 +65,17 @@ public:
     SimRegister sim;
     QList<Notice> notices;
 };
+
+// Runs `step` on the program's thread when the register has received its
+// `n`-th frame (the register itself must not be touched from its thread).
+inline void atFrame(SimRegister& sim, int n, std::function<void()> step)
+{
+    auto count = std::make_shared<std::atomic<int>>(0);
+    sim.setLogger([count, n, step](const QString&) {
+        if (++*count == n)
+            QMetaObject::invokeMethod(qApp, step, Qt::QueuedConnection);
+    });
+}
 
 inline QByteArray Bytes(std::initializer_list<int> values)
 {

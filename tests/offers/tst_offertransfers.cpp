@@ -20,23 +20,11 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
-#include <atomic>
 #include <cstring>
 
 using Fault = SimRegister::Fault;
 
 namespace {
-
-// Runs `step` on the program's thread when the register has received its
-// `n`-th frame.
-void atFrame(SimRegister& sim, int n, std::function<void()> step)
-{
-    auto count = std::make_shared<std::atomic<int>>(0);
-    sim.setLogger([count, n, step](const QString&) {
-        if (++*count == n)
-            QMetaObject::invokeMethod(qApp, step, Qt::QueuedConnection);
-    });
-}
 
 void addMember(const QString& id, int sid)
 {

@@ -21,7 +21,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
-#include <atomic>
 #include <memory>
 
 using Fault = SimRegister::Fault;
@@ -31,17 +30,6 @@ namespace {
 // Room for a busy machine where a reply is expected; short where none comes.
 constexpr int kTimeoutMs = 2000;
 constexpr int kSilentMs = 30;
-
-// Runs `step` on the program's thread when the register has received its
-// `n`-th frame (the register itself must not be touched from its thread).
-void atFrame(SimRegister& sim, int n, std::function<void()> step)
-{
-    auto count = std::make_shared<std::atomic<int>>(0);
-    sim.setLogger([count, n, step](const QString&) {
-        if (++*count == n)
-            QMetaObject::invokeMethod(qApp, step, Qt::QueuedConnection);
-    });
-}
 
 int le32(const QByteArray& b, int offset)
 {

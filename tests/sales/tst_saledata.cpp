@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
-#include <atomic>
 
 using Fault = SimRegister::Fault;
 
@@ -53,15 +52,6 @@ void registerTable(SimRegister& sim, const QMap<int, qint32>& entries)
     }
     sim.setBlock(CMD_PAGETABLE, blocks[0]);
     sim.setBlock(CMD_PAGETABLE + 1, blocks[1]);
-}
-
-void atFrame(SimRegister& sim, int n, std::function<void()> step)
-{
-    auto count = std::make_shared<std::atomic<int>>(0);
-    sim.setLogger([count, n, step](const QString&) {
-        if (++*count == n)
-            QMetaObject::invokeMethod(qApp, step, Qt::QueuedConnection);
-    });
 }
 
 // Block codes of the frames the register received, in order, the data

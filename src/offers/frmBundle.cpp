@@ -4,7 +4,6 @@
 #include "link/BlockCodes.h"
 #include "offers/Bundles.h"
 #include "offers/OfferWindows.h"
-#include "platform/DocumentOpener.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
 #include "ui_frmBundle_S.h"
@@ -171,10 +170,8 @@ void frmBundle::cmdExcel_Click()
     caption->clear();
     mFrame->hide();
     setEnabled(true);
-    if (written) {
-        OpenDocument(path);
-        MsgBox::Info(this, GetMessage(MSG_EXCEL_EXPORT_DONE) + "\n" + path, title());
-    }
+    if (written)
+        ShowExportDone(this, path, title());
 }
 
 void frmBundle::cmdUpload_Click()

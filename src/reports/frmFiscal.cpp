@@ -3,7 +3,6 @@
 
 #include "core/Messages.h"
 #include "link/BlockCodes.h"
-#include "platform/DocumentOpener.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
 #include "reports/Fiscal.h"
@@ -120,12 +119,8 @@ void frmFiscal::cmdExcel_Click()
             bar->setValue(done);
         });
     });
-    if (written) {
-        // When no program can show the workbook, at least say where it is.
-        const bool opened = OpenDocument(path);
-        MsgBox::Info(this, GetMessage(MSG_EXCEL_EXPORT_DONE) + (opened ? QString() : "\n" + path),
-                     GetMessage(MSG_BOX_TITLE));
-    }
+    if (written)
+        ShowExportDone(this, path, GetMessage(MSG_BOX_TITLE));
     caption->clear();
     bar->setRange(oldMin, oldMax);
     mFrame->hide();

@@ -2,7 +2,6 @@
 #include "ui_frmMemberRpt.h"
 
 #include "core/Messages.h"
-#include "platform/DocumentOpener.h"
 #include "platform/MsgBox.h"
 #include "widgets/FormHelper.h"
 #include "widgets/KeyFilters.h"
@@ -67,6 +66,5 @@ void frmMemberRpt::cmdExport_Click()
     if (!Guarded(this, "frmMemberRpt_ExportExcel",
                  [&] { path = ExportListingWorkbook(MemberListOutput(MemberList(f), f), "members"); }))
         return;
-    OpenDocument(path);
-    MsgBox::Info(this, GetMessage(MSG_EXCEL_EXPORT_DONE) + QLatin1Char('\n') + path, GetMessage(MSG_BOX_TITLE));
+    ShowExportDone(this, path, GetMessage(MSG_BOX_TITLE));
 }

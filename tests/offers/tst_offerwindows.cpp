@@ -18,6 +18,7 @@
 #include "ui_frmPromotion_S.h"
 
 #include <QDateEdit>
+#include <QDir>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QtTest>
@@ -479,7 +480,9 @@ void TstOfferWindows::bundleExportFromWindow()
     DocumentOpener::SetHandler({});
     SetExportFolder({});
     QCOMPARE(opened.size(), 1);
-    QCOMPARE(rec.lastText(), GetMessage(MSG_EXCEL_EXPORT_DONE) + "\n" + opened[0]);
+    // The finished message names the file's full path.
+    QCOMPARE(rec.lastText(), GetMessage(MSG_EXCEL_EXPORT_DONE) + "\n\n"
+                                 + AppMessage(MSG_FILE_SAVED_AS).arg(QDir::toNativeSeparators(opened[0])));
     QVERIFY(w.isEnabled());
     QVERIFY(child<QWidget>(&w, "fraProgress")->isHidden());
     const SheetData sheet = ReadFirstSheet(opened[0]);

@@ -18,6 +18,7 @@
 #include "support/WindowDriver.h"
 #include "widgets/ProgressFrame.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -253,7 +254,9 @@ void TstFiscal::workbook()
     });
     frmFiscal w;
     click(&w, "cmdExcel");
-    QCOMPARE(rec.lastText(), GetMessage(MSG_EXCEL_EXPORT_DONE));
+    // The finished message names the file's full path, opened or not.
+    QCOMPARE(rec.lastText(), GetMessage(MSG_EXCEL_EXPORT_DONE) + "\n\n"
+                                 + AppMessage(MSG_FILE_SAVED_AS).arg(QDir::toNativeSeparators(opened)));
     SheetData sheet = ReadFirstSheet(opened);
     QCOMPARE(sheet.rowCount(), 1);
     QCOMPARE(sheet.text(0, 0), GetMessage(111362));

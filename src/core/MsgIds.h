@@ -103,3 +103,10 @@ constexpr int MSG_REPORT_CASHIER_SUMMARY = 111622; // cashier summary report (me
 constexpr int MSG_REPORT_TOP25_PLU = 111630; // top-25 PLU sales report (menu, window caption, report title, exported sheet)
 constexpr int MSG_READ_ANSWERED_WITHOUT_DATA = 111870; // the register acknowledged a read request without data
 constexpr int MSG_DATA_ANSWERED_TO_SEND = 111871; // the register sent data in reply to a send; not stored
+// Why a chosen database file was refused, naming it ("%1" the file).
+constexpr int MSG_DB_UNREADABLE = 111945;
+constexpr int MSG_DB_DAMAGED = 111946;
+constexpr int MSG_DB_LACKS_TABLE = 111947;   // "%2" table
+constexpr int MSG_DB_LACKS_COLUMN = 111948;  // "%2" table, "%3" column
+constexpr int MSG_DB_VERSION = 111949;       // "%2" the file's version, "%3" the newest this program knows
+constexpr int MSG_DB_NOT_CHANGED = 111950;   // "%2" what the database said

@@ -589,7 +589,8 @@ void TstApp::selectDatabase()
     w.findChild<QPushButton*>("Command1")->click();
     QCOMPARE(w.txtFileName->text(), bad);
     w.findChild<QPushButton*>("cmdSave")->click();
-    QCOMPARE(rec.lastText(), GetMessage(111464));
+    // What happened, then why, naming the file.
+    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + GetMessage(MSG_DB_LACKS_TABLE).arg(bad, "plurecord"));
     QCOMPARE(rec.asked.last().title, AppMessage(MSG_ERROR_TITLE));
     QCOMPARE(gDbFileName, QString("qev.db"));
     QVERIFY(env.log().contains("frmSelectDb_cmdSave_Click"));
@@ -602,8 +603,25 @@ void TstApp::selectDatabase()
     rec.files << columns;
     w.findChild<QPushButton*>("Command1")->click();
     w.findChild<QPushButton*>("cmdSave")->click();
-    QCOMPARE(rec.lastText(), GetMessage(111464));
+    QCOMPARE(rec.lastText(),
+             GetMessage(111464) + "\n" + GetMessage(MSG_DB_LACKS_COLUMN).arg(columns, "depart", "kitchenen"));
     QCOMPARE(gDbFileName, QString("qev.db"));
+
+    // Not a database at all, in the interface language.
+    const int lang = gLang;
+    gLang = LANG_THAILAND;
+    const QString text = env.file("notes.db");
+    {
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    rec.files << text;
+    w.findChild<QPushButton*>("Command1")->click();
+    w.findChild<QPushButton*>("cmdSave")->click();
+    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + GetMessage(MSG_DB_UNREADABLE).arg(text));
+    QVERIFY(GetMessage(MSG_DB_UNREADABLE).contains(QStringLiteral("ฐานข้อมูล")));
+    gLang = lang;
 
     // A file of a newer program: said so, and left alone.
     const QString newer = env.copyDatabase("newer.db");
@@ -613,7 +631,11 @@ void TstApp::selectDatabase()
     rec.files << newer;
     w.findChild<QPushButton*>("Command1")->click();
     w.findChild<QPushButton*>("cmdSave")->click();
-    QCOMPARE(rec.lastText(), AppMessage(MSG_DATABASE_NEWER));
+    QCOMPARE(rec.lastText(), AppMessage(MSG_DATABASE_NEWER) + "\n" +
+                                 GetMessage(MSG_DB_VERSION)
+                                     .arg(newer)
+                                     .arg(db::CurrentSchemaVersion() + 1)
+                                     .arg(db::CurrentSchemaVersion()));
     QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
     QCOMPARE(gDbFileName, QString("qev.db"));
 

@@ -18,7 +18,13 @@
 
 namespace {
 const char* const kDbFilter = "Database (*.db)";
+
+// Database files are looked for beside the open one.
+QString databaseFolder()
+{
+    return QFileInfo(gDbPath).absolutePath();
 }
+} // namespace
 
 DbFileWindow::DbFileWindow(const char* name, int captionMsg, int labelMsg, int saveMsg, QWidget* parent)
     : QDialog(parent)
@@ -69,7 +75,7 @@ frmSelectDb::frmSelectDb(QWidget* parent)
 
 void frmSelectDb::Command1_Click()
 {
-    const QString path = FileDialog::GetOpenFileName(this, GetMessage(111303), kDbFilter);
+    const QString path = FileDialog::GetOpenFileName(this, GetMessage(111303), kDbFilter, databaseFolder());
     if (path.isEmpty())
         return;
     txtFileName->setText(path);
@@ -105,7 +111,7 @@ frmBackupDb::frmBackupDb(QWidget* parent)
 
 void frmBackupDb::Command1_Click()
 {
-    const QString path = FileDialog::GetSaveFileName(this, GetMessage(110052), kDbFilter);
+    const QString path = FileDialog::GetSaveFileName(this, GetMessage(110052), kDbFilter, databaseFolder());
     if (path.isEmpty())
         return;
     // SQLite deletes or rewrites the open file's journal, -wal and -shm.

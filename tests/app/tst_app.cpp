@@ -12,24 +12,36 @@
 #include "core/Messages.h"
 #include "core/Password.h"
 #include "core/Settings.h"
+#include "items/frmDownLoad.h"
+#include "items/frmImport.h"
 #include "link/CodePage.h"
 #include "platform/EntryBox.h"
+#include "platform/FileDialog.h"
+#include "platform/ListingReport.h"
 #include "platform/Language.h"
 #include "platform/FormFont.h"
 #include "platform/WindowRegistry.h"
+#include "sales/ListingReports.h"
 #include "support/MsgRecorder.h"
+#include "support/PosixLocks.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
 #include "widgets/WindowBehaviour.h"
+#include "widgets/frmPrint.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QProcess>
 #include <QTimer>
 #include <QPushButton>
 #include <QStyle>
@@ -70,6 +82,77 @@ QChar maskCharacter(QLineEdit* box)
     return QChar(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &opt, box));
 }
 
+// Another program's connection: opens the file, runs `sql`, closes it.
+QString peer(const QString& file, const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral(QEV_DBPEER), {file, sql});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return "failed: " + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The real file dialog that the next exec() shows: notes the folder it
+// starts in, moves to `folder` as a user would, and cancels once the
+// dialog has listed the folder and looked its files over (or at once when
+// the locks are gone).
+struct DialogVisit {
+    bool shown = false;
+    bool listed = false;
+    bool done = false;
+    bool browsed = false;
+    bool ownIcons = false;
+    QString startedIn;
+};
+
+void visitNextFileDialog(const QString& folder, int locks, DialogVisit* visit)
+{
+    auto* timer = new QTimer;
+    auto since = std::make_shared<QElapsedTimer>();
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        // The print dialog's "print to file" browses for its file.
+        if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
+            if (visit->done) {
+                timer->deleteLater();
+                print->reject();
+            } else if (!visit->browsed) {
+                visit->browsed = true;
+                auto* browse = print->findChild<QAbstractButton*>("fileBrowser");
+                QVERIFY(browse);
+                QTimer::singleShot(0, browse, [browse] { browse->click(); });
+            }
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            if (visit->done)
+                timer->deleteLater();
+            return;
+        }
+        if (!visit->shown) {
+            visit->shown = true;
+            visit->startedIn = dialog->directory().absolutePath();
+            visit->ownIcons = dialog->iconProvider() == FileDialog::NameOnlyIconProvider();
+            // Every file shown, as when the user types "*": the database
+            // files' icons and types are then asked for too.
+            dialog->setNameFilter("*");
+            dialog->setDirectory(folder);
+            return;
+        }
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        if (!visit->listed && model && model->rowCount(model->index(folder)) > 0) {
+            visit->listed = true;
+            since->start();
+        }
+        if (PosixLocksHeld() != locks || (visit->listed && since->elapsed() > 1500) || !model) {
+            visit->done = true;
+            dialog->reject();
+        }
+    });
+    timer->start(20);
+}
+
 } // namespace
 
 class TstApp : public QObject {
@@ -95,6 +178,8 @@ private slots:
     void commEvents();
     void selectDatabase();
     void backupWindow();
+    void fileDialogsKeepTheDatabaseLocks_data();
+    void fileDialogsKeepTheDatabaseLocks();
     void aboutBox();
     void commSettings();
     void passwordChange();
@@ -697,6 +782,73 @@ void TstApp::backupWindow()
     QVERIFY(failing.isVisible());
     QVERIFY(db::IsOpen());
     QVERIFY(env.log().contains("frmBackupDb_cmdSave_Click"));
+}
+
+void TstApp::fileDialogsKeepTheDatabaseLocks_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("inDocuments");  // else beside the open database
+    QTest::newRow("database switch") << "frmSelectDb" << false;
+    QTest::newRow("database backup") << "frmBackupDb" << false;
+    QTest::newRow("PLU import") << "frmImport" << true;
+    QTest::newRow("logo") << "frmDownLoad" << true;
+    QTest::newRow("PDF save") << "frmPrint" << true;
+    QTest::newRow("print to file") << "frmPrint setup" << true;
+}
+
+// A file dialog that opened the database files to guess their types would
+// drop SQLite's locks on them; the next program to open the file would then
+// take the write-ahead log as its own, and rows saved afterwards would go to
+// a deleted file.
+void TstApp::fileDialogsKeepTheDatabaseLocks()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, inDocuments);
+    TestEnv env;
+    MsgRecorder rec;
+    FileDialog::SetResponder({});  // Qt's dialog itself
+    QVERIFY(QDir().mkpath(env.file("Documents")));
+    db::Exec("INSERT INTO depart (id, name) VALUES (31, 'before')");
+    QVERIFY(QFileInfo(env.file("qev.db-wal")).size() > 0);
+    QVERIFY(QFile::exists(env.file("qev.db-shm")));
+    const int locks = PosixLocksHeld();
+    QVERIFY(locks > 0);
+
+    DialogVisit visit;
+    visitNextFileDialog(env.dir(), locks, &visit);
+    if (window == "frmSelectDb") {
+        frmSelectDb w;
+        w.show();
+        click(&w, "Command1");
+    } else if (window == "frmBackupDb") {
+        frmBackupDb w;
+        w.show();
+        click(&w, "Command1");
+    } else if (window == "frmImport") {
+        frmImport w;
+        w.show();
+        click(&w, "cmdOpenFile");
+    } else if (window == "frmDownLoad") {
+        frmDownLoad w;
+        w.show();
+        click(&w, "cmdOpenFile");
+    } else {
+        frmPrint w(nullptr, ListingDocument(PluListReport()));
+        w.show();
+        child<QAction>(&w, window == "frmPrint" ? "pdf" : "setup")->trigger();
+    }
+    QVERIFY(visit.shown);
+    QVERIFY(visit.listed);
+    const QString start = inDocuments ? env.file("Documents") : env.dir();
+    QCOMPARE(QFileInfo(visit.startedIn).canonicalFilePath(), QFileInfo(start).canonicalFilePath());
+    QCOMPARE(PosixLocksHeld(), locks);
+
+    // Another program opens and closes the file; a row saved afterwards is
+    // in the file the next one reads.
+    QCOMPARE(peer(env.file("qev.db"), "SELECT name FROM depart WHERE id = 31"), QString("before"));
+    db::Exec("INSERT INTO depart (id, name) VALUES (32, 'after')");
+    QCOMPARE(peer(env.file("qev.db"), "SELECT name FROM depart WHERE id = 32"), QString("after"));
+    QVERIFY(visit.ownIcons);
 }
 
 void TstApp::aboutBox()

@@ -1,6 +1,7 @@
 #include "app/DbFileWindows.h"
 #include "app/frmAbout.h"
 #include "app/Startup.h"
+#include "app/Windows.h"
 #include "app/frmCommSet.h"
 #include "app/frmLogin.h"
 #include "app/frmMain.h"

@@ -1,6 +1,7 @@
 // The PLU import window: its controls, choosing the file, and every way an
 // import ends, with the message boxes it shows.
 
+#include "app/Windows.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"

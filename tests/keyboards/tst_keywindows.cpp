@@ -1,6 +1,7 @@
 // The key grids, the key editor, the layout windows with their transfers
 // against the simulated register, the dispatch and the keyboard kind window.
 
+#include "app/Windows.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"

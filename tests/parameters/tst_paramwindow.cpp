@@ -2,6 +2,7 @@
 // version and language, the entry boxes, the double-height exclusion, the
 // focus order across pages, saving and closing.
 
+#include "app/Windows.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"

@@ -322,28 +322,6 @@ private slots:
         WindowRegistry::Clear();
     }
 
-    // QEV_SCREENSHOTS=<folder> writes every page in three languages.
-    void screenshots()
-    {
-        const QString folder = qEnvironmentVariable("QEV_SCREENSHOTS");
-        if (folder.isEmpty())
-            QSKIP("QEV_SCREENSHOTS not set");
-        QDir().mkpath(folder);
-        RegisterFontSubstitutions();
-        ApplyDesignFont(*qApp);
-        gVer = 322;
-        for (int lang : {1, 3, 7}) {
-            gLang = lang;
-            frmPara w;
-            w.show();
-            for (int page = 0; page < w.SSTab1->count(); ++page) {
-                w.SSTab1->setCurrentIndex(page);
-                QApplication::processEvents();
-                w.grab().save(QString("%1/para_lang%2_page%3.png").arg(folder).arg(lang).arg(page));
-            }
-        }
-    }
-
 private:
     std::unique_ptr<TestEnv> env;
 };

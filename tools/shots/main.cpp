@@ -1,6 +1,7 @@
 // qev_shots <seed qev.db> <output folder>: fills a copy of the database with
 // a small shop, then writes each listing report as PDF and each window as PNG
 // in Simplified Chinese, English and Thai, under the offscreen platform.
+#include "SetupWindows.h"
 #include "core/AppPaths.h"
 #include "core/Database.h"
 #include "core/DbFiles.h"
@@ -192,6 +193,7 @@ int main(int argc, char** argv)
             grab(d, out + "/frmPrintSet_" + l + ".png");
         }
     }
+    ShootSetupWindows(out);
     db::Close();
     return 0;
 }

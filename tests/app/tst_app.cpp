@@ -50,7 +50,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <cstring>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -181,6 +185,8 @@ private slots:
     void backupWindow();
     void fileDialogsKeepTheDatabaseLocks_data();
     void fileDialogsKeepTheDatabaseLocks();
+    void setupRunNeedsAGraphicalSession_data();
+    void setupRunNeedsAGraphicalSession();
     void aboutBox();
     void commSettings();
     void passwordChange();
@@ -850,6 +856,76 @@ void TstApp::fileDialogsKeepTheDatabaseLocks()
     db::Exec("INSERT INTO depart (id, name) VALUES (32, 'after')");
     QCOMPARE(peer(env.file("qev.db"), "SELECT name FROM depart WHERE id = 32"), QString("after"));
     QVERIFY(visit.ownIcons);
+}
+
+void TstApp::setupRunNeedsAGraphicalSession_data()
+{
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("none") << "none" << false;
+    QTest::newRow("X11") << "x11" << true;
+    QTest::newRow("Wayland") << "wayland" << true;
+    QTest::newRow("Wayland name, no socket") << "wayland, no socket" << false;
+}
+
+// The set-up script's "run" on a machine without a display says where the
+// program is and what it needs instead of ending in Qt's abort.
+void TstApp::setupRunNeedsAGraphicalSession()
+{
+    QFETCH(QString, session);
+    QFETCH(bool, starts);
+    // The script in a tree of its own, where the build tools answer at once
+    // and the program only says that it started.
+    QTemporaryDir dir;
+    const auto script = [&](const QString& name, const QByteArray& text) {
+        QVERIFY(QDir().mkpath(QFileInfo(dir.filePath(name)).absolutePath()));
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    };
+    QVERIFY(QDir().mkpath(dir.filePath("scripts")));
+    QVERIFY(QFile::copy(QEV_SOURCE_DIR "/scripts/setup.sh", dir.filePath("scripts/setup.sh")));
+    script("build/bin/qev", "#!/bin/sh\necho started\n");
+    script("tools/cmake", "#!/bin/sh\nexit 0\n");
+    script("tools/dpkg-query", "#!/bin/sh\nprintf 'install ok installed'\n");
+    QVERIFY(QDir().mkpath(dir.filePath("run")));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    env.insert("PATH", dir.filePath("tools") + ":" + env.value("PATH"));
+    env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+    int socket = -1;
+    if (session == "x11")
+        env.insert("DISPLAY", ":0");
+    if (session.startsWith("wayland"))
+        env.insert("WAYLAND_DISPLAY", "wayland-7");
+    if (session == "wayland") {
+        socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(dir.filePath("run/wayland-7"));
+        QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
+        memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    }
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start("bash", {dir.filePath("scripts/setup.sh"), "run"});
+    QVERIFY(p.waitForFinished(60000));
+    if (socket >= 0)
+        ::close(socket);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    if (starts) {
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(out.contains("started"), qPrintable(out));
+    } else {
+        QVERIFY2(p.exitCode() != 0 && !out.contains("started"), qPrintable(out));
+        QVERIFY2(out.contains("build/bin/qev") && out.contains("graphical session"), qPrintable(out));
+    }
 }
 
 void TstApp::aboutBox()

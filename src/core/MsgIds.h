@@ -103,3 +103,4 @@ constexpr int MSG_REPORT_CASHIER_SUMMARY = 111622; // cashier summary report (me
 constexpr int MSG_REPORT_TOP25_PLU = 111630; // top-25 PLU sales report (menu, window caption, report title, exported sheet)
 constexpr int MSG_READ_ANSWERED_WITHOUT_DATA = 111870; // the register acknowledged a read request without data
 constexpr int MSG_DATA_ANSWERED_TO_SEND = 111871; // the register sent data in reply to a send; not stored
+constexpr int MSG_XLS_TEXT_FORMULA_LOST = 111880; // "%1" the cell (B3) of a text formula whose .xls result is a number

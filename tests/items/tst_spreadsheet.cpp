@@ -1,6 +1,7 @@
 // The spreadsheet layer: the .xlsx writer read back, the reader on files as
 // spreadsheet programs save them (.xlsx and .xls), and hostile files.
 
+#include "core/MsgIds.h"
 #include "items/SheetFiles.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
@@ -94,6 +95,46 @@ QStringList rowTexts(const SheetData& s, int row, int columns)
     return t;
 }
 
+// Parsed formula tokens, as spreadsheet programs store them in .xls files.
+namespace ptg {
+QByteArray str(const QByteArray& latin1)
+{
+    return QByteArray("\x17") + char(latin1.size()) + '\0' + latin1;
+}
+QByteArray whole(int v)
+{
+    return QByteArray("\x1E") + char(v & 0xFF) + char(v >> 8);
+}
+QByteArray func(int number)  // fixed arguments
+{
+    return QByteArray("\x41") + char(number & 0xFF) + char(number >> 8);
+}
+QByteArray funcVar(int args, int number)
+{
+    return QByteArray("\x42") + char(args) + char(number & 0xFF) + char(number >> 8);
+}
+QByteArray ref(int row, int column)
+{
+    return QByteArray("\x44") + char(row & 0xFF) + char(row >> 8) + char(column & 0xFF) + char(0xC0);
+}
+const QByteArray concat("\x08"), mul("\x05"), gt("\x0D"), paren("\x15");
+QByteArray attr(int kind, int data)
+{
+    return QByteArray("\x19") + char(kind) + char(data & 0xFF) + char(data >> 8);
+}
+// IF(c; a; b) with the jumps a spreadsheet program writes around the branches.
+QByteArray iff(const QByteArray& c, const QByteArray& a, const QByteArray& b)
+{
+    return c + attr(0x02, int(a.size()) + 4) + a + attr(0x08, int(b.size()) + 4 + 4 - 1) + b + attr(0x08, 3) +
+           funcVar(3, 1);
+}
+} // namespace ptg
+
+QString officeFile(const QString& name)
+{
+    return QStringLiteral(QEV_SOURCE_DIR "/tests/items/office/") + name;
+}
+
 } // namespace
 
 class TstSpreadsheet : public QObject {
@@ -127,6 +168,15 @@ private slots:
     void xlsParserFuzz();
 
     void exportPathsAndOpener();
+
+    void xlsRkNumbers_data();
+    void xlsRkNumbers();
+    void xlsColumnBound_data();
+    void xlsColumnBound();
+    void xlsTextFormulas_data();
+    void xlsTextFormulas();
+    void officeSuiteFiles_data();
+    void officeSuiteFiles();
 };
 
 void TstSpreadsheet::sheetNames_data()
@@ -772,6 +822,183 @@ void TstSpreadsheet::exportPathsAndOpener()
     QVERIFY(OpenDocument(b));
     QCOMPARE(opened, QStringList{b});
     DocumentOpener::SetHandler({});
+}
+
+void TstSpreadsheet::xlsRkNumbers_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<quint32>("rk");  // the compact form the file holds
+    QTest::newRow("whole") << 7.0 << quint32(7 << 2 | 2);
+    QTest::newRow("negative whole") << -3.0 << quint32(0xFFFFFFF6);
+    QTest::newRow("12.34 stored as 1234 with the hundredths flag") << 12.34 << quint32(1234 << 2 | 3);
+    QTest::newRow("2.5 as hundredths") << 2.5 << quint32(250 << 2 | 3);
+    QTest::newRow("negative hundredths") << -0.99 << quint32(0xFFFFFE77);
+    QTest::newRow("0.125 as the high bits of the double") << 0.125 << quint32(0x3FC00000);
+    QTest::newRow("0.0125 as the high bits of 1.25, hundredths") << 0.0125 << quint32(0x3FF40001);
+}
+
+void TstSpreadsheet::xlsRkNumbers()
+{
+    QFETCH(double, value);
+    QFETCH(quint32, rk);
+    quint32 written = 0;
+    QVERIFY(XlsRk(value, &written));
+    QCOMPARE(written, rk);
+    // Alone in an RK record (row 1), and beside another in a MULRK (row 2).
+    using K = XlsCell;
+    const QByteArray file =
+        BuildXls({{"S", {{0, 0, value, K::Rk}, {1, 0, 1.0, K::Rk}, {1, 1, value, K::Rk}, {1, 2, value, K::Rk}}}});
+    const SheetData s = ParseXls(file, {});
+    for (const auto& [row, column] : {std::pair{0, 0}, {1, 1}, {1, 2}}) {
+        QCOMPARE(s.cell(row, column).kind, SheetCell::Number);
+        QCOMPARE(s.cell(row, column).number, value);
+    }
+    QCOMPARE(s.cell(1, 0).number, 1.0);
+}
+
+void TstSpreadsheet::xlsColumnBound_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("RK and MULRK") << int(XlsCell::Rk) << QVariant(12.34);
+    QTest::newRow("NUMBER") << int(XlsCell::Plain) << QVariant(2.75);
+    QTest::newRow("text") << int(XlsCell::Plain) << QVariant(QString("x"));
+    QTest::newRow("boolean") << int(XlsCell::Boolean) << QVariant(true);
+    QTest::newRow("formula") << int(XlsCell::Formula) << QVariant(6.0);
+    QTest::newRow("formula with a text") << int(XlsCell::Formula) << QVariant(QString("y"));
+}
+
+void TstSpreadsheet::xlsColumnBound()
+{
+    QFETCH(int, kind);
+    QFETCH(QVariant, value);
+    // Row 1 one column wider than the bound, row 2 only that column.
+    constexpr int kBound = 5;
+    XlsSheet sheet{"S", {}};
+    for (int c = 0; c <= kBound; ++c)
+        sheet.cells << XlsCell{0, c, value, XlsCell::Kind(kind)};
+    sheet.cells << XlsCell{1, kBound, value, XlsCell::Kind(kind)};
+    SheetLimits limits;
+    limits.maxColumns = kBound;
+    const SheetData s = ParseXls(BuildXls({sheet}), limits);
+    QCOMPARE(s.columnCount(0), kBound);
+    QVERIFY(!s.cell(0, kBound - 1).isEmpty());
+    QCOMPARE(s.columnCount(1), 0);
+    QVERIFY(!s.truncated());
+}
+
+void TstSpreadsheet::xlsTextFormulas_data()
+{
+    QTest::addColumn<QByteArray>("tokens");
+    QTest::addColumn<QVariant>("result");  // what the file keeps
+    QTest::addColumn<bool>("shared");      // filled down B3:B5 as one shared formula
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("refused");  // the cell named; empty: read
+    QTest::addColumn<QString>("read");     // else the text read
+    using namespace ptg;
+    const QByteArray ifTexts = iff(whole(1) + whole(0) + gt, str("x"), str("y"));
+    QTest::newRow("=\"P\"&ROW() kept as 0") << str("P") + funcVar(0, 8) + concat << QVariant(0.0) << false << 1
+                                             << "B3" << "";
+    QTest::newRow("=\"Item \"&C3 kept as 0") << str("Item ") + ref(2, 2) + concat << QVariant(0.0) << false << 1
+                                              << "B3" << "";
+    QTest::newRow("a text constant") << str("x") << QVariant(0.0) << false << 1 << "B3" << "";
+    QTest::newRow("LEFT") << str("abc") + whole(2) + funcVar(2, 115) << QVariant(0.0) << false << 1 << "B3" << "";
+    QTest::newRow("UPPER") << str("abc") + func(113) << QVariant(0.0) << false << 1 << "B3" << "";
+    QTest::newRow("in parentheses") << str("a") + str("b") + concat + paren << QVariant(0.0) << false << 1 << "B3"
+                                    << "";
+    QTest::newRow("IF of two texts") << ifTexts << QVariant(0.0) << false << 1 << "B3" << "";
+    QTest::newRow("kept as a truth value") << str("a") + ref(2, 2) + concat << QVariant(true) << false << 1 << "B3"
+                                           << "";
+    QTest::newRow("filled down") << str("P") + funcVar(0, 8) + concat << QVariant(0.0) << true << 1 << "B3" << "";
+    QTest::newRow("past the column bound") << str("P") + funcVar(0, 8) + concat << QVariant(0.0) << false << 256
+                                           << "" << "";
+    QTest::newRow("text kept with its result") << str("P") + funcVar(0, 8) + concat << QVariant(QString("P3"))
+                                               << false << 1 << "" << "P3";
+    QTest::newRow("IF of a text or a number") << iff(whole(1) + whole(0) + gt, str("x"), whole(0)) << QVariant(0.0)
+                                              << false << 1 << "" << "0";
+    QTest::newRow("a number") << whole(2) + whole(3) + mul << QVariant(6.0) << false << 1 << "" << "6";
+    QTest::newRow("a number, filled down") << ref(2, 2) + whole(2) + mul << QVariant(0.0) << true << 1 << "" << "0";
+    QTest::newRow("a reference") << ref(2, 2) << QVariant(0.0) << false << 1 << "" << "0";
+}
+
+void TstSpreadsheet::xlsTextFormulas()
+{
+    QFETCH(QByteArray, tokens);
+    QFETCH(QVariant, result);
+    QFETCH(bool, shared);
+    QFETCH(int, column);
+    QFETCH(QString, refused);
+    QFETCH(QString, read);
+    XlsSheet sheet{"S", {{0, 0, QString("code")}}};
+    for (int row = 2; row <= (shared ? 4 : 2); ++row)
+        sheet.cells << XlsCell{row, column, result, shared ? XlsCell::SharedFormula : XlsCell::Formula, tokens};
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "formulas.xls", BuildXls({sheet}));
+    if (refused.isEmpty()) {
+        const SheetData s = ReadFirstSheet(path);
+        QCOMPARE(s.text(2, column), read);
+        if (shared)
+            QCOMPARE(s.text(4, column), read);
+        return;
+    }
+    // Through the reader process and read here: refused naming the cell.
+    for (int direct = 0; direct < 2; ++direct) {
+        try {
+            if (direct)
+                ParseXls(BuildXls({sheet}), {});
+            else
+                ReadFirstSheet(path);
+            QFAIL("the formula's number was taken for its text");
+        } catch (const SheetTextFormulaLost& e) {
+            QCOMPARE(e.cell(), refused);
+            QCOMPARE(e.number(), MSG_XLS_TEXT_FORMULA_LOST);
+            QVERIFY2(e.description().contains("cell " + refused) && e.description().contains(".xlsx"),
+                     qPrintable(e.description()));
+        }
+    }
+}
+
+void TstSpreadsheet::officeSuiteFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("refused");  // the cell named; empty: read
+    // Saved by LibreOffice Calc from the .fods beside them (make-fixtures.sh).
+    QTest::newRow("items.xls") << "items.xls" << "";
+    QTest::newRow("items.xlsx") << "items.xlsx" << "";
+    QTest::newRow("formulas.xlsx") << "formulas.xlsx" << "";
+    // Its text formulas keep 0 as their result, with no text after them.
+    QTest::newRow("formulas.xls") << "formulas.xls" << "A2";
+}
+
+void TstSpreadsheet::officeSuiteFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, refused);
+    const QString path = officeFile(file);
+    if (!refused.isEmpty()) {
+        try {
+            ReadFirstSheet(path);
+            QFAIL("the formulas' numbers were taken for their texts");
+        } catch (const SheetTextFormulaLost& e) {
+            QCOMPARE(e.cell(), refused);
+        }
+        return;
+    }
+    const SheetData expected = ReadFlatOds(officeFile(QFileInfo(file).completeBaseName() + ".fods"));
+    const SheetData s = ReadFirstSheet(path);
+    QVERIFY(expected.rowCount() > 5);
+    QCOMPARE(s.rowCount(), expected.rowCount());
+    for (int r = 0; r < expected.rowCount(); ++r) {
+        QCOMPARE(s.columnCount(r), expected.columnCount(r));
+        for (int c = 0; c < expected.columnCount(r); ++c) {
+            const SheetCell& want = expected.cell(r, c);
+            const SheetCell& got = s.cell(r, c);
+            const QByteArray where = QString("row %1, column %2: %3").arg(r + 1).arg(c + 1).arg(want.toText()).toUtf8();
+            QVERIFY2(got.kind == want.kind, where.constData());
+            QVERIFY2(got.text == want.text, where.constData());
+            QVERIFY2(got.number == want.number, where.constData());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstSpreadsheet)

@@ -103,3 +103,19 @@ constexpr int MSG_REPORT_CASHIER_SUMMARY = 111622; // cashier summary report (me
 constexpr int MSG_REPORT_TOP25_PLU = 111630; // top-25 PLU sales report (menu, window caption, report title, exported sheet)
 constexpr int MSG_READ_ANSWERED_WITHOUT_DATA = 111870; // the register acknowledged a read request without data
 constexpr int MSG_DATA_ANSWERED_TO_SEND = 111871; // the register sent data in reply to a send; not stored
+// This program's own texts (AppMessage gives an English text where an older
+// message table lacks them).
+constexpr int MSG_PRICES_WILL_BE_ROUNDED = 111970; // "%1" price decimals, "%2" PLU items rounded; Yes/No
+constexpr int MSG_PAGE_NUMBERS_MISSING = 111971; // a page box holds no whole number
+constexpr int MSG_BITMAP_TOP_DOWN = 111972; // a logo bitmap stored top-down
+constexpr int MSG_NO_CASHIER_ZERO = 111973; // firmware 320 and later keep no cashier 0
+// A record the link cannot send: "%1" the record, "%2" the field, "%3" the
+// value (the byte limit for a text), "%4" the highest number allowed.
+constexpr int MSG_SEND_NO_VALUE = 111974;
+constexpr int MSG_SEND_NOT_NUMBER = 111975;
+constexpr int MSG_SEND_DOES_NOT_FIT = 111976;
+constexpr int MSG_SEND_TOO_LONG = 111977;
+constexpr int MSG_SEND_NOT_CODE = 111978;
+constexpr int MSG_SEND_NOT_DATE = 111979;
+constexpr int MSG_SEND_OUTSIDE = 111980;
+constexpr int MSG_PROMOTION = 111981; // promotion (a record's kind in messages)

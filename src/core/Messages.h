@@ -10,6 +10,9 @@
 // is dropped when either changes or the connection writes anything.
 QString GetMessage(int number);
 void ClearMessageCache();
+// The language the texts of GetMessage are in (the interface language): a
+// document made of them takes its font from it.
+int CatalogueLanguage();
 
 // Column of msglist for a language 1..7; empty for any other value.
 QString MessageColumn(int lang);

@@ -111,3 +111,19 @@ constexpr int MSG_DB_LACKS_COLUMN = 111948;  // "%2" table, "%3" column
 constexpr int MSG_DB_VERSION = 111949;       // "%2" the file's version, "%3" the newest this program knows
 constexpr int MSG_DB_NOT_CHANGED = 111950;   // "%2" what the database said
 constexpr int MSG_XLS_TEXT_FORMULA_LOST = 111880; // "%1" the cell (B3) of a text formula whose .xls result is a number
+// This program's own texts (AppMessage gives an English text where an older
+// message table lacks them).
+constexpr int MSG_PRICES_WILL_BE_ROUNDED = 111970; // "%1" price decimals, "%2" PLU items rounded; Yes/No
+constexpr int MSG_PAGE_NUMBERS_MISSING = 111971; // a page box holds no whole number
+constexpr int MSG_BITMAP_TOP_DOWN = 111972; // a logo bitmap stored top-down
+constexpr int MSG_NO_CASHIER_ZERO = 111973; // firmware 320 and later keep no cashier 0
+// A record the link cannot send: "%1" the record, "%2" the field, "%3" the
+// value (the byte limit for a text), "%4" the highest number allowed.
+constexpr int MSG_SEND_NO_VALUE = 111974;
+constexpr int MSG_SEND_NOT_NUMBER = 111975;
+constexpr int MSG_SEND_DOES_NOT_FIT = 111976;
+constexpr int MSG_SEND_TOO_LONG = 111977;
+constexpr int MSG_SEND_NOT_CODE = 111978;
+constexpr int MSG_SEND_NOT_DATE = 111979;
+constexpr int MSG_SEND_OUTSIDE = 111980;
+constexpr int MSG_PROMOTION = 111981; // promotion (a record's kind in messages)

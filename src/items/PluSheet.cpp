@@ -68,7 +68,7 @@ int listDecimals(int column)
     }
 }
 
-void writePluSheet(const QString& path, const std::function<void(int, int)>& progress)
+void writePluSheet(const QString& path, int lang, const std::function<void(int, int)>& progress)
 {
     // Row by row: 100,000 items would otherwise hold every cell in memory.
     XlsxWriter w(path, XlsxWriter::Mode::RowByRow);
@@ -83,7 +83,6 @@ void writePluSheet(const QString& path, const std::function<void(int, int)>& pro
         progress(0, total);
     QSqlQuery q = db::Query(
         "SELECT id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0 FROM plu ORDER BY sid");
-    const int lang = gLang;
     int row = 1;
     while (q.next()) {
         if (!q.value(0).isNull())
@@ -102,11 +101,11 @@ void writePluSheet(const QString& path, const std::function<void(int, int)>& pro
 
 } // namespace
 
-QString ExportPluWorkbook(const std::function<void(int done, int total)>& progress)
+QString ExportPluWorkbook(int lang, const std::function<void(int done, int total)>& progress)
 {
     const QString path = UniqueExportPath("PLU", ".xlsx");
     try {
-        writePluSheet(path, progress);
+        writePluSheet(path, lang, progress);
     } catch (...) {
         QFile::remove(path);
         throw;
@@ -175,9 +174,12 @@ struct PluRow {
     int a0 = 0;
 };
 
+// The interface language of the import under way, for its refusals.
+int sImportLang = LANG_ENGLISH;
+
 bool chinese()
 {
-    return gLang == LANG_SIMPLIFIED;
+    return sImportLang == LANG_SIMPLIFIED;
 }
 
 QString columnLabel(int column)
@@ -290,8 +292,13 @@ int priceDecimals()
 
 } // namespace
 
-PluImportResult ImportPluSheet(const QString& path, const PluImportProgress& progress)
+PluImportResult ImportPluSheet(const QString& path, int lang, const PluImportProgress& progress)
 {
+    struct LangScope {
+        int outer = sImportLang;
+        explicit LangScope(int l) { sImportLang = l; }
+        ~LangScope() { sImportLang = outer; }
+    } langScope(lang);
     SheetLimits limits;
     // The title row, the allowed rows and one more to see that there are more.
     limits.maxRows = 1 + PLU_IMPORT_MAX_ROWS + 1;

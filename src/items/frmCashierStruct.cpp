@@ -1,5 +1,6 @@
 #include "items/frmCashierStruct.h"
 
+#include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "items/Cashiers.h"
@@ -58,10 +59,18 @@ void frmCashierStruct::deleteRecord(int id)
     DeleteCashier(id);
 }
 
+void frmCashierStruct::beforeSend()
+{
+    bool dropped = false;
+    Guarded(this, "frmCashierStruct_cmdDownload_Click", [&] { dropped = CashierZeroNotKept(gVer); });
+    if (dropped)
+        MsgBox::Warning(this, AppMessage(MSG_NO_CASHIER_ZERO), title());
+}
+
 void frmCashierStruct::cmdAdd_Click()
 {
     int next = 0;
-    if (!Guarded(this, "frmCashierStruct_cmdAdd_Click", [&] { next = NextCashierId(); }))
+    if (!Guarded(this, "frmCashierStruct_cmdAdd_Click", [&] { next = NextCashierId(gVer); }))
         return;
     if (next > CASHIER_MAX_ID) {
         MsgBox::Info(this, GetMessage(111113), title());
@@ -190,7 +199,7 @@ void frmCashier_S::cmdSave_Click()
         return;
     }
     int next = 0;
-    if (!Guarded(this, "frmCashier_S_cmdSave_Click", [&] { next = NextCashierId(); })) {
+    if (!Guarded(this, "frmCashier_S_cmdSave_Click", [&] { next = NextCashierId(gVer); })) {
         accept();
         return;
     }

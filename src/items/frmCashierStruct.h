@@ -23,6 +23,7 @@ protected:
     QVector<QStringList> listRows() override;
     QStringList listRow(const QString& key) override;
     void deleteRecord(int id) override;
+    void beforeSend() override;
 };
 
 // The cashier editor; `mEdit` false adds a cashier, true changes the one

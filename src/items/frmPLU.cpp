@@ -1,6 +1,7 @@
 #include "items/frmPLU.h"
 
 #include "core/ErrorLog.h"
+#include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Settings.h"
@@ -340,7 +341,7 @@ void frmPLU::cmdExcel_Click()
     const int oldMax = bar->maximum();
     QString path;
     const bool written = Guarded(this, "frmPLU_ExportToExcel", [&] {
-        path = ExportPluWorkbook([bar](int done, int total) {
+        path = ExportPluWorkbook(gLang, [bar](int done, int total) {
             bar->setRange(0, total > 0 ? total : 1);
             bar->setValue(done);
         });

@@ -108,7 +108,7 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
         CloseComm(port);
         LogError("PagedTransfer_beforeRun", e);
         result.outcome = TransferResult::Failed;
-        result.error = e.description();
+        result.error = e.shownText();
         return result;
     }
     if (spec.started)
@@ -166,7 +166,7 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
                 CloseComm(port);
                 LogError("PagedTransfer_SendData", e);
                 result.outcome = TransferResult::Failed;
-                result.error = e.description();
+                result.error = e.shownText();
                 return result;
             }
             const bool timedOut = WaitReply();

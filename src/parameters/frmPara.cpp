@@ -195,7 +195,8 @@ void frmPara::setupEntryBoxes()
         switch (box.kind) {
         case EntryKind::Digits: SetKeyFilter(edit, KeyFilter::Digits); break;
         case EntryKind::Decimal: SetKeyFilter(edit, KeyFilter::Decimal); break;
-        case EntryKind::Rate: SetKeyFilter(edit, KeyFilter::DigitsPoints); break;
+        // Saving takes rates as whole numbers only.
+        case EntryKind::Rate: SetKeyFilter(edit, KeyFilter::Digits); break;
         default:
             if (box.limit > 0)
                 edit->setValidator(new RegisterTextValidator(box.limit, edit));
@@ -272,6 +273,15 @@ bool frmPara::SaveData()
         return false;
     }
     try {
+        const PriceDecimalsChange change = PriceDecimalsChangeOf(save);
+        if (change.itemsRounded > 0
+            && !MsgBox::Ask(this, AppMessage(MSG_PRICES_WILL_BE_ROUNDED).arg(change.saved).arg(change.itemsRounded),
+                            title(), QMessageBox::Question, QMessageBox::No)) {
+            // No keeps the decimals the prices have now.
+            if (auto* decimals = qobject_cast<QComboBox*>(control("cboPointEn")); decimals && change.stored < decimals->count())
+                decimals->setCurrentIndex(change.stored);
+            return false;
+        }
         StoreParamRow(save.values);
     } catch (const QevError& e) {
         LogError("frmPara_SaveData", e);

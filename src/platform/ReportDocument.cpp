@@ -1,6 +1,7 @@
 #include "platform/ReportDocument.h"
 
 #include "core/Globals.h"
+#include "core/Messages.h"
 
 QString ReportFooter::text(const QString& part, int page) const
 {
@@ -10,11 +11,12 @@ QString ReportFooter::text(const QString& part, int page) const
 
 ReportDocument::ReportDocument()
 {
-    // The families the windows use for the current language; start-up maps
-    // them to installed fonts.
-    if (gLang == LANG_SIMPLIFIED)
+    // The families the windows use for the language of the catalogue texts a
+    // document is made of; start-up maps them to installed fonts.
+    const int lang = CatalogueLanguage();
+    if (lang == LANG_SIMPLIFIED)
         mFamily = QStringLiteral("宋体");
-    else if (gLang == LANG_TRADITIONAL)
+    else if (lang == LANG_TRADITIONAL)
         mFamily = QStringLiteral("新細明體");
     else
         mFamily = QStringLiteral("MS Sans Serif");

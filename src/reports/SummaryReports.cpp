@@ -150,7 +150,7 @@ QHash<int, CashierSummary> cashierFigures(const ReportRange& range, const QVaria
         CashierSummary& c = figures[s.value(0).toInt()];
         c.salesAmount = s.value(1).toDouble();
         // Halves go to the even neighbour.
-        c.refundCount = int(std::nearbyint(s.value(4).toDouble()));
+        c.refundCount = int(RoundDecimal(s.value(4).toDouble(), 0));
         c.refundAmount = s.value(3).toDouble();
         c.total = c.salesAmount + c.refundAmount;
     }

@@ -119,7 +119,7 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
     mStart->setText(range.startText);
     mEnd->setText(range.endText);
     if (!range.ok) {
-        MsgBox::Info(this, GetMessage(MSG_END_PAGE_BEFORE_START), title);
+        MsgBox::Info(this, AppMessage(range.refusal), title);
         return;
     }
     mBar->setRange(range.firstPage, range.lastPage);

@@ -199,10 +199,8 @@ void TstItemLogic::cashierRowsAndNumbers()
     TestEnv env;
     db::Exec("DELETE FROM cashier");
     // Firmware 320 and later never hand back slot 0: a first cashier there would vanish.
-    QCOMPARE(NextCashierId(), 1);
-    gVer = 319;
-    QCOMPARE(NextCashierId(), 0);
-    gVer = 320;
+    QCOMPARE(NextCashierId(320), 1);
+    QCOMPARE(NextCashierId(319), 0);
     CashierInput c;
     c.name = "Ann's";
     c.password = "1234";
@@ -213,7 +211,11 @@ void TstItemLogic::cashierRowsAndNumbers()
         InsertCashier(c);
     }
     DeleteCashier(1);
-    QCOMPARE(NextCashierId(), 3);  // numbers below the highest are not reused
+    QCOMPARE(NextCashierId(320), 3);  // numbers below the highest are not reused
+    // Cashier 0 is kept by registers before firmware 320 only.
+    QVERIFY(CashierZeroNotKept(320));
+    QVERIFY(CashierZeroNotKept(321));
+    QVERIFY(!CashierZeroNotKept(319));
     QCOMPARE(Sql("SELECT a7 FROM cashier WHERE id = 2").toInt(), 0);
     QCOMPARE(Sql("SELECT a16 FROM cashier WHERE id = 2").toInt(), 1);
 
@@ -515,19 +517,24 @@ void TstItemLogic::pageRange_data()
     QTest::addColumn<QString>("shown");  // boxes afterwards, "start-end"
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("last");
-    QTest::newRow("full") << "1" << "160" << 160 << true << "1-160" << 0 << 159;
-    QTest::newRow("start 0") << "0" << "5" << 160 << true << "1-5" << 0 << 4;
-    QTest::newRow("end 200") << "1" << "200" << 160 << true << "1-160" << 0 << 159;
-    QTest::newRow("end 200, 64 pages") << "1" << "200" << 64 << true << "1-64" << 0 << 63;
-    QTest::newRow("start after the last page") << "170" << "200" << 160 << false << "170-160" << 0 << 0;
-    QTest::newRow("one page") << "37" << "37" << 160 << true << "37-37" << 36 << 36;
-    QTest::newRow("end before start") << "9" << "5" << 160 << false << "9-5" << 0 << 0;
-    QTest::newRow("empty start") << "" << "5" << 160 << false << "-5" << 0 << 0;
-    QTest::newRow("not a number") << "1" << "x" << 160 << false << "1-x" << 0 << 0;
-    QTest::newRow("huge end") << "2" << "99999999999999999999" << 160 << true << "2-160" << 1 << 159;
+    QTest::addColumn<int>("refusal");  // the message shown when not ok
+    const int before = MSG_END_PAGE_BEFORE_START;
+    const int missing = MSG_PAGE_NUMBERS_MISSING;
+    QTest::newRow("full") << "1" << "160" << 160 << true << "1-160" << 0 << 159 << 0;
+    QTest::newRow("start 0") << "0" << "5" << 160 << true << "1-5" << 0 << 4 << 0;
+    QTest::newRow("end 200") << "1" << "200" << 160 << true << "1-160" << 0 << 159 << 0;
+    QTest::newRow("end 200, 64 pages") << "1" << "200" << 64 << true << "1-64" << 0 << 63 << 0;
+    QTest::newRow("start after the last page") << "170" << "200" << 160 << false << "170-160" << 0 << 0 << before;
+    QTest::newRow("one page") << "37" << "37" << 160 << true << "37-37" << 36 << 36 << 0;
+    QTest::newRow("end before start") << "9" << "5" << 160 << false << "9-5" << 0 << 0 << before;
+    QTest::newRow("empty start") << "" << "5" << 160 << false << "-5" << 0 << 0 << missing;
+    QTest::newRow("empty end") << "3" << "" << 160 << false << "3-" << 0 << 0 << missing;
+    QTest::newRow("blank end") << "3" << "  " << 160 << false << "3-  " << 0 << 0 << missing;
+    QTest::newRow("not a number") << "1" << "x" << 160 << false << "1-x" << 0 << 0 << missing;
+    QTest::newRow("huge end") << "2" << "99999999999999999999" << 160 << true << "2-160" << 1 << 159 << 0;
     QTest::newRow("huge start") << "99999999999999999999" << "3" << 160 << false
-                                << "99999999999999999999-3" << 0 << 0;
-    QTest::newRow("leading zeros") << "007" << "0010" << 160 << true << "7-10" << 6 << 9;
+                                << "99999999999999999999-3" << 0 << 0 << before;
+    QTest::newRow("leading zeros") << "007" << "0010" << 160 << true << "7-10" << 6 << 9 << 0;
 }
 
 void TstItemLogic::pageRange()
@@ -539,12 +546,15 @@ void TstItemLogic::pageRange()
     QFETCH(QString, shown);
     QFETCH(int, first);
     QFETCH(int, last);
+    QFETCH(int, refusal);
     const PageRange r = CheckPageRange(start, end, pages);
     QCOMPARE(r.ok, ok);
     QCOMPARE(r.startText + "-" + r.endText, shown);
     if (ok) {
         QCOMPARE(r.firstPage, first);
         QCOMPARE(r.lastPage, last);
+    } else {
+        QCOMPARE(r.refusal, refusal);
     }
 }
 

@@ -156,7 +156,12 @@ private slots:
         rate->clear();
         focusOn(w, rate);
         QTest::keyClicks(rate, "1.2.3x");
-        QCOMPARE(rate->text(), QString("1.2.3"));
+        QCOMPARE(rate->text(), QString("123"));  // saving takes whole rates only
+        auto* native = child<QLineEdit>(w, "txtPayWay5NativeCurrency");
+        native->clear();
+        focusOn(w, native);
+        QTest::keyClicks(native, "2.5");
+        QCOMPARE(native->text(), QString("25"));
 
         auto* digits = child<QLineEdit>(w, "txtAdminPwd");
         digits->clear();
@@ -259,6 +264,40 @@ private slots:
         QVERIFY(msgs.lastText().startsWith(GetMessage(111421)));
         QCOMPARE(Sql("SELECT MachineNumber FROM params").toInt(), 1);
         QCOMPARE(w.SSTab1->currentIndex(), 3);
+    }
+
+    // A Save that lowers the price decimals says how many items it rounds
+    // first; No keeps the decimals the prices have now.
+    void loweringDecimalsAsksFirst()
+    {
+        MsgRecorder msgs;
+        db::Exec("INSERT INTO plu (id, name, price, memberprice, AveragePrice) VALUES ('1', 'Tea', 1.99, 1.99, 0)");
+        db::Exec("INSERT INTO plu (id, name, price, memberprice, AveragePrice) VALUES ('2', 'Jam', 3.5, 3, 0)");
+        frmPara w;
+        auto* decimals = child<QComboBox>(w, "cboPointEn");
+        QCOMPARE(decimals->currentIndex(), 2);
+        click(&w, "cmdModify");  // the defaults round nothing
+        QCOMPARE(msgs.asked.size(), 1);
+        QCOMPARE(msgs.lastText(), GetMessage(111163));
+
+        msgs.asked.clear();
+        decimals->setCurrentIndex(0);
+        msgs.answers = {QMessageBox::No};
+        click(&w, "cmdModify");
+        QCOMPARE(msgs.asked.size(), 1);
+        QCOMPARE(msgs.asked[0].text, AppMessage(MSG_PRICES_WILL_BE_ROUNDED).arg(0).arg(2));
+        QCOMPARE(msgs.asked[0].defaultButton, QMessageBox::No);
+        QCOMPARE(Sql("SELECT PointEn FROM params").toInt(), 2);
+        QCOMPARE(decimals->currentIndex(), 2);
+
+        msgs.asked.clear();
+        decimals->setCurrentIndex(1);
+        msgs.answers = {QMessageBox::Yes};
+        click(&w, "cmdModify");
+        QCOMPARE(msgs.asked.size(), 2);
+        QCOMPARE(msgs.asked[0].text, AppMessage(MSG_PRICES_WILL_BE_ROUNDED).arg(1).arg(1));
+        QCOMPARE(msgs.lastText(), GetMessage(111163));
+        QCOMPARE(Sql("SELECT PointEn FROM params").toInt(), 1);
     }
 
     void failedSaveKeepsTheRowAndSaysSo()

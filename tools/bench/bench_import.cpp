@@ -91,7 +91,7 @@ ChildRun importInChild(const QString& path)
 {
     return RunInChild([&] {
         try {
-            return QByteArray(ImportPluSheet(path) == PluImportResult::Imported ? "imported" : "refused: too many rows");
+            return QByteArray(ImportPluSheet(path, gLang) == PluImportResult::Imported ? "imported" : "refused: too many rows");
         } catch (const QevError& e) {
             return ("refused: " + e.description().left(120)).toUtf8();
         }

@@ -155,7 +155,7 @@ int main(int argc, char** argv)
                 fresh * 1000 / calls);
 
     // The export, row by row and (for comparison) with every cell in memory.
-    const ChildRun exp = inChild([] { ExportPluWorkbook({}); });
+    const ChildRun exp = inChild([] { ExportPluWorkbook(gLang, {}); });
     std::printf("PLU workbook export, %d rows: %.0f ms, peak %.0f MiB\n", kItems, exp.ms, exp.mib);
     const ChildRun expAll = inChild([] {
         XlsxWriter w(QDir(qEnvironmentVariable("TMPDIR")).filePath("all.xlsx"));
@@ -194,7 +194,7 @@ int main(int argc, char** argv)
     const ChildRun idle = inChild([] {});
     std::printf("(a child that does nothing: peak %.0f MiB)\n", idle.mib);
     const ChildRun refuse = inChild([&] {
-        if (ImportPluSheet(sheet) != PluImportResult::TooManyRows)
+        if (ImportPluSheet(sheet, gLang) != PluImportResult::TooManyRows)
             std::_Exit(1);
     });
     std::printf("import of %d rows refused: %.0f ms, peak %.0f MiB\n", kItems, refuse.ms, refuse.mib);

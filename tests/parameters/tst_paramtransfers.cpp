@@ -6,7 +6,7 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "link/BlockCodes.h"
-#include "link/LinkBench.h"
+#include "support/LinkBench.h"
 #include "link/ParamBlock.h"
 #include "parameters/frmPara.h"
 #include "support/MsgRecorder.h"

@@ -7,7 +7,7 @@
 #include "core/Messages.h"
 #include "link/BlockCodes.h"
 #include "link/Codecs.h"
-#include "link/LinkBench.h"
+#include "support/LinkBench.h"
 #include "link/Records.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"

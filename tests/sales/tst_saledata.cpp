@@ -6,7 +6,7 @@
 #include "core/Messages.h"
 #include "link/BlockCodes.h"
 #include "link/JournalRecords.h"
-#include "link/LinkBench.h"
+#include "support/LinkBench.h"
 #include "link/PagedTransfer.h"
 #include "link/Records.h"
 #include "sales/frmSaleData.h"

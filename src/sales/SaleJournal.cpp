@@ -95,6 +95,20 @@ QString ListPageLabel(int page, int pageCount)
     return QStringLiteral("%1(%2)").arg(page).arg(pageCount);
 }
 
+QVector<QStringList> ListPageRows(const QVector<QStringList>& rows, int page)
+{
+    const int first = (page - 1) * kJournalPageRows;
+    if (page < 1 || first >= rows.size())
+        return {};
+    return rows.mid(first, kJournalPageRows);
+}
+
+QString MonthTreeRootText(int lang)
+{
+    // Only Simplified Chinese has its own; every other language reads the English.
+    return lang == 1 ? QStringLiteral("年月") : QStringLiteral("Year-Month");
+}
+
 int JournalPageCount(int keyboardKind)
 {
     return keyboardKind == 0 ? 352 : 768;

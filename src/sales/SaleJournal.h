@@ -25,6 +25,10 @@ int ListPageCount(int rows);
 int MoveListPage(const QString& direction, int current, int pageCount);
 // "2(5)" for page 2 of 5.
 QString ListPageLabel(int page, int pageCount);
+// The rows of page `page` (from 1) of a list shown 30 rows a page.
+QVector<QStringList> ListPageRows(const QVector<QStringList>& rows, int page);
+// The text of the month tree's root in an interface language.
+QString MonthTreeRootText(int lang);
 
 // The journal of a keyboard kind: 352 pages from block 0x10A0 for kind 0,
 // 768 pages from 0x1100 for every other kind.

@@ -11,6 +11,7 @@
 #include "link/CodePage.h"
 #include "link/PageRange.h"
 #include "support/TestEnv.h"
+#include "support/TestRows.h"
 
 #include <QtTest>
 
@@ -18,9 +19,7 @@ namespace {
 
 void addPlu(const QString& code, const QString& name, int depart, int sid, double price = 1)
 {
-    db::Exec("INSERT INTO plu (id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid) "
-             "VALUES (?, ?, ?, ?, NULL, NULL, 0, 0, 0, ?)",
-             {code, name, depart, price, sid});
+    AddPlu({code, name, depart, price, QVariant(), QVariant(), 0, 0, 0, sid});
 }
 
 QStringList codesOf(const PluListPage& page)

@@ -11,12 +11,13 @@
 #include "core/Globals.h"
 #include "link/CodePage.h"
 #include "link/BlockStore.h"
-#include "link/LinkBench.h"
+#include "support/LinkBench.h"
 #include "core/PriceDecimals.h"
 #include "link/PageRange.h"
 #include "link/PagedTransfer.h"
 #include "link/Records.h"
 #include "support/MsgRecorder.h"
+#include "support/TestRows.h"
 #include "support/WindowDriver.h"
 #include "widgets/ProgressFrame.h"
 
@@ -33,9 +34,7 @@ namespace {
 
 void addPlu(const QString& code, const QString& name, int sid)
 {
-    db::Exec("INSERT INTO plu (id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid) "
-             "VALUES (?, ?, 1, 2.5, 0, 0, 1, 3, 0, ?)",
-             {code, name, sid});
+    AddPlu({code, name, 1, 2.5, 0, 0, 1, 3, 0, sid});
 }
 
 // The register's PLU pages, built from these items and then taken off the PC.

@@ -11,6 +11,7 @@
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
 #include "support/TestEnv.h"
+#include "support/TestRows.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,9 +25,7 @@ using Row = QVariantList;
 void addPlu(const QString& id, const QString& name, int depart, double price, const QVariant& memberPrice,
             const QVariant& averagePrice, double safeStock, double stock, int a0, int sid)
 {
-    db::Exec("INSERT INTO plu (id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid) "
-             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             {id, name, depart, price, memberPrice, averagePrice, safeStock, stock, a0, sid});
+    AddPlu({id, name, depart, price, memberPrice, averagePrice, safeStock, stock, a0, sid});
 }
 
 // The rows of plu in key order, the columns as the sheet orders them.

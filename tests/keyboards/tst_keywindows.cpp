@@ -11,7 +11,7 @@
 #include "keyboards/frmDefineKey_S.h"
 #include "keyboards/ucKey.h"
 #include "link/BlockCodes.h"
-#include "link/LinkBench.h"
+#include "support/LinkBench.h"
 #include "link/Records.h"
 #include "app/frmMain.h"
 #include "platform/FormFont.h"

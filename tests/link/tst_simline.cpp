@@ -1,6 +1,6 @@
 // The simulated register's line: paced at the chosen rate, and waiting for
 // slow or late bytes without spinning.
-#include "LinkBench.h"
+#include "support/LinkBench.h"
 #include "link/BlockCodes.h"
 #include "link/TransferState.h"
 

@@ -5,7 +5,7 @@
 #include "core/Database.h"
 #include "core/Messages.h"
 #include "link/BlockCodes.h"
-#include "link/LinkBench.h"
+#include "support/LinkBench.h"
 #include "link/Records.h"
 #include "offers/frmBundle.h"
 #include "offers/frmFlashCash.h"

@@ -7,6 +7,7 @@
 #include "platform/Spreadsheet.h"
 #include "sales/ListingReports.h"
 #include "support/TestEnv.h"
+#include "support/TestRows.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,9 +17,7 @@ namespace {
 void addPlu(const QString& id, const QVariant& name, const QVariant& price, const QVariant& safe,
             const QVariant& stock)
 {
-    db::Exec("INSERT INTO plu (id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid) "
-             "VALUES (?, ?, 3, ?, 1.5, 0.75, ?, ?, 0, 0)",
-             {id, name, price, safe, stock});
+    AddPlu({id, name, 3, price, 1.5, 0.75, safe, stock, 0, 0});
 }
 
 void addLine(int bill, const QString& time, const QString& plu, int depart, int operation, double quantity,

@@ -132,3 +132,6 @@ constexpr int MSG_STAGE_SEND_PAGE_TABLE = 111901; // caption: sending the journa
 constexpr int MSG_STAGE_READ_PARAMS = 111902; // caption: reading the parameters
 constexpr int MSG_STAGE_SEND_PARAMS = 111903; // caption: sending the parameters
 constexpr int MSG_STAGE_SET_CLOCK = 111904; // caption: setting the register's clock
+constexpr int MSG_SHEET_NESTED_TOO_DEEP = 111930; // a workbook nests its elements too deep; "%1" file, "%2" levels
+constexpr int MSG_SHEET_TOO_MANY_CELLS = 111931; // a worksheet holds too many cells; "%1" file, "%2" cells
+constexpr int MSG_IMPORT_TEXT_TOO_LONG = 111932; // a cell's text goes past what the import reads; "%1" row, "%2" column, "%3" file, "%4" characters

@@ -35,6 +35,7 @@ void KeepLeading(SheetCell& cell, int chars)
         --cut;
     // A new string: the cut keeps none of the long one's buffer.
     cell.text = QString(cell.text.constData(), cut);
+    cell.cut = true;
 }
 
 const SheetCell& SheetData::cell(int row, int column) const

@@ -28,6 +28,8 @@ struct SheetCell {
     Kind kind = Empty;
     QString text;       // Text: the text; Error: its code such as "#N/A"
     double number = 0;  // Number; Boolean: 1 or 0
+    // The text goes on past what the reader kept (SheetLimits::keptChars).
+    bool cut = false;
 
     bool isEmpty() const { return kind == Empty; }
     // The cell as a text, numbers as a spreadsheet's General format shows
@@ -84,5 +86,6 @@ QString DateCellText(double serial, int formatId, const QString& formatCode, boo
 // longer one is refused.
 constexpr int kMaxCellTextChars = 32767;
 
-// Cuts a text or error cell to the first `chars` characters.
+// Cuts a text or error cell to the first `chars` characters and marks it
+// as cut.
 void KeepLeading(SheetCell& cell, int chars);

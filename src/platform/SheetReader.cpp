@@ -31,7 +31,8 @@ SheetData readXls(const QString& path, const SheetLimits& limits)
     QProcess reader;
     reader.setProgram(program);
     reader.setArguments({path, QString::number(limits.maxRows), QString::number(limits.maxColumns),
-                         QString::number(limits.maxCells), QString::number(limits.maxPartBytes)});
+                         QString::number(limits.maxCells), QString::number(limits.maxPartBytes),
+                         QString::number(limits.keptChars)});
     reader.setProcessChannelMode(QProcess::SeparateChannels);
     reader.setStandardInputFile(QProcess::nullDevice());
     reader.setStandardErrorFile(QProcess::nullDevice());
@@ -47,9 +48,27 @@ SheetData readXls(const QString& path, const SheetLimits& limits)
     if (!reader.waitForStarted())
         throw SheetError("The .xls reader " + program + " could not be started: " + reader.errorString());
 
-    // Its answer is bounded like the file it describes.
+    // Its answer is bounded like the file it describes, and taken apart as
+    // it arrives: only the cells are kept.
     const qint64 maxAnswer = 64 * 1024 * 1024 + limits.maxCells * 16;
-    QByteArray answer;
+    qint64 answered = 0;
+    SheetFrameDecoder decoder(limits);
+    auto take = [&] {
+        const QByteArray bytes = reader.readAllStandardOutput();
+        answered += bytes.size();
+        if (answered > maxAnswer) {
+            reader.kill();
+            reader.waitForFinished();
+            throw SheetError("The .xls reader's answer is larger than any sheet it may read; nothing was imported");
+        }
+        try {
+            decoder.feed(bytes.constData(), bytes.size());
+        } catch (...) {
+            reader.kill();
+            reader.waitForFinished();
+            throw;
+        }
+    };
     QDeadlineTimer deadline(gReaderWaitMs);
     while (reader.state() != QProcess::NotRunning) {
         if (deadline.hasExpired()) {
@@ -58,18 +77,13 @@ SheetData readXls(const QString& path, const SheetLimits& limits)
             throw SheetError("The .xls reader took too long over this file and was stopped; nothing was imported");
         }
         reader.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 1000)));
-        answer += reader.readAllStandardOutput();
-        if (answer.size() > maxAnswer) {
-            reader.kill();
-            reader.waitForFinished();
-            throw SheetError("The .xls reader's answer is larger than any sheet it may read; nothing was imported");
-        }
+        take();
     }
-    answer += reader.readAllStandardOutput();
+    take();
     if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0)
         throw SheetError("The .xls reader stopped on this file (it is damaged or needs more memory or time than "
                          "allowed); nothing was imported");
-    return DecodeSheetFrames(answer, limits);
+    return decoder.finish();
 }
 
 } // namespace

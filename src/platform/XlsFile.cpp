@@ -891,50 +891,21 @@ SheetError badAnswer()
     return SheetError("The .xls reader gave a damaged answer; nothing was imported");
 }
 
-class FrameReader {
-public:
-    explicit FrameReader(const QByteArray& b)
-        : mB(b)
-    {
-    }
-    const char* take(int n)
-    {
-        if (n < 0 || mPos + n > mB.size())
-            throw badAnswer();
-        const char* p = mB.constData() + mPos;
-        mPos += n;
-        return p;
-    }
-    quint8 byte() { return quint8(*take(1)); }
-    quint16 word() { return u16(take(2)); }
-    quint32 dword() { return u32(take(4)); }
-    QString text(int maxBytes)
-    {
-        const quint32 n = dword();
-        if (n > quint32(maxBytes))
-            throw badAnswer();
-        return QString::fromUtf8(take(int(n)), int(n));
-    }
-
-private:
-    const QByteArray& mB;
-    int mPos = 0;
-};
-
 } // namespace
 
-QByteArray EncodeSheetFrames(const SheetData& data)
+QByteArray EncodeSheetFrames(const SheetData& data, int keptChars)
 {
     QByteArray b;
     for (int r = 0; r < data.rowCount(); ++r) {
         for (int c = 0; c < data.columnCount(r); ++c) {
-            const SheetCell& cell = data.cell(r, c);
+            SheetCell cell = data.cell(r, c);
             if (cell.isEmpty())
                 continue;
+            KeepLeading(cell, keptChars);
             b += 'C';
             put32(b, quint32(r));
             put16(b, quint16(c));
-            b += char(cell.kind);
+            b += char(cell.kind | (cell.cut ? 0x80 : 0));
             if (cell.kind == SheetCell::Text || cell.kind == SheetCell::Error) {
                 putText(b, cell.text);
             } else {
@@ -963,53 +934,116 @@ QByteArray EncodeSheetError(const SheetError& error)
     return b;
 }
 
-SheetData DecodeSheetFrames(const QByteArray& frames, const SheetLimits& limits)
+SheetFrameDecoder::SheetFrameDecoder(const SheetLimits& limits)
+    : mLimits(limits)
+{
+}
+
+void SheetFrameDecoder::feed(const char* bytes, qsizetype size)
+{
+    if (mEnded || size <= 0)
+        return;
+    mPending.append(bytes, size);
+    qsizetype pos = 0;
+    while (!mEnded && takeFrame(pos)) {
+    }
+    // Only the unfinished frame stays.
+    mPending.remove(0, pos);
+}
+
+// One whole frame from `pos` on; false when its bytes have not all come yet.
+bool SheetFrameDecoder::takeFrame(qsizetype& pos)
 {
     // UTF-8 takes at most three bytes for each UTF-16 unit.
-    constexpr int kMaxTextBytes = 3 * kMaxCellTextChars;
-    FrameReader f(frames);
-    SheetData data;
-    for (;;) {
-        switch (f.byte()) {
-        case 'C': {
-            const quint32 row = f.dword();
-            const int column = f.word();
-            const int kind = f.byte();
-            SheetCell cell;
-            if (kind == SheetCell::Text || kind == SheetCell::Error) {
-                cell.text = f.text(kMaxTextBytes);
-            } else if (kind == SheetCell::Number || kind == SheetCell::Boolean) {
-                const quint64 bits = qFromLittleEndian<quint64>(f.take(8));
-                std::memcpy(&cell.number, &bits, 8);
-            } else {
+    constexpr quint32 kMaxTextBytes = 3 * kMaxCellTextChars;
+    const char* p = mPending.constData() + pos;
+    const qsizetype left = mPending.size() - pos;
+    if (left < 1)
+        return false;
+    switch (p[0]) {
+    case 'C': {
+        // row:u32 column:u16 kind:u8, then 8 bytes or length:u32 and text
+        if (left < 8)
+            return false;
+        const quint32 row = qFromLittleEndian<quint32>(p + 1);
+        const int column = qFromLittleEndian<quint16>(p + 5);
+        const int kind = quint8(p[7]) & 0x7F;
+        const bool cut = quint8(p[7]) & 0x80;
+        SheetCell cell;
+        qsizetype size = 8;
+        if (kind == SheetCell::Text || kind == SheetCell::Error) {
+            if (left < size + 4)
+                return false;
+            const quint32 n = qFromLittleEndian<quint32>(p + size);
+            if (n > kMaxTextBytes)
                 throw badAnswer();
-            }
-            cell.kind = SheetCell::Kind(kind);
-            KeepLeading(cell, limits.keptChars);
-            if (row >= quint32(limits.maxRows)) {
-                data.setTruncated();
-                continue;
-            }
-            if (column >= limits.maxColumns)
-                continue;
-            data.setCell(int(row), column, cell);
-            if (data.storedCells() > limits.maxCells)
-                throw SheetError(QString("The worksheet holds more than %1 cells").arg(limits.maxCells));
-            break;
-        }
-        case 'T':
-            data.setTruncated();
-            break;
-        case 'E': {
-            const int number = int(f.dword());
-            if (number == MSG_XLS_TEXT_FORMULA_LOST)
-                throw SheetTextFormulaLost(f.text(16));
-            throw SheetError(f.text(1 << 20), number);
-        }
-        case 'Z':
-            return data;
-        default:
+            size += 4;
+            if (left < size + qsizetype(n))
+                return false;
+            cell.text = QString::fromUtf8(p + size, qsizetype(n));
+            size += n;
+        } else if (kind == SheetCell::Number || kind == SheetCell::Boolean) {
+            if (cut)
+                throw badAnswer();
+            if (left < size + 8)
+                return false;
+            const quint64 bits = qFromLittleEndian<quint64>(p + size);
+            std::memcpy(&cell.number, &bits, 8);
+            size += 8;
+        } else {
             throw badAnswer();
         }
+        pos += size;
+        cell.kind = SheetCell::Kind(kind);
+        cell.cut = cut;
+        KeepLeading(cell, mLimits.keptChars);
+        if (row >= quint32(mLimits.maxRows)) {
+            mData.setTruncated();
+            return true;
+        }
+        if (column >= mLimits.maxColumns)
+            return true;
+        mData.setCell(int(row), column, cell);
+        if (mData.storedCells() > mLimits.maxCells)
+            throw SheetError(QString("The worksheet holds more than %1 cells").arg(mLimits.maxCells));
+        return true;
     }
+    case 'T':
+        mData.setTruncated();
+        pos += 1;
+        return true;
+    case 'E': {
+        if (left < 9)
+            return false;
+        const int number = int(qFromLittleEndian<quint32>(p + 1));
+        const quint32 n = qFromLittleEndian<quint32>(p + 5);
+        if (n > (1u << 20))
+            throw badAnswer();
+        if (left < 9 + qsizetype(n))
+            return false;
+        if (number == MSG_XLS_TEXT_FORMULA_LOST)
+            throw SheetTextFormulaLost(QString::fromUtf8(p + 9, qsizetype(n)));
+        throw SheetError(QString::fromUtf8(p + 9, qsizetype(n)), number);
+    }
+    case 'Z':
+        pos += 1;
+        mEnded = true;
+        return true;
+    default:
+        throw badAnswer();
+    }
+}
+
+SheetData SheetFrameDecoder::finish()
+{
+    if (!mEnded)
+        throw badAnswer();
+    return std::move(mData);
+}
+
+SheetData DecodeSheetFrames(const QByteArray& frames, const SheetLimits& limits)
+{
+    SheetFrameDecoder decoder(limits);
+    decoder.feed(frames.constData(), frames.size());
+    return decoder.finish();
 }

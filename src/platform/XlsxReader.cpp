@@ -2,24 +2,48 @@
 // QXmlStreamReader with no document types, every size and text bounded.
 #include "platform/XlsxReader.h"
 
+#include "core/Messages.h"
+
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QIODevice>
 #include <QHash>
 #include <QUrl>
 #include <QXmlStreamReader>
 
-#include <functional>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <zip.h>
 
 namespace {
 
 constexpr int kMaxSheetRows = 1048576;
 constexpr int kMaxSheetColumns = 16384;
+// Spreadsheet programs nest a sheet's elements about ten deep; a part that
+// nests far deeper is an attack on the XML reader's memory.
+constexpr int kMaxElementDepth = 64;
 
 SheetError damaged(const QString& what)
 {
     return SheetError("The workbook is damaged or not a spreadsheet file: " + what);
+}
+
+// A refusal in the interface language that names the file; the English
+// text stands in when the message table lacks the number.
+SheetError refusal(int number, const char* english, const QString& path, qint64 bound)
+{
+    QString text = GetMessage(number);
+    if (text.isEmpty())
+        text = QString::fromLatin1(english);
+    return SheetError(text.arg(QDir::toNativeSeparators(path), QString::number(bound)));
+}
+
+SheetError tooManyCells(const QString& path, qint64 maxCells)
+{
+    return refusal(MSG_SHEET_TOO_MANY_CELLS, "The file %1 was not read: its first worksheet holds more than %2 cells.",
+                   path, maxCells);
 }
 
 int hexDigit(QChar c)
@@ -105,10 +129,15 @@ private:
     bool mInTag = false;
 };
 
+SheetError partTooLarge(const QString& name, qint64 maxBytes)
+{
+    return SheetError(QString("The workbook part %1 is larger than %2 MiB unpacked").arg(name).arg(maxBytes / (1024 * 1024)));
+}
+
 class ZipArchive {
 public:
     ZipArchive(const QString& path, qint64 maxPartBytes)
-        : mMaxPartBytes(maxPartBytes)
+        : mPath(path), mMaxPartBytes(maxPartBytes)
     {
         int code = 0;
         mZip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
@@ -128,88 +157,125 @@ public:
     {
         return zip_name_locate(mZip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
     }
-
-    // A part's bytes, read no further than the size limit whatever the
-    // archive's directory claims.
-    QByteArray read(const QString& name) const
-    {
-        const zip_int64_t index = zip_name_locate(mZip, name.toUtf8().constData(), ZIP_FL_NOCASE);
-        if (index < 0)
-            throw damaged("part " + name + " is missing");
-        zip_file_t* f = zip_fopen_index(mZip, static_cast<zip_uint64_t>(index), 0);
-        if (!f)
-            throw damaged("part " + name + ": " + QString::fromUtf8(zip_strerror(mZip)));
-        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(f, zip_fclose);
-        QByteArray data;
-        char buffer[65536];
-        for (;;) {
-            const zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
-            if (n < 0)
-                throw damaged("part " + name + ": " + QString::fromUtf8(zip_file_strerror(f)));
-            if (n == 0)
-                break;
-            if (data.size() + n > mMaxPartBytes)
-                throw SheetError(QString("The workbook part %1 is larger than %2 MiB unpacked")
-                                     .arg(name)
-                                     .arg(mMaxPartBytes / (1024 * 1024)));
-            data.append(buffer, static_cast<int>(n));
-        }
-        TextRunGuard(name).feed(data.constData(), data.size());
-        return data;
-    }
-
-    // Hands a part's bytes to `take` a chunk at a time until it returns
-    // false or the part ends; the size limit holds as for read().
-    void stream(const QString& name, const std::function<bool(const QByteArray&)>& take) const
-    {
-        const zip_int64_t index = zip_name_locate(mZip, name.toUtf8().constData(), ZIP_FL_NOCASE);
-        if (index < 0)
-            throw damaged("part " + name + " is missing");
-        zip_file_t* f = zip_fopen_index(mZip, static_cast<zip_uint64_t>(index), 0);
-        if (!f)
-            throw damaged("part " + name + ": " + QString::fromUtf8(zip_strerror(mZip)));
-        std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(f, zip_fclose);
-        char buffer[65536];
-        qint64 total = 0;
-        TextRunGuard guard(name);
-        for (;;) {
-            const zip_int64_t n = zip_fread(f, buffer, sizeof buffer);
-            if (n < 0)
-                throw damaged("part " + name + ": " + QString::fromUtf8(zip_file_strerror(f)));
-            if (n == 0)
-                return;
-            total += n;
-            if (total > mMaxPartBytes)
-                throw SheetError(QString("The workbook part %1 is larger than %2 MiB unpacked")
-                                     .arg(name)
-                                     .arg(mMaxPartBytes / (1024 * 1024)));
-            guard.feed(buffer, n);
-            if (!take(QByteArray(buffer, static_cast<int>(n))))
-                return;
-        }
-    }
+    const QString& path() const { return mPath; }
+    qint64 maxPartBytes() const { return mMaxPartBytes; }
+    zip_t* handle() const { return mZip; }
 
 private:
+    QString mPath;
     zip_t* mZip = nullptr;
     qint64 mMaxPartBytes;
 };
 
-// Every XML part is read through this: no document type declarations (so
-// no entities of the file's own), and a parse error is a damaged file.
+// A part's bytes as a device the XML reader pulls a piece at a time, so no
+// part is ever held whole. Read no further than the size limit whatever the
+// archive's directory claims. A failure is kept for the part reader to
+// throw: it must not unwind through the XML reader.
+class PartDevice : public QIODevice {
+public:
+    PartDevice(const ZipArchive& zip, const QString& name)
+        : mName(name), mMaxBytes(zip.maxPartBytes()), mGuard(name)
+    {
+        const zip_int64_t index = zip_name_locate(zip.handle(), name.toUtf8().constData(), ZIP_FL_NOCASE);
+        if (index < 0)
+            throw damaged("part " + name + " is missing");
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(zip.handle(), zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+            st.size > zip_uint64_t(mMaxBytes))
+            throw partTooLarge(name, mMaxBytes);
+        mFile = zip_fopen_index(zip.handle(), zip_uint64_t(index), 0);
+        if (!mFile)
+            throw damaged("part " + name + ": " + QString::fromUtf8(zip_strerror(zip.handle())));
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~PartDevice() override
+    {
+        close();
+        zip_fclose(mFile);
+    }
+    bool isSequential() const override { return true; }
+    void throwFailure() const
+    {
+        if (mFailure)
+            throw *mFailure;
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        if (mFailure)
+            return -1;
+        try {
+            const zip_int64_t n = zip_fread(mFile, data, zip_uint64_t(maxSize));
+            if (n < 0)
+                throw damaged("part " + mName + ": " + QString::fromUtf8(zip_file_strerror(mFile)));
+            if (n == 0)
+                return -1;  // the end
+            mTotal += n;
+            if (mTotal > mMaxBytes)
+                throw partTooLarge(mName, mMaxBytes);
+            mGuard.feed(data, n);
+            return n;
+        } catch (const SheetError& e) {
+            mFailure = e;
+            return -1;
+        }
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QString mName;
+    qint64 mMaxBytes;
+    TextRunGuard mGuard;
+    zip_file_t* mFile = nullptr;
+    qint64 mTotal = 0;
+    std::optional<SheetError> mFailure;
+};
+
+// Every XML part is read through this, streamed from the archive: no
+// document type declarations (so no entities of the file's own), no
+// nesting deeper than any spreadsheet's, and a parse error is a damaged
+// file.
 class PartReader : public QXmlStreamReader {
 public:
-    PartReader(const QByteArray& data, const QString& name)
-        : QXmlStreamReader(data), mName(name)
+    PartReader(const ZipArchive& zip, const QString& name)
+        : mDevice(zip, name), mName(name), mPath(zip.path())
     {
+        setDevice(&mDevice);
     }
     TokenType next()
     {
         const TokenType t = readNext();
+        mDevice.throwFailure();
         if (t == DTD)
             throw SheetError("The workbook part " + mName + " declares a document type; it is not read");
         if (t == Invalid)
             throw damaged(mName + ": " + errorString());
+        if (t == StartElement) {
+            if (++mDepth > kMaxElementDepth)
+                throw refusal(MSG_SHEET_NESTED_TOO_DEEP,
+                              "The file %1 was not read: its elements are nested more than %2 levels deep, deeper "
+                              "than any spreadsheet nests them.",
+                              mPath, kMaxElementDepth);
+        } else if (t == EndElement) {
+            --mDepth;
+        }
         return t;
+    }
+    // Passes over the rest of the current element without looking at it.
+    void skipElement()
+    {
+        int depth = 1;
+        while (depth > 0) {
+            const TokenType t = next();
+            if (t == StartElement)
+                ++depth;
+            else if (t == EndElement)
+                --depth;
+            else if (t == EndDocument)
+                throw damaged(mName + ": unexpected end");
+        }
     }
     bool isStart(const char* localName) const { return isStartElement() && name() == QLatin1String(localName); }
     bool isEnd(const char* localName) const { return isEndElement() && name() == QLatin1String(localName); }
@@ -302,7 +368,10 @@ private:
     // Escapes such as _x000D_ take seven units for one character.
     static constexpr int kMaxTextUnits = 7 * kMaxCellTextChars;
 
+    PartDevice mDevice;
     QString mName;
+    QString mPath;
+    int mDepth = 0;
 };
 
 
@@ -347,7 +416,7 @@ QHash<QString, Relationship> readRelationships(const ZipArchive& zip, const QStr
     QHash<QString, Relationship> rels;
     if (!zip.has(relsName))
         return rels;
-    PartReader x(zip.read(relsName), relsName);
+    PartReader x(zip, relsName);
     while (!x.atEnd()) {
         x.next();
         if (x.isStart("Relationship")) {
@@ -372,20 +441,44 @@ const Relationship* findByType(const QHash<QString, Relationship>& rels, const c
     return nullptr;
 }
 
-QVector<QString> readSharedStrings(const ZipArchive& zip, const QString& partName, const SheetLimits& limits)
+// A cell that refers to a shared text, filled in once the texts are read.
+struct SharedRef {
+    int index;
+    int row;     // from 0
+    int column;  // from 0
+};
+
+// Streams the shared texts once and puts each text that a cell refers to
+// into its cells, cut to the characters kept; the others are checked and
+// let go, so the texts are never held whole.
+void fillSharedTexts(const ZipArchive& zip, const QString& partName, QVector<SharedRef>& refs,
+                     const SheetLimits& limits, SheetData& data)
 {
-    QVector<QString> strings;
-    PartReader x(zip.read(partName), partName);
-    while (!x.atEnd()) {
-        x.next();
-        if (x.isStart("si")) {
-            if (strings.size() >= limits.maxSharedStrings)
-                throw SheetError(QString("The workbook holds more than %1 texts").arg(limits.maxSharedStrings));
-            strings.push_back(x.richText());
+    std::sort(refs.begin(), refs.end(), [](const SharedRef& a, const SharedRef& b) { return a.index < b.index; });
+    auto next = refs.cbegin();
+    if (!partName.isEmpty()) {
+        PartReader x(zip, partName);
+        int index = 0;
+        while (!x.atEnd()) {
+            x.next();
+            if (x.isStart("si")) {
+                if (index >= limits.maxSharedStrings)
+                    throw SheetError(QString("The workbook holds more than %1 texts").arg(limits.maxSharedStrings));
+                SheetCell cell;
+                cell.kind = SheetCell::Text;
+                cell.text = x.richText();
+                if (next != refs.cend() && next->index == index) {
+                    KeepLeading(cell, limits.keptChars);
+                    for (; next != refs.cend() && next->index == index; ++next)
+                        data.setCell(next->row, next->column, cell);
+                }
+                ++index;
+            }
         }
+        x.finish();
     }
-    x.finish();
-    return strings;
+    if (next != refs.cend())
+        throw damaged(QString("a cell refers to text %1, which does not exist").arg(next->index));
 }
 
 // "BC12" -> column 54 (from 1); 0 when the reference has no column letters.
@@ -432,8 +525,9 @@ QString isoDateText(const QString& value)
     return date + ' ' + time;
 }
 
+// A cell of any type but a shared text.
 SheetCell makeCell(const QString& type, const QString& value, bool hasValue, const QString& inlineText,
-                   const QVector<QString>& shared, const CellStyles& styles, int style)
+                   const CellStyles& styles, int style)
 {
     SheetCell cell;
     if (type == QLatin1String("inlineStr")) {
@@ -444,14 +538,7 @@ SheetCell makeCell(const QString& type, const QString& value, bool hasValue, con
     if (!hasValue)
         return cell;
     PartReader::capped(value);
-    if (type == QLatin1String("s")) {
-        bool ok = false;
-        const int index = value.trimmed().toInt(&ok);
-        if (!ok || index < 0 || index >= shared.size())
-            throw damaged("a cell refers to text " + value + ", which does not exist");
-        cell.kind = SheetCell::Text;
-        cell.text = shared[index];
-    } else if (type == QLatin1String("str")) {
+    if (type == QLatin1String("str")) {
         cell.kind = SheetCell::Text;
         cell.text = PartReader::capped(unescapeText(value));
     } else if (type == QLatin1String("d")) {
@@ -484,13 +571,20 @@ SheetCell makeCell(const QString& type, const QString& value, bool hasValue, con
     return cell;
 }
 
-void readSheet(const ZipArchive& zip, const QString& partName, const QVector<QString>& shared,
-               const CellStyles& styles, const SheetLimits& limits, SheetData& data)
+// Streams the sheet once. Every cell element counts against the cell
+// bound, cells past the last column read are passed over unread, and with
+// maxLeadingRows set a first column filled without a gap past that row is
+// refused (SheetTooManyRows) before any shared text is read.
+void readSheet(const ZipArchive& zip, const QString& partName, const CellStyles& styles,
+               const SheetLimits& limits, SheetData& data, QVector<SharedRef>& refs)
 {
-    PartReader x(zip.read(partName), partName);
+    PartReader x(zip, partName);
     bool inData = false;
     int row = 0;     // from 1
     int column = 0;  // from 1
+    qint64 cellElements = 0;
+    int filledTo = 0;  // rows 1..filledTo have a first-column value
+    bool counting = limits.maxLeadingRows > 0;
     while (!x.atEnd()) {
         x.next();
         if (x.isStart("sheetData")) {
@@ -513,8 +607,16 @@ void readSheet(const ZipArchive& zip, const QString& partName, const QVector<QSt
                 data.setTruncated();
                 break;
             }
+            // A row without a value in column A lies before it: the count ends.
+            if (row != filledTo + 1)
+                counting = false;
             column = 0;
+        } else if (inData && x.isEnd("row")) {
+            if (filledTo < row)
+                counting = false;
         } else if (inData && x.isStart("c")) {
+            if (++cellElements > limits.maxCells)
+                throw tooManyCells(zip.path(), limits.maxCells);
             if (row == 0)
                 throw damaged("a cell outside a row");
             const QString ref = x.attr("r");
@@ -527,6 +629,10 @@ void readSheet(const ZipArchive& zip, const QString& partName, const QVector<QSt
             }
             if (column > kMaxSheetColumns)
                 throw damaged("a cell reference " + ref);
+            if (column > limits.maxColumns) {
+                x.skipElement();
+                continue;
+            }
             const QString type = x.attr("t");
             const QString styleText = x.attr("s");
             const int style = styleText.isEmpty() ? 0 : styleText.toInt();
@@ -551,90 +657,47 @@ void readSheet(const ZipArchive& zip, const QString& partName, const QVector<QSt
                     formula = true;
                     x.elementText();
                 } else {
-                    x.elementText();  // formula and extensions: not needed
+                    x.elementText();  // extensions: not needed
                 }
             }
-            if (column > limits.maxColumns)
-                continue;
+            if (counting && column == 1 && filledTo < row &&
+                (!value.trimmed().isEmpty() || !inlineText.trimmed().isEmpty())) {
+                filledTo = row;
+                if (filledTo > limits.maxLeadingRows)
+                    throw SheetTooManyRows(QString("The worksheet holds more than %1 rows").arg(limits.maxLeadingRows));
+            }
             // A formula is stored with its last result; without one there
             // is nothing to import in its place.
             if (formula && !hasValue && type != QLatin1String("inlineStr"))
                 throw SheetError(QString("The result of the formula in cell %1 cannot be read").arg(ref));
-            SheetCell cell = makeCell(type, value, hasValue, inlineText, shared, styles, style);
-            if (cell.isEmpty())
-                continue;
-            KeepLeading(cell, limits.keptChars);
-            data.setCell(row - 1, column - 1, cell);
+            if (type == QLatin1String("s") && hasValue) {
+                PartReader::capped(value);
+                bool ok = false;
+                const int index = value.trimmed().toInt(&ok);
+                if (!ok || index < 0 || index >= limits.maxSharedStrings)
+                    throw damaged("a cell refers to text " + value + ", which does not exist");
+                SheetCell placeholder;
+                placeholder.kind = SheetCell::Text;
+                data.setCell(row - 1, column - 1, placeholder);
+                refs.push_back({index, row - 1, column - 1});
+            } else {
+                SheetCell cell = makeCell(type, value, hasValue, inlineText, styles, style);
+                if (cell.isEmpty())
+                    continue;
+                KeepLeading(cell, limits.keptChars);
+                data.setCell(row - 1, column - 1, cell);
+            }
             if (data.storedCells() > limits.maxCells)
-                throw SheetError(QString("The worksheet holds more than %1 cells").arg(limits.maxCells));
+                throw tooManyCells(zip.path(), limits.maxCells);
         }
     }
     x.finish();
 }
 
-// Streams the sheet and refuses it once its first column has been filled
-// from row 1 down past `maxRows`; keeps nothing but a few counters.
-void refuseLongFirstColumn(const ZipArchive& zip, const QString& partName, int maxRows)
-{
-    QXmlStreamReader x;
-    int row = 0;          // current row, from 1
-    int filledTo = 0;     // rows 1..filledTo have a first-column value
-    int column = 0;        // current cell's column, from 1
-    bool inFirst = false;  // inside a cell of column A
-    bool inValue = false;  // inside its value or text
-    // Texts longer than any cell are refused by the stream's own guard.
-    zip.stream(partName, [&](const QByteArray& chunk) {
-        x.addData(chunk);
-        while (!x.atEnd()) {
-            const auto t = x.readNext();
-            if (t == QXmlStreamReader::DTD)
-                throw SheetError("The workbook part " + partName + " declares a document type; it is not read");
-            if (t == QXmlStreamReader::Invalid) {
-                if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError)
-                    return true;  // wants the next chunk
-                throw damaged(partName + ": " + x.errorString());
-            }
-            if (t == QXmlStreamReader::StartElement) {
-                const auto name = x.name();
-                if (name == QLatin1String("row")) {
-                    const auto r = x.attributes().value(QLatin1String("r"));
-                    row = r.isEmpty() ? row + 1 : r.toInt();
-                    column = 0;
-                    if (row != filledTo + 1)
-                        return false;  // a row without a value in column A lies before it
-                } else if (name == QLatin1String("c")) {
-                    const auto ref = x.attributes().value(QLatin1String("r"));
-                    column = ref.isEmpty() ? column + 1 : columnOfReference(ref.toString());
-                    inFirst = column == 1;
-                } else if (inFirst && (name == QLatin1String("v") || name == QLatin1String("t"))) {
-                    inValue = true;
-                }
-            } else if (t == QXmlStreamReader::Characters) {
-                // A text may come in pieces (a chunk may end inside it).
-                if (inValue && filledTo < row && !x.text().trimmed().isEmpty()) {
-                    filledTo = row;
-                    if (filledTo > maxRows)
-                        throw SheetTooManyRows(QString("The worksheet holds more than %1 rows").arg(maxRows));
-                }
-            } else if (t == QXmlStreamReader::EndElement) {
-                if (x.name() == QLatin1String("v") || x.name() == QLatin1String("t"))
-                    inValue = false;
-                else if (x.name() == QLatin1String("c"))
-                    inFirst = false;
-                else if (x.name() == QLatin1String("row") && filledTo < row)
-                    return false;  // a row without a first-column value ends the count
-                else if (x.name() == QLatin1String("sheetData"))
-                    return false;
-            }
-        }
-        return true;
-    });
-}
-
 CellStyles readStyles(const ZipArchive& zip, const QString& partName)
 {
     CellStyles styles;
-    PartReader x(zip.read(partName), partName);
+    PartReader x(zip, partName);
     bool inCellXfs = false;
     while (!x.atEnd()) {
         x.next();
@@ -676,7 +739,7 @@ SheetData ReadXlsx(const QString& path, const SheetLimits& limits)
     QString sheetPart;
     bool date1904 = false;
     {
-        PartReader x(zip.read(workbookPart), workbookPart);
+        PartReader x(zip, workbookPart);
         while (!x.atEnd() && sheetPart.isEmpty()) {
             x.next();
             if (x.isStart("workbookPr")) {
@@ -693,13 +756,6 @@ SheetData ReadXlsx(const QString& path, const SheetLimits& limits)
     if (sheetPart.isEmpty())
         throw SheetError("The workbook holds no worksheet");
 
-    if (limits.maxLeadingRows > 0)
-        refuseLongFirstColumn(zip, sheetPart, limits.maxLeadingRows);
-    QVector<QString> shared;
-    if (const Relationship* strings = findByType(rels, "/sharedStrings")) {
-        if (zip.has(strings->target))
-            shared = readSharedStrings(zip, strings->target, limits);
-    }
     CellStyles styles;
     if (const Relationship* st = findByType(rels, "/styles")) {
         if (zip.has(st->target))
@@ -707,6 +763,15 @@ SheetData ReadXlsx(const QString& path, const SheetLimits& limits)
     }
     styles.date1904 = date1904;
     SheetData data;
-    readSheet(zip, sheetPart, shared, styles, limits, data);
+    QVector<SharedRef> refs;
+    readSheet(zip, sheetPart, styles, limits, data, refs);
+    if (!refs.isEmpty()) {
+        QString strings;
+        if (const Relationship* r = findByType(rels, "/sharedStrings")) {
+            if (zip.has(r->target))
+                strings = r->target;
+        }
+        fillSharedTexts(zip, strings, refs, limits, data);
+    }
     return data;
 }

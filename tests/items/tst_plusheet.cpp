@@ -105,6 +105,8 @@ private slots:
     void importRollsBackOnFailure();
     void importOtherFiles();
     void importFormulaCellsAlikeInBothFormats();
+    void hostileSheets_data();
+    void hostileSheets();
 };
 
 void TstPluSheet::init()
@@ -402,6 +404,20 @@ void TstPluSheet::importCells_data()
     QTest::newRow("否") << row("1", 1, 1.5, 2, 10, "否") << 1 << none << stored("1", 1, 1.5, 2, 10, 0) << "";
     QTest::newRow("Y") << row("1", 1, 1.5, 2, 10, "Y") << 3 << none << stored("1", 1, 1.5, 2, 10, 0) << "";
     QTest::newRow("1") << row("1", 1, 1.5, 2, 10, 1) << 3 << none << stored("1", 1, 1.5, 2, 10, 0) << "";
+    // The reader keeps 64 characters of a cell and marks a cut one: a value
+    // the kept start settles is taken, one it leaves open is refused.
+    QTest::newRow("price settled in the kept start") << row("1", 1, "12.5 kg" + QString(2000, 'x')) << 3 << none
+                                                     << stored("1", 1, 12.5) << "";
+    QTest::newRow("price going on past it") << row("1", 1, "12.5" + QString(2000, ' ') + "3") << 3 << none << Row{}
+                                            << "the 64 characters the import reads";
+    QTest::newRow("long name") << row("1", 1, 1.5, 2, 10, "NO", QString(3000, 'n')) << 3 << none
+                               << stored("1", 1, 1.5, 2, 10, 0, QString(20, 'n')) << "";
+    QTest::newRow("code after 70 blanks, chinese") << row(QString(70, ' ') + "123") << 1 << none << Row{}
+                                                   << "导入读取的 64 个字符";
+    QTest::newRow("mark with more after blanks") << row("1", 1, 1.5, 2, 10, "YES" + QString(2000, ' ') + "x") << 3
+                                                 << none << Row{} << "column I";
+    QTest::newRow("no mark, cut") << row("1", 1, 1.5, 2, 10, "NO " + QString(2000, 'x')) << 3 << none
+                                  << stored("1", 1, 1.5, 2, 10, 0) << "";
 }
 
 void TstPluSheet::importCells()
@@ -710,6 +726,80 @@ void TstPluSheet::importFormulaCellsAlikeInBothFormats()
             QCOMPARE(rows[r][8].toInt(), expected[r][8].toInt());
         }
     }
+}
+
+void TstPluSheet::hostileSheets_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("lang");
+    QTest::newRow("cells inside 200 elements") << "deep" << 3;
+    QTest::newRow("cells inside 200 elements, chinese") << "deep" << 1;
+    QTest::newRow("long texts in every cell, .xlsx") << "long xlsx" << 3;
+    QTest::newRow("long texts in every cell, .xls") << "long xls" << 3;
+}
+
+void TstPluSheet::hostileSheets()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, lang);
+    TestEnv env;
+    gLang = lang;
+    addPlu("keep", "Kept", 9, 9, 9, 9, 9, 9, 1, 40);
+    QTemporaryDir dir;
+    constexpr int kRows = 5000;
+    const QString text(4000, 'n');
+    QString path;
+    if (kind == "deep") {
+        QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Code</t></is></c></row>";
+        for (int r = 2; r <= 5; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" +
+                    QByteArray::number(r) + "</v></c></row>";
+        path = dir.filePath("deep.xlsx");
+        WriteZip(path, XlsxPackage(SheetXml(QByteArray(200 * 3, 'x').replace("xxx", "<x>") + rows +
+                                            QByteArray(200 * 4, 'x').replace("xxxx", "</x>"))));
+    } else if (kind == "long xlsx") {
+        // Every cell from B to I refers to one long shared text.
+        QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Code</t></is></c></row>";
+        for (int r = 2; r <= kRows + 1; ++r) {
+            const QByteArray n = QByteArray::number(r);
+            rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c>";
+            for (char c = 'B'; c <= 'I'; ++c)
+                rows += "<c r=\"" + QByteArray(1, c) + n + "\" t=\"s\"><v>0</v></c>";
+            rows += "</row>";
+        }
+        path = dir.filePath("long.xlsx");
+        WriteZip(path, XlsxPackage(SheetXml(rows), "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                                                   "2006/main\"><si><t>" + text.toUtf8() + "</t></si></sst>"));
+    } else {
+        XlsSheet sheet{"PLU", {{0, 0, QString("Code")}}};
+        for (int r = 1; r <= kRows; ++r) {
+            sheet.cells << XlsCell{r, 0, r + 1};
+            for (int c = 1; c <= 8; ++c)
+                sheet.cells << XlsCell{r, c, text};
+        }
+        path = dir.filePath("long.xls");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(BuildXls({sheet}));
+    }
+
+    if (kind == "deep") {
+        try {
+            ImportPluSheet(path);
+            QFAIL("the sheet was imported");
+        } catch (const SheetError& e) {
+            QCOMPARE(e.description(), GetMessage(MSG_SHEET_NESTED_TOO_DEEP).arg(path, "64"));
+        }
+        QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 1);
+        QCOMPARE(Sql("SELECT name || depart || a0 FROM plu").toString(), QString("Kept91"));
+        return;
+    }
+    // The answer of the .xls reader and the shared texts would each hold
+    // every long text; the import keeps the start of each cell only.
+    QCOMPARE(ImportPluSheet(path), PluImportResult::Imported);
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), kRows + 1);
+    QCOMPARE(Sql("SELECT name || '/' || depart || '/' || price || '/' || a0 FROM plu WHERE id = '77'").toString(),
+             QString(20, 'n') + "/0/0.0/0");
 }
 
 QTEST_GUILESS_MAIN(TstPluSheet)

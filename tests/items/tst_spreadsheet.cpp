@@ -2,10 +2,13 @@
 // spreadsheet programs save them (.xlsx and .xls), and hostile files.
 
 #include "core/MsgIds.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
 #include "items/SheetFiles.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
 #include "platform/XlsFile.h"
+#include "support/TestEnv.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -161,6 +164,14 @@ private slots:
     void formulaWithoutResult();
     void overlongCells_data();
     void overlongCells();
+    void deepNestingRefused_data();
+    void deepNestingRefused();
+    void everyCellElementCounts_data();
+    void everyCellElementCounts();
+    void cellsPastLastColumnUnread();
+    void textsKeptShortWithMark_data();
+    void textsKeptShortWithMark();
+    void answerDecodedAsItArrives();
     void onlyRegularFilesOpened_data();
     void onlyRegularFilesOpened();
     void readerProcessFailures_data();
@@ -696,6 +707,170 @@ void TstSpreadsheet::overlongCells()
         QCOMPARE(refusal, QString());
     else
         QVERIFY2(refusal.contains(expected), qPrintable(refusal));
+}
+
+void TstSpreadsheet::deepNestingRefused_data()
+{
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<bool>("refused");
+    const auto nest = [](int levels, const QByteArray& inside) {
+        QByteArray open, close;
+        for (int i = 0; i < levels; ++i) {
+            open += "<x>";
+            close += "</x>";
+        }
+        return open + inside + close;
+    };
+    const QByteArray row = "<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>";
+    QTest::newRow("rows inside 100 elements") << nest(100, row) << 3 << true;
+    QTest::newRow("rows inside 100 elements, chinese") << nest(100, row) << 1 << true;
+    QTest::newRow("in a cell, thai") << "<row r=\"1\"><c r=\"A1\"><v>7</v>" + nest(100, "") + "</c></row>" << 7 << true;
+    QTest::newRow("rows inside 50 elements") << nest(50, row) << 3 << false;
+}
+
+void TstSpreadsheet::deepNestingRefused()
+{
+    QFETCH(QByteArray, sheetData);
+    QFETCH(int, lang);
+    QFETCH(bool, refused);
+    TestEnv env;
+    gLang = lang;
+    QTemporaryDir dir;
+    const QString path = writeXlsx(dir, "deep.xlsx", XlsxPackage(SheetXml(sheetData)));
+    if (!refused) {
+        QCOMPARE(ReadFirstSheet(path).text(0, 0), QString("7"));
+        return;
+    }
+    QCOMPARE(refusalOf(path), GetMessage(MSG_SHEET_NESTED_TOO_DEEP).arg(path, "64"));
+    QVERIFY(refusalOf(path).contains(path));
+}
+
+void TstSpreadsheet::everyCellElementCounts_data()
+{
+    QTest::addColumn<QByteArray>("cells");  // after A1 in row 1
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<bool>("refused");
+    QByteArray empty, past;
+    for (int i = 0; i < 600; ++i) {
+        empty += "<c/>";
+        past += "<c r=\"XFD1\"><v>1</v></c>";
+    }
+    QTest::newRow("empty cells") << empty << 3 << true;
+    QTest::newRow("cells past the last column") << past << 6 << true;
+    QTest::newRow("empty cells, traditional chinese") << empty << 2 << true;
+    QTest::newRow("within the bound") << empty.left(4 * 498) << 3 << false;
+}
+
+void TstSpreadsheet::everyCellElementCounts()
+{
+    QFETCH(QByteArray, cells);
+    QFETCH(int, lang);
+    QFETCH(bool, refused);
+    TestEnv env;
+    gLang = lang;
+    QTemporaryDir dir;
+    const QString path =
+        writeXlsx(dir, "cells.xlsx", XlsxPackage(SheetXml("<row r=\"1\"><c r=\"A1\"><v>7</v></c>" + cells + "</row>")));
+    SheetLimits limits;
+    limits.maxColumns = 9;
+    limits.maxCells = 500;
+    if (!refused) {
+        QCOMPARE(ReadFirstSheet(path, limits).text(0, 0), QString("7"));
+        return;
+    }
+    QCOMPARE(refusalOf(path, limits), GetMessage(MSG_SHEET_TOO_MANY_CELLS).arg(path, "500"));
+}
+
+void TstSpreadsheet::cellsPastLastColumnUnread()
+{
+    QTemporaryDir dir;
+    // Past column I: a text over the cell limit and a formula without its
+    // result, neither of which a read cell may hold.
+    const QString path = writeXlsx(
+        dir, "wide.xlsx",
+        XlsxPackage(SheetXml("<row r=\"1\"><c r=\"A1\"><v>7</v></c><c r=\"J1\" t=\"inlineStr\"><is><t>" +
+                             QByteArray(40000, 'x') + "</t></is></c><c r=\"K1\"><f>A1</f></c></row>")));
+    SheetLimits limits;
+    limits.maxColumns = 9;
+    const SheetData sheet = ReadFirstSheet(path, limits);
+    QCOMPARE(sheet.text(0, 0), QString("7"));
+    QCOMPARE(sheet.columnCount(0), 1);
+    // Read with more columns, the same cells refuse the file.
+    QVERIFY2(refusalOf(path).contains("more than 32767"), qPrintable(refusalOf(path)));
+}
+
+void TstSpreadsheet::textsKeptShortWithMark_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("xlsx") << "xlsx";
+    QTest::newRow("xls") << "xls";
+}
+
+void TstSpreadsheet::textsKeptShortWithMark()
+{
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    // One long text that 300 cells share, a short one, and a long inline text.
+    const QString longText = QString(4000, 'n') + "end";
+    QString path;
+    if (format == "xlsx") {
+        QByteArray rows;
+        for (int r = 1; r <= 300; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
+                    "\" t=\"s\"><v>0</v></c><c r=\"B" + QByteArray::number(r) + "\" t=\"s\"><v>1</v></c></row>";
+        rows += "<row r=\"301\"><c r=\"A301\" t=\"inlineStr\"><is><t>" + longText.toUtf8() + "</t></is></c></row>";
+        path = writeXlsx(dir, "long.xlsx",
+                         XlsxPackage(SheetXml(rows), "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                                                     "2006/main\"><si><t>" + longText.toUtf8() +
+                                                     "</t></si><si><t>short</t></si></sst>"));
+    } else {
+        XlsSheet sheet{"S", {}};
+        for (int r = 0; r < 300; ++r)
+            sheet.cells << XlsCell{r, 0, longText} << XlsCell{r, 1, QString("short")};
+        sheet.cells << XlsCell{300, 0, longText};
+        path = writeFile(dir, "long.xls", BuildXls({sheet}));
+    }
+    SheetLimits limits;
+    limits.keptChars = 64;
+    const SheetData sheet = ReadFirstSheet(path, limits);
+    for (int r : {0, 299, 300}) {
+        QCOMPARE(sheet.cell(r, 0).text, QString(64, 'n'));
+        QVERIFY(sheet.cell(r, 0).cut);
+    }
+    QCOMPARE(sheet.cell(0, 1).text, QString("short"));
+    QVERIFY(!sheet.cell(0, 1).cut);
+    // Kept whole, the text carries no mark.
+    const SheetData whole = ReadFirstSheet(path);
+    QCOMPARE(whole.cell(299, 0).text, longText);
+    QVERIFY(!whole.cell(299, 0).cut);
+}
+
+void TstSpreadsheet::answerDecodedAsItArrives()
+{
+    SheetData data;
+    SheetCell text;
+    text.kind = SheetCell::Text;
+    text.text = QString(100, 'x') + "é";
+    SheetCell number;
+    number.kind = SheetCell::Number;
+    number.number = 2.5;
+    data.setCell(0, 0, text);
+    data.setCell(1, 3, number);
+    const QByteArray frames = EncodeSheetFrames(data, 10);
+    // Handed over a byte at a time, the answer gives the same cells.
+    SheetFrameDecoder decoder(SheetLimits{});
+    for (char b : frames)
+        decoder.feed(&b, 1);
+    const SheetData read = decoder.finish();
+    QCOMPARE(read.cell(0, 0).text, QString(10, 'x'));
+    QVERIFY(read.cell(0, 0).cut);
+    QCOMPARE(read.cell(1, 3).number, 2.5);
+    QVERIFY(!read.cell(1, 3).cut);
+    // An answer that breaks off inside a frame is damaged.
+    SheetFrameDecoder broken(SheetLimits{});
+    broken.feed(frames.constData(), frames.size() - 3);
+    QVERIFY_THROWS_EXCEPTION(SheetError, broken.finish());
 }
 
 void TstSpreadsheet::onlyRegularFilesOpened_data()

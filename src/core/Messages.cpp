@@ -59,11 +59,11 @@ qint64 connectionChanges()
     return h ? sqlite3_total_changes64(h) : -1;
 }
 
-QString readMessage(int number)
+QString readMessage(int number, int lang)
 {
     QString text;
     QSqlQuery q = db::Query("SELECT Simplified, English, " +
-                                (MessageColumn(gLang).isEmpty() ? QString("NULL") : MessageColumn(gLang)) +
+                                (MessageColumn(lang).isEmpty() ? QString("NULL") : MessageColumn(lang)) +
                                 " FROM msglist WHERE msgid = ?",
                             {number});
     if (!q.next())
@@ -72,7 +72,7 @@ QString readMessage(int number)
         const QVariant v = q.value(col);
         text = v.isNull() ? QString(" ") : v.toString();
     };
-    if (!MessageColumn(gLang).isEmpty())
+    if (!MessageColumn(lang).isEmpty())
         take(2);
     if (text.trimmed().isEmpty())
         take(1);
@@ -116,9 +116,22 @@ QString GetMessage(int number)
         const auto it = c.texts.constFind(number);
         if (it != c.texts.constEnd())
             return *it;
-        const QString text = readMessage(number);
+        const QString text = readMessage(number, gLang);
         c.texts.insert(number, text);
         return text;
+    } catch (const QevError& e) {
+        LogError("GlobalFunc_GetMessage", e);
+    }
+    return {};
+}
+
+QString GetMessage(int number, int lang)
+{
+    if (lang == gLang)
+        return GetMessage(number);
+    // Rare (a text for another language than the interface's): not kept.
+    try {
+        return readMessage(number, lang);
     } catch (const QevError& e) {
         LogError("GlobalFunc_GetMessage", e);
     }

@@ -206,7 +206,7 @@ bool chinese()
 QString columnLabel(int column)
 {
     const QString letter(QChar('A' + column));
-    const QString title = GetMessage(kTitleMsg[column]).trimmed();
+    const QString title = GetMessage(kTitleMsg[column], sImportLang).trimmed();
     if (title.isEmpty())
         return chinese() ? letter + " 列" : "column " + letter;
     return chinese() ? QString("%1 列（%2）").arg(letter, title) : QString("column %1 (%2)").arg(letter, title);
@@ -242,7 +242,7 @@ constexpr int kKeptChars = 64;
 // A cell cut short whose kept start does not settle the field's value.
 PluImportRefused tooLong(const QString& path, int sheetRow, int column)
 {
-    QString text = GetMessage(MSG_IMPORT_TEXT_TOO_LONG);
+    QString text = GetMessage(MSG_IMPORT_TEXT_TOO_LONG, sImportLang);
     if (text.isEmpty())
         text = "Row %1, %2 in %3: the text goes on past the %4 characters the import reads, and its value cannot "
                "be told from them.";

@@ -785,7 +785,7 @@ void TstPluSheet::hostileSheets()
 
     if (kind == "deep") {
         try {
-            ImportPluSheet(path);
+            ImportPluSheet(path, gLang);
             QFAIL("the sheet was imported");
         } catch (const SheetError& e) {
             QCOMPARE(e.description(), GetMessage(MSG_SHEET_NESTED_TOO_DEEP).arg(path, "64"));
@@ -796,7 +796,7 @@ void TstPluSheet::hostileSheets()
     }
     // The answer of the .xls reader and the shared texts would each hold
     // every long text; the import keeps the start of each cell only.
-    QCOMPARE(ImportPluSheet(path), PluImportResult::Imported);
+    QCOMPARE(ImportPluSheet(path, gLang), PluImportResult::Imported);
     QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), kRows + 1);
     QCOMPARE(Sql("SELECT name || '/' || depart || '/' || price || '/' || a0 FROM plu WHERE id = '77'").toString(),
              QString(20, 'n') + "/0/0.0/0");

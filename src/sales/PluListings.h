@@ -1,28 +1,10 @@
 #pragma once
 #include "platform/ListingReport.h"
 
-#include <QString>
-
-// The listing reports over the PLU items and over the sales journal, as rows
-// for the document and the workbook.
+// The listing reports over the PLU items, as rows for the document and the
+// workbook.
 
 // Every PLU item, by its code padded to five digits and compared as text.
 ListingReport PluListReport();
 // The items whose actual stock is below their safe stock.
 ListingReport OutOfStockReport();
-
-// Sales lines of settled bills in the range (both ends included, texts
-// "yyyy-MM-dd HH:mm:ss") of one department, or of one PLU code as typed,
-// with their totals.
-ListingReport DepartmentRecordsReport(const QString& start, const QString& end, int depart,
-                                      const QString& departText);
-ListingReport PluRecordsReport(const QString& start, const QString& end, const QString& pluCode);
-
-// The department report's caption (its "%1" removed) and title ("%1" as the
-// number between blanks).
-QString DepartmentRecordsCaption();
-QString DepartmentRecordsTitle(const QString& departText);
-
-// A department box's number; false for an empty box or a number that no
-// department can have.
-bool ParseDepartmentBox(const QString& text, int* depart);

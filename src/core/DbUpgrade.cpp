@@ -36,6 +36,9 @@ const Step kSteps[] = {
     {4, "CREATE TABLE IF NOT EXISTS settings (\"name\" TEXT PRIMARY KEY COLLATE NOCASE, \"value\" TEXT);"
         "INSERT INTO settings (name, value) SELECT 'DefaultManagerPwd', '470213' "
         "WHERE NOT EXISTS (SELECT 1 FROM settings WHERE name = 'DefaultManagerPwd')"},
+    // Every report reads the journal by its time index (named in the report
+    // statements), so every file must have it.
+    {5, "CREATE INDEX IF NOT EXISTS plurecord_time ON plurecord (\"time\")"},
 };
 
 QByteArray resource(const QString& name)

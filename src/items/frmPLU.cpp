@@ -221,7 +221,7 @@ void frmPLU::FillData(const QString& nPage)
         return;
     PluListPage page;
     if (!Guarded(this, "frmPLU_FillData",
-                 [&] { page = ReadPluPage(keyOf(node), mPluId, mPluName, nPage, CurPage); }))
+                 [&] { page = ReadPluPage(keyOf(node), mPluId, mPluName, nPage, CurPage, mPageKeys); }))
         return;
     if (!page.changed)
         return;
@@ -233,6 +233,7 @@ void frmPLU::FillData(const QString& nPage)
         return;
     }
     CurPage = page.curPage;
+    mPageKeys = page.keys;
     for (const QStringList& r : page.rows)
         addListItem(mList, r);
     mPageLabel->setText(QString("%1(%2)").arg(CurPage).arg(page.pageCount));

@@ -51,6 +51,7 @@ private:
     void afterRun(int direction, int outcome);
 
     int CurPage = 0;
+    PluPageKeys mPageKeys;  // of the page shown: the next one is read from there
     QTreeWidget* mTree;
     QTreeWidget* mList;
     QLabel* mPageLabel;

@@ -490,11 +490,11 @@ void TstStorage::pagedCountMatchesRows()
     TestEnv env;
     for (int i = 0; i < 25; ++i)
         db::Exec("INSERT INTO plu (id, name, depart) VALUES (?, ?, ?)", {QString::number(i), "n", i % 2});
-    db::PagedRows rows("SELECT id", "FROM plu WHERE depart = ?", "ORDER BY id, rowid", {1}, 5);
+    db::PagedRows rows("SELECT id", "plu", "depart = ?", "id", {1}, 5);
     QCOMPARE(rows.rowCount(), 12);
     QCOMPARE(rows.pageCount(), 3);
-    QCOMPARE(rows.page(3).size(), 2);
-    QCOMPARE(rows.page(1).first().value(0).toString(), QString("1"));
+    QCOMPARE(rows.last().rows.size(), 2);
+    QCOMPARE(rows.first().rows.first().value(0).toString(), QString("1"));
 }
 
 QTEST_GUILESS_MAIN(TstStorage)

@@ -271,10 +271,12 @@ void TstItemLogic::pluPaging()
     for (int i = 0; i < items; ++i)
         addPlu(QString("%1").arg(i, 4, 10, QChar('0')), "Item", 1, i);
     int cur = 0;
+    PluPageKeys shown;
     for (int i = 0; i < presses.size(); ++i) {
-        const PluListPage page = ReadPluPage("all", {}, {}, presses[i], cur);
+        const PluListPage page = ReadPluPage("all", {}, {}, presses[i], cur, shown);
         QVERIFY(page.changed);
         cur = page.curPage;
+        shown = page.keys;
         QCOMPARE(QString("%1(%2):%3").arg(page.curPage).arg(page.pageCount).arg(page.rows.size()), labels[i]);
     }
     // Rows come in code order, page after page.
@@ -287,11 +289,12 @@ void TstItemLogic::pluPagingAfterDeletes()
     TestEnv env;
     for (int i = 0; i < 65; ++i)
         addPlu(QString("%1").arg(i, 4, 10, QChar('0')), "Item", 1, i);
-    const int last = ReadPluPage("all", {}, {}, "last", 0).curPage;
+    const PluListPage lastPage = ReadPluPage("all", {}, {}, "last", 0);
+    const int last = lastPage.curPage;
     QCOMPARE(last, 3);
     db::Exec("DELETE FROM plu WHERE sid >= 20");
     // Page 3 no longer exists: the list shows a page within the count.
-    const PluListPage prev = ReadPluPage("all", {}, {}, "prev", last);
+    const PluListPage prev = ReadPluPage("all", {}, {}, "prev", last, lastPage.keys);
     QCOMPARE(prev.curPage, 1);
     QCOMPARE(prev.rows.size(), 20);
     // A department without items empties the list but keeps the label.

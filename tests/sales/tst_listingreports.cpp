@@ -5,7 +5,9 @@
 #include "core/Messages.h"
 #include "platform/ListingReport.h"
 #include "platform/Spreadsheet.h"
-#include "sales/ListingReports.h"
+#include "sales/DepartmentPluRecords.h"
+#include "sales/PluListings.h"
+#include "support/JournalPlans.h"
 #include "support/TestEnv.h"
 #include "support/TestRows.h"
 
@@ -64,6 +66,9 @@ private slots:
     void recordsRangeEnds();
     void pluRecordsMatchTheCodeExactly();
     void recordsWorkbookTotals();
+    void recordRefunds_data();
+    void recordRefunds();
+    void recordsReadTheRangeByTime();
     void emptyRecordsTotals();
     void departmentBox_data();
     void departmentBox();
@@ -237,6 +242,48 @@ void TstListingReports::recordsWorkbookTotals()
     QCOMPARE(s.cell(5, 7).number, 10.01);
     QCOMPARE(s.text(9, 6), GetMessage(111290));
     QCOMPARE(s.rowCount(), 10);
+}
+
+void TstListingReports::recordRefunds_data()
+{
+    QTest::addColumn<bool>("byDepartment");
+    QTest::addColumn<int>("operation");
+    for (int op : {8, 9, 10}) {
+        QTest::addRow("department, refund %d", op) << true << op;
+        QTest::addRow("PLU, refund %d", op) << false << op;
+    }
+}
+
+void TstListingReports::recordRefunds()
+{
+    // A refund line of every refund operation counts in the refund count,
+    // the refund amount and the net total.
+    QFETCH(bool, byDepartment);
+    QFETCH(int, operation);
+    addLine(1, "2026-05-01 10:00:00", "9", 2, 0, 2, 10);
+    addLine(2, "2026-05-01 11:00:00", "9", 2, operation, -1, -4);
+    const ListingReport r =
+        byDepartment ? DepartmentRecordsReport(kStart, kEnd, 2, "2") : PluRecordsReport(kStart, kEnd, "9");
+    QCOMPARE(r.rows.size(), 2);
+    QStringList totals = totalsShown(r);
+    if (byDepartment)
+        QCOMPARE(totals.takeFirst(), QStringLiteral("2"));  // bills
+    // Sales, refund count, refund amount, net, tax.
+    QCOMPARE(totals, (QStringList{"10.00", "-1", "-4.00", "6.00", "0.00"}));
+}
+
+void TstListingReports::recordsReadTheRangeByTime()
+{
+    addLine(1, "2026-05-01 10:00:00", "9", 2, 0, 2, 10);
+    int statements = 0;
+    const QStringList whole = WholeJournalReads(
+        [] {
+            DepartmentRecordsReport(kStart, kEnd, 2, "2");
+            PluRecordsReport(kStart, kEnd, "9");
+        },
+        &statements);
+    QCOMPARE(statements, 2);
+    QVERIFY2(whole.isEmpty(), qPrintable(whole.join('\n')));
 }
 
 void TstListingReports::emptyRecordsTotals()

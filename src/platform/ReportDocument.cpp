@@ -1,6 +1,7 @@
 #include "platform/ReportDocument.h"
 
 #include "core/Globals.h"
+#include "core/Regional.h"
 
 QString ReportFooter::text(const QString& part, int page) const
 {
@@ -60,7 +61,7 @@ ReportDocument ReportDocument::WithTitle(const QString& title, const QDate& prin
     doc.addParagraph(title, 21, true, Qt::AlignHCenter);
     doc.addParagraph(QString());
     ReportFooter f;
-    f.left = printed.toString(QStringLiteral("yyyy-MM-dd"));
+    f.left = RegionalDate(printed);
     f.right = QStringLiteral("- %d -");
     doc.setFooter(f);
     return doc;

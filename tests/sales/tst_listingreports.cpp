@@ -3,6 +3,7 @@
 
 #include "core/Database.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "platform/ListingReport.h"
 #include "platform/Spreadsheet.h"
 #include "sales/ListingReports.h"
@@ -100,7 +101,7 @@ void TstListingReports::pluListOrderAndCells()
     QCOMPARE(doc.table(0).rowCount(), 5);
     QCOMPARE(doc.table(0).rows.at(2).size(), 8);
     QCOMPARE(doc.table(0).rows.at(2).at(1), QStringLiteral("Tea | Milk; hot"));
-    QCOMPARE(doc.footer().left, QStringLiteral("2026-05-02"));
+    QCOMPARE(doc.footer().left, RegionalDate(QDate(2026, 5, 2)));
 }
 
 void TstListingReports::outOfStockSelection()

@@ -79,6 +79,17 @@ QString RegionalDateTime(const QDate& date, const QTime& time, bool dropMidnight
     return l.toString(date, DateFormatOf(l)) + QLatin1Char(' ') + l.toString(time, TimeFormatOf(l));
 }
 
+QString RegionalStoredTime(const QString& stored, bool dropMidnight)
+{
+    const QDate d = QDate::fromString(stored.left(10), u"yyyy-MM-dd");
+    if (!d.isValid() || (stored.size() != 10 && stored.size() != 19))
+        return stored;
+    const QTime t = stored.size() == 19 ? QTime::fromString(stored.mid(11), u"HH:mm:ss") : QTime(0, 0);
+    if (!t.isValid() || (stored.size() == 19 && stored[10] != QLatin1Char(' ')))
+        return stored;
+    return RegionalDateTime(d, t, dropMidnight || stored.size() == 10);
+}
+
 namespace {
 
 constexpr QChar kLri(0x2066);  // left-to-right isolate

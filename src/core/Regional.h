@@ -25,6 +25,9 @@ QString TimeFormatOf(const QLocale& locale);
 // `dropMidnight` is set.
 QString RegionalDate(const QDate& date);
 QString RegionalDateTime(const QDate& date, const QTime& time, bool dropMidnight = false);
+// A stored "yyyy-MM-dd HH:mm:ss" (or "yyyy-MM-dd") in the regional format;
+// a text of another form as it is.
+QString RegionalStoredTime(const QString& stored, bool dropMidnight = false);
 
 // `text` as one left-to-right run that right-to-left text around it cannot
 // reorder (a path, a number with its sign, a date and time).

@@ -5,8 +5,10 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Notify.h"
+#include "core/Regional.h"
 #include "link/Records.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -129,7 +131,22 @@ QString PortDevice(int port)
 QString PortErrorText(int port, const QString& systemText)
 {
     const QString name = QString("COM%1").arg(port);
-    return AppMessage(MSG_PORT_CANNOT_OPEN).arg(name, PortDevice(port), name.toLower()) + "\n\n" + systemText;
+    const QString device = PortDevice(port);
+    const QString message = AppMessage(MSG_PORT_CANNOT_OPEN);
+    // Names and paths keep their order inside right-to-left text.
+    const bool rtl = message.isRightToLeft();
+    auto run = [rtl](const QString& text) { return rtl ? LeftToRightRun(text) : text; };
+    // Qt leaves the system's own texts ("No such file or directory")
+    // English; the loaded translations carry them.
+    QString system = systemText;
+    const QString suffix = " (" + device + ")";
+    const bool named = system.endsWith(suffix);
+    if (named)
+        system.chop(suffix.size());
+    system = QCoreApplication::translate("QIODevice", system.toUtf8().constData());
+    if (named)
+        system += " (" + run(device) + ")";
+    return message.arg(run(name), run(device), run(name.toLower())) + "\n\n" + system;
 }
 
 quint8 FrameChecksum(const QByteArray& frame, int from, int to)

@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 
 QString ReportFooter::text(const QString& part, int page) const
 {
@@ -62,7 +63,7 @@ ReportDocument ReportDocument::WithTitle(const QString& title, const QDate& prin
     doc.addParagraph(title, 21, true, Qt::AlignHCenter);
     doc.addParagraph(QString());
     ReportFooter f;
-    f.left = printed.toString(QStringLiteral("yyyy-MM-dd"));
+    f.left = RegionalDate(printed);
     f.right = QStringLiteral("- %d -");
     doc.setFooter(f);
     return doc;

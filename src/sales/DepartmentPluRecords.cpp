@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/Regional.h"
 
 #include <QSqlQuery>
 
@@ -72,7 +73,10 @@ ListingReport recordsReport(const QString& title, const QString& start, const QS
         QVector<ListingCell> row;
         row.reserve(9);
         row.append(ListingCell::value(q.value(0)));
-        row.append(ListingCell::text(q.value(1).toString()));
+        // The workbook keeps the stored time, which sorts.
+        ListingCell time = ListingCell::text(q.value(1).toString());
+        time.shown = RegionalStoredTime(time.sheetText);
+        row.append(time);
         row.append(ListingCell::text(q.value(2).toString()));
         row.append(ListingCell::text(q.value(3).toString()));
         row.append(ListingCell::value(q.value(4)));

@@ -11,7 +11,7 @@ QStringList JournalMonths();
 
 // Bills of one month: one row per bill number, minute and cashier, ordered
 // by bill number, date and cashier; cells as the list shows them (bill,
-// date "yyyy-MM-dd", cashier, quantity sum, amount sum).
+// date in the regional format, cashier, quantity sum, amount sum).
 QVector<QStringList> MonthBills(int year, int month);
 // Every line of a bill number, whatever its date: code, department,
 // quantity, amount, operation, open-table code.

@@ -6,6 +6,7 @@
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
 #include "app/frmModifyLoginPasswd.h"
+#include "core/AppPaths.h"
 #include "core/Database.h"
 #include "core/DbFiles.h"
 #include "core/DbUpgrade.h"
@@ -15,7 +16,9 @@
 #include "core/Settings.h"
 #include "items/frmDownLoad.h"
 #include "items/frmImport.h"
+#include "keyboards/frmDefineKey.h"
 #include "link/CodePage.h"
+#include "link/Comm.h"
 #include "platform/EntryBox.h"
 #include "platform/FileDialog.h"
 #include "platform/ListingReport.h"
@@ -45,6 +48,9 @@
 #include <QProcess>
 #include <QTimer>
 #include <QPushButton>
+#include <QSerialPort>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolBar>
@@ -178,6 +184,10 @@ private slots:
     void languageSwitching();
     void qtTextsFollowLanguage_data();
     void qtTextsFollowLanguage();
+    void portMessageFollowsLanguage_data() { qtTextsFollowLanguage_data(); }
+    void portMessageFollowsLanguage();
+    void keyboardKindsKeepTheirOrder_data() { qtTextsFollowLanguage_data(); }
+    void keyboardKindsKeepTheirOrder();
     void initData();
     void exitQuestion();
     void commEvents();
@@ -537,13 +547,84 @@ void TstApp::qtTextsFollowLanguage_data()
 {
     QTest::addColumn<int>("lang");
     QTest::addColumn<QString>("yes");  // Qt's "&Yes" button in that language
-    QTest::newRow("Simplified Chinese") << 1 << QStringLiteral("是(&Y)");
-    QTest::newRow("Traditional Chinese") << 2 << QStringLiteral("是(&Y)");
-    QTest::newRow("English") << 3 << QStringLiteral("&Yes");
-    QTest::newRow("Vietnamese") << 4 << QStringLiteral("&Có");
-    QTest::newRow("Farsi") << 5 << QString();  // Qt's own file: only "not English" is checked
-    QTest::newRow("French") << 6 << QStringLiteral("&Oui");
-    QTest::newRow("Thai") << 7 << QStringLiteral("&ใช่");
+    QTest::addColumn<QString>("noFile");  // the system's "No such file or directory"
+    QTest::newRow("Simplified Chinese") << 1 << QStringLiteral("是(&Y)") << QStringLiteral("此文件或目录不存在");
+    QTest::newRow("Traditional Chinese") << 2 << QStringLiteral("是(&Y)") << QStringLiteral("找不到該檔案或目錄");
+    QTest::newRow("English") << 3 << QStringLiteral("&Yes") << QStringLiteral("No such file or directory");
+    QTest::newRow("Vietnamese") << 4 << QStringLiteral("&Có") << QStringLiteral("Không có tệp hoặc thư mục như vậy");
+    // Qt's own file: only "not English" is checked
+    QTest::newRow("Farsi") << 5 << QString() << QStringLiteral("چنین پوشه یا پرونده‌ای وجود ندارد");
+    QTest::newRow("French") << 6 << QStringLiteral("&Oui") << QStringLiteral("Aucun fichier ou dossier");
+    QTest::newRow("Thai") << 7 << QStringLiteral("&ใช่") << QStringLiteral("ไม่มีไฟล์หรือไดเรกทอรีดังกล่าว");
+}
+
+namespace {
+
+// The middle of the character at `index` of a one-line text as drawn, the
+// text read in a paragraph of `direction`.
+double drawnX(const QString& text, int index, Qt::LayoutDirection direction)
+{
+    QTextLayout layout(text, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    // The glyphs, not the cursor: Qt places a cursor beside an isolate mark
+    // at the paragraph's edge.
+    const QList<QGlyphRun> runs = layout.glyphRuns(index, 1);
+    return runs.isEmpty() ? -1 : runs.first().boundingRect().center().x();
+}
+
+// True when `first` is drawn left of `second` in `text` (both found in it).
+bool drawnBefore(const QString& text, const QString& first, const QString& second, Qt::LayoutDirection direction)
+{
+    const int a = text.indexOf(first);
+    const int b = text.indexOf(second, a + 1);
+    return a >= 0 && b > a && drawnX(text, a, direction) < drawnX(text, b, direction);
+}
+
+} // namespace
+
+// A port that does not open: the system's text in the interface language,
+// the device's path in its order also inside right-to-left text.
+void TstApp::portMessageFollowsLanguage()
+{
+    QFETCH(int, lang);
+    QFETCH(QString, noFile);
+    TestEnv env;
+    MsgRecorder rec;
+    frmMain w;
+    w.SetLanguage(lang);
+    gPort = 2;
+    QVERIFY(QFile::link(env.file("no-such-device"), ProgramFile("com2")));
+    const QString device = PortDevice(2);
+    QSerialPort port;
+    port.setPortName(device);
+    QVERIFY(!port.open(QIODevice::ReadWrite));
+    const QString text = PortErrorText(2, port.errorString() + " (" + device + ")");
+    const QString system = text.section("\n\n", 1);
+    QVERIFY2(system.startsWith(noFile), qPrintable(text));
+    const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+    const QString first = text.section("\n\n", 0, 0);
+    QVERIFY2(drawnBefore(first, "/", "no-such-device", direction), qPrintable(first));
+    QVERIFY2(drawnBefore(system, "/", "no-such-device", direction), qPrintable(system));
+}
+
+// "48 Keys" reads as written in every interface language.
+void TstApp::keyboardKindsKeepTheirOrder()
+{
+    QFETCH(int, lang);
+    TestEnv env;
+    MsgRecorder rec;
+    frmMain w;
+    w.SetLanguage(lang);
+    frmKeyboardType k;
+    auto* list = child<QComboBox>(&k, "cboKeyboard");
+    QCOMPARE(list->count(), 4);
+    QVERIFY2(drawnBefore(list->itemText(1), "48", "Keys", list->layoutDirection()), qPrintable(list->itemText(1)));
 }
 
 // Qt's own dialog texts, the layout direction, the status-bar date and the

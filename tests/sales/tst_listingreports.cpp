@@ -3,6 +3,7 @@
 
 #include "core/Database.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "platform/ListingReport.h"
 #include "platform/Spreadsheet.h"
 #include "sales/DepartmentPluRecords.h"
@@ -104,7 +105,7 @@ void TstListingReports::pluListOrderAndCells()
     QCOMPARE(doc.table(0).rowCount(), 5);
     QCOMPARE(doc.table(0).rows.at(2).size(), 8);
     QCOMPARE(doc.table(0).rows.at(2).at(1), QStringLiteral("Tea | Milk; hot"));
-    QCOMPARE(doc.footer().left, QStringLiteral("2026-05-02"));
+    QCOMPARE(doc.footer().left, RegionalDate(QDate(2026, 5, 2)));
 }
 
 void TstListingReports::outOfStockSelection()
@@ -180,7 +181,8 @@ void TstListingReports::departmentRecords()
     QCOMPARE(column(r, 2), (QStringList{"10", "11", "9", "9", "16"}));  // codes as text: 10 before 9
     QCOMPARE(column(r, 7), (QStringList{"10.00", "0.00", "-4.00", "3.30", "0.10"}));
     QCOMPARE(column(r, 8).at(0), QStringLiteral("0.91"));  // 10 * 10 / 110
-    QCOMPARE(column(r, 1).at(0), QStringLiteral("2026-05-01 09:00:00"));
+    QCOMPARE(column(r, 1).at(0), RegionalDateTime(QDate(2026, 5, 1), QTime(9, 0)));
+    QCOMPARE(r.rows.at(0).at(1).sheetText, QStringLiteral("2026-05-01 09:00:00"));
     QCOMPARE(column(r, 6).at(2), QStringLiteral("-1"));
     // Bills 5, 7 and 9; sales 10 + 3.3 + 0.1; refunds -1 and -4; tax 0.909.. + 0.3
     QCOMPARE(totalsShown(r), (QStringList{"3", "13.40", "-1", "-4.00", "9.40", "1.21"}));

@@ -3,6 +3,7 @@
 
 #include "core/Database.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "platform/DocumentOpener.h"
 #include "platform/ReportPreview.h"
 #include "platform/ReportRenderer.h"
@@ -102,7 +103,7 @@ void TstReportWindows::emptyQueryStillPreviews()
     QCOMPARE(spy.doc.paragraphs().first().text, GetMessage(MSG_REPORT_OUT_OF_STOCK));
     QCOMPARE(spy.doc.table(0).rowCount(), 0);
     QCOMPARE(spy.doc.table(0).columnCount(), 6);
-    QCOMPARE(spy.doc.footer().left, QDate::currentDate().toString("yyyy-MM-dd"));
+    QCOMPARE(spy.doc.footer().left, RegionalDate(QDate::currentDate()));
 }
 
 void TstReportWindows::exportWritesAndOpens()

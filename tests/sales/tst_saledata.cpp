@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "link/BlockCodes.h"
 #include "link/JournalRecords.h"
 #include "support/LinkBench.h"
@@ -177,7 +178,8 @@ void TstSaleData::billsThirtyAPage()
     w.treeView()->setCurrentItem(month(w, "202604"));
     QCOMPARE(w.billList()->topLevelItemCount(), 30);
     QCOMPARE(label(w, 0), QString("1(2)"));
-    QCOMPARE(w.billList()->topLevelItem(0)->text(1), QString("2026-04-02"));
+    // In the regional format (stored as "2026-04-02").
+    QCOMPARE(w.billList()->topLevelItem(0)->text(1), RegionalDate(QDate(2026, 4, 2)));
     // The first bill's lines, of both months.
     QCOMPARE(column(w.lineList(), 0), (QStringList{"1", "2"}));
     QCOMPARE(label(w, 1), QString("1(1)"));

@@ -25,7 +25,7 @@
 #include "platform/Language.h"
 #include "platform/FormFont.h"
 #include "platform/WindowRegistry.h"
-#include "sales/ListingReports.h"
+#include "sales/PluListings.h"
 #include "support/MsgRecorder.h"
 #include "support/PosixLocks.h"
 #include "support/TestEnv.h"

@@ -183,7 +183,8 @@ private slots:
         MsgRecorder msgs;
         frmPara w;
         bench->sim.setAcks(0x55, 0x0B);  // a reply the link does not handle
-        SetReplyTimeoutMs(100);
+        // Long enough that a busy machine answers each request within it.
+        SetReplyTimeoutMs(300);
         click(&w, "cmdDownload");
         QString expected;
         for (int i = 0; i < 31; ++i)

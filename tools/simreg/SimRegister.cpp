@@ -176,18 +176,31 @@ void SimRegister::serve()
             while (::read(mWakePipe[0], buf, sizeof buf) > 0) {
             }
         }
-        if (fds[0].revents & POLLIN) {
-            const ssize_t n = ::read(mMaster, buf, sizeof buf);
-            if (n > 0) {
-                std::lock_guard<std::mutex> lock(mMutex);
-                mInput.append(buf, int(n));
-                mPending.append(buf, int(n));
-                handleInput();
-            }
-        }
         std::lock_guard<std::mutex> lock(mMutex);
+        if (fds[0].revents & POLLIN)
+            takeInput();
         blocked = !flushOutput();
     }
+}
+
+void SimRegister::takeInput()
+{
+    if (mMaster < 0)
+        return;
+    char buf[8192];
+    const int queued = int(mOut.size());
+    for (;;) {
+        const ssize_t n = ::read(mMaster, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        mInput.append(buf, int(n));
+        mPending.append(buf, int(n));
+        handleInput();
+    }
+    // Read on the caller's thread: the serving thread may sleep without a
+    // time-out and must see the replies queued here.
+    if (int(mOut.size()) != queued && std::this_thread::get_id() != mThread.get_id())
+        wake();
 }
 
 bool SimRegister::flushOutput()
@@ -494,24 +507,28 @@ void SimRegister::setAcks(int dataAck, int clockAck)
 QByteArray SimRegister::input() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
+    const_cast<SimRegister*>(this)->takeInput();
     return mInput;
 }
 
 QList<QByteArray> SimRegister::frames() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
+    const_cast<SimRegister*>(this)->takeInput();
     return mFrames;
 }
 
 QList<QByteArray> SimRegister::received(int code) const
 {
     std::lock_guard<std::mutex> lock(mMutex);
+    const_cast<SimRegister*>(this)->takeInput();
     return mReceived.value(code);
 }
 
 QList<QByteArray> SimRegister::clockFrames() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
+    const_cast<SimRegister*>(this)->takeInput();
     return mClock;
 }
 

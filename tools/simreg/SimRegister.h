@@ -79,6 +79,9 @@ public:
     // data block and 0x0B for the clock).
     void setAcks(int dataAck, int clockAck);
 
+    // What the register has received. Each of these first takes in what
+    // the line already holds, so a busy machine that has not yet run the
+    // serving thread does not hide bytes the program wrote.
     // Every byte received from the program, in order.
     QByteArray input() const;
     // Every complete frame received, in order.
@@ -108,6 +111,7 @@ private:
     };
 
     void serve();
+    void takeInput();    // with mMutex held: reads what the line holds
     void handleInput();  // with mMutex held
     void reply(QByteArray bytes, bool isData);  // with mMutex held
     void queue(Clock::time_point due, const QByteArray& bytes);  // with mMutex held

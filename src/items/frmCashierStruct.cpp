@@ -101,20 +101,14 @@ RecordEditor::Refusal frmCashier_S::checkForm()
     return {};
 }
 
-int frmCashier_S::updateRecord()
+RecordEditor::Refusal frmCashier_S::writeRecord(int* changed)
 {
-    return UpdateCashier(mRecord);
-}
-
-RecordEditor::Refusal frmCashier_S::insertRecord()
-{
-    InsertCashier(mRecord);
+    mKey = QString::number(mRecord.id);
+    if (!mEdit)
+        InsertCashier(mRecord);
+    else
+        *changed = UpdateCashier(mRecord);
     return {};
-}
-
-QString frmCashier_S::recordKey() const
-{
-    return QString::number(mRecord.id);
 }
 
 bool frmCashier_S::nextRecord()

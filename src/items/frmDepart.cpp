@@ -95,20 +95,14 @@ RecordEditor::Refusal frmDepart_S::checkForm()
     return {check.message, check.focus};
 }
 
-int frmDepart_S::updateRecord()
+RecordEditor::Refusal frmDepart_S::writeRecord(int* changed)
 {
-    return UpdateDepart(mRecord);
-}
-
-RecordEditor::Refusal frmDepart_S::insertRecord()
-{
-    InsertDepart(mRecord);
+    if (mEdit)
+        *changed = UpdateDepart(mRecord);
+    else
+        InsertDepart(mRecord);
+    mKey = QString::number(mRecord.id);
     return {};
-}
-
-QString frmDepart_S::recordKey() const
-{
-    return QString::number(mRecord.id);
 }
 
 bool frmDepart_S::nextRecord()

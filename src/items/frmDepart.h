@@ -35,9 +35,7 @@ public:
 protected:
     bool loadRecord(const QString& key) override;
     Refusal checkForm() override;
-    int updateRecord() override;
-    Refusal insertRecord() override;
-    QString recordKey() const override;
+    Refusal writeRecord(int* changed) override;
     bool nextRecord() override;
 
 private:

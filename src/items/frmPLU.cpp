@@ -270,22 +270,17 @@ RecordEditor::Refusal frmPLU_S::checkForm()
     return {check.message, check.focus};
 }
 
-int frmPLU_S::updateRecord()
+RecordEditor::Refusal frmPLU_S::writeRecord(int* changed)
 {
-    return UpdatePlu(mRecord);
-}
-
-RecordEditor::Refusal frmPLU_S::insertRecord()
-{
+    mKey = mRecord.id;
+    if (mEdit) {
+        *changed = UpdatePlu(mRecord);
+        return {};
+    }
     if (PluExists(mRecord.id))
         return {GetMessage(MSG_RECORD_EXISTS), {}};
     mRecord.sid = InsertPlu(mRecord);
     return {};
-}
-
-QString frmPLU_S::recordKey() const
-{
-    return mRecord.id;
 }
 
 bool frmPLU_S::nextRecord()

@@ -140,19 +140,15 @@ RecordEditor::Refusal frmBundle_S::checkForm()
     return {check.message, check.focus};
 }
 
-int frmBundle_S::updateRecord()
+RecordEditor::Refusal frmBundle_S::writeRecord(int* changed)
 {
-    return UpdateBundle(mRecord);
-}
-
-RecordEditor::Refusal frmBundle_S::insertRecord()
-{
-    int key = 0;
-    const OfferCheck added = AddBundle(mRecord, &key);
+    // The table first; the list shows only what was stored.
+    mKey = mRecord.number;
+    if (mEdit) {
+        *changed = UpdateBundle(mRecord);
+        return {};
+    }
+    int slot = 0;
+    const OfferCheck added = AddBundle(mRecord, &slot);
     return {added.message, added.focus};
-}
-
-QString frmBundle_S::recordKey() const
-{
-    return mRecord.number;
 }

@@ -87,21 +87,17 @@ RecordEditor::Refusal frmMember_S::checkForm()
     return {check.message, check.focus};
 }
 
-int frmMember_S::updateRecord()
+RecordEditor::Refusal frmMember_S::writeRecord(int* changed)
 {
-    return UpdateMember(mForm);
-}
-
-RecordEditor::Refusal frmMember_S::insertRecord()
-{
-    int key = 0;
-    const OfferCheck added = AddMember(mForm, &key);
+    // Every member of that number is changed; the list refills them all.
+    mKey = mForm.id;
+    if (mEdit) {
+        *changed = UpdateMember(mForm);
+        return {};
+    }
+    int slot = 0;
+    const OfferCheck added = AddMember(mForm, &slot);
     return {added.message, added.focus};
-}
-
-QString frmMember_S::recordKey() const
-{
-    return mForm.id;
 }
 
 bool frmMember_S::nextRecord()

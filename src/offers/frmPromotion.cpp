@@ -118,20 +118,15 @@ RecordEditor::Refusal frmPromotion_S::checkForm()
     return {check.message, check.focus};
 }
 
-int frmPromotion_S::updateRecord()
+RecordEditor::Refusal frmPromotion_S::writeRecord(int* changed)
 {
-    return UpdatePromotion(mAddress, mRecord);
-}
-
-RecordEditor::Refusal frmPromotion_S::insertRecord()
-{
-    const OfferCheck added = AddPromotion(mRecord, &mAddress);
+    OfferCheck added;
+    if (mEdit)
+        *changed = UpdatePromotion(mAddress, mRecord);
+    else
+        added = AddPromotion(mRecord, &mAddress);
+    mKey = QString::number(mAddress);
     return {added.message, added.focus};
-}
-
-QString frmPromotion_S::recordKey() const
-{
-    return QString::number(mAddress);
 }
 
 bool frmPromotion_S::nextRecord()

@@ -91,34 +91,25 @@ void RecordEditor::refuse(const Refusal& refusal)
 void RecordEditor::cmdSave_Click()
 {
     Refusal refusal;
-    if (!guarded("cmdSave_Click", [&] { refusal = checkForm(); }))
+    int changed = 1;
+    if (!guarded("cmdSave_Click", [&] {
+            refusal = checkForm();
+            if (refusal.ok())
+                refusal = writeRecord(&changed);
+        }))
         return;
     if (!refusal.ok()) {
         refuse(refusal);
         return;
     }
-    if (mEdit) {
-        int changed = 0;
-        if (!guarded("cmdSave_Click", [&] { changed = updateRecord(); }))
-            return;
-        if (changed == 0)
-            inform(AppMessage(MSG_ITEM_NO_LONGER_EXISTS));
-        else
-            mSavedKey = recordKey();
-        if (changed != 0)
-            emit saved(mSavedKey);
+    if (changed == 0) {
+        inform(AppMessage(MSG_ITEM_NO_LONGER_EXISTS));
         accept();
         return;
     }
-    if (!guarded("cmdSave_Click", [&] { refusal = insertRecord(); }))
-        return;
-    if (!refusal.ok()) {
-        refuse(refusal);
-        return;
-    }
-    mSavedKey = recordKey();
+    mSavedKey = mKey;
     emit saved(mSavedKey);
-    if (!nextRecord())
+    if (mEdit || !nextRecord())
         accept();
 }
 

@@ -43,13 +43,11 @@ protected:
     virtual bool loadRecord(const QString& key) = 0;
     // Reads the boxes and checks them through the logic.
     virtual Refusal checkForm() = 0;
-    // Writes the checked form over the stored record; the rows changed.
-    virtual int updateRecord() = 0;
-    // Adds the checked form; a refusal (the number is taken, no page left)
-    // when nothing was written.
-    virtual Refusal insertRecord() = 0;
-    // The key of the record the form holds (after checkForm).
-    virtual QString recordKey() const = 0;
+    // Writes the checked form and sets mKey to the record's key: over the
+    // stored record in change mode (`changed` gets the rows changed, 0 when
+    // it is gone), else as a new one (a refusal, the number taken or no
+    // page left, when nothing was written).
+    virtual Refusal writeRecord(int* changed) = 0;
     // After an add: true when the editor stays open for the next record.
     virtual bool nextRecord() { return false; }
     // What the editor says when the record to change is gone at open.
@@ -69,6 +67,8 @@ protected:
     static void showStored(QLineEdit* box, const QString& text);
 
     void keyPressEvent(QKeyEvent* event) override;
+
+    QString mKey;  // of the record written last
 
 private:
     void refuse(const Refusal& refusal);

@@ -112,9 +112,11 @@ void grab(QWidget& w, const QString& path)
 // The item and offer lists with their editors opened on a stored record.
 void shootEditors(const QString& out, const QString& l)
 {
-    db::Exec("INSERT OR IGNORE INTO depart (id, name, price, discounten, tax, addr, KitchenEn) "
+    db::Exec("DELETE FROM depart WHERE id = 1");
+    db::Exec("DELETE FROM promotion WHERE address = 0");
+    db::Exec("INSERT INTO depart (id, name, price, discounten, tax, addr, KitchenEn) "
              "VALUES (1, 'Drinks 饮料 เครื่องดื่ม', 3, 1, -1, 1, 2)");
-    db::Exec("INSERT OR IGNORE INTO promotion (address, promotionname, pluid, sdate, edate, quantity, "
+    db::Exec("INSERT INTO promotion (address, promotionname, pluid, sdate, edate, quantity, "
              "discountprice, PresentPluId, PresentQuantity) VALUES (0, '中秋 ลดราคา', '8', "
              "'2026-09-01 00:00:00', '2026-09-30 00:00:00', 2, 1.5, '15', 1)");
     const auto both = [&](PagedListWindow& list, RecordEditor&& editor, const QString& key, const QString& name) {

@@ -6,6 +6,7 @@
 #include "items/Departments.h"
 #include "items/PluSheet.h"
 #include "link/BlockCodes.h"
+#include "platform/FormFont.h"
 #include "platform/MsgBox.h"
 #include "widgets/FormHelper.h"
 #include "widgets/KeyFilters.h"
@@ -309,7 +310,9 @@ frmPLUSearch::frmPLUSearch(frmPLU* owner)
     setupUi(this);
     connect(cmdSearch, &QPushButton::clicked, this, &frmPLUSearch::cmdSearch_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    ApplyForm(this);
+    // Texts and fonts only: Enter in the search box does nothing at all.
+    ApplyTexts(this);
+    SetFormFont(this);
     txtPlu->setFocus();
 }
 

@@ -3,15 +3,14 @@
 
 #include "core/Messages.h"
 #include "platform/MsgBox.h"
+#include "widgets/FrameExport.h"
 #include "widgets/ProgressFrame.h"
 #include "widgets/RecordEditor.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
-#include <QProgressBar>
 #include <QTreeWidget>
 
 namespace {
@@ -162,27 +161,7 @@ void PagedListWindow::deleteAll(const std::function<void()>& step)
 
 void PagedListWindow::exportWorkbook(const std::function<QString(const std::function<void(int, int)>&)>& write)
 {
-    QLabel* caption = mFrame->progressLabel();
-    QProgressBar* bar = mFrame->progressBar();
-    mFrame->show();
-    mFrame->raise();
-    setEnabled(false);
-    caption->setText(GetMessage(MSG_EXPORTING_EXCEL));
-    const int oldMin = bar->minimum();
-    const int oldMax = bar->maximum();
-    QString path;
-    const bool written = Guarded(this, location("ExportToExcel"), [&] {
-        path = write([bar](int done, int total) {
-            bar->setRange(0, total > 0 ? total : 1);
-            bar->setValue(done);
-        });
-    });
-    if (written)
-        ShowExportDone(this, path, title());
-    caption->clear();
-    bar->setRange(oldMin, oldMax);
-    mFrame->hide();
-    setEnabled(true);
+    ExportOnFrame(this, mFrame, location("ExportToExcel"), write);
 }
 
 void PagedListWindow::cmdUpload_Click()

@@ -40,9 +40,31 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# A window needs an X11 or Wayland session; without one Qt aborts. A
+# platform named in QT_QPA_PLATFORM is taken as the user's choice.
+graphical_session() {
+  [ -n "${QT_QPA_PLATFORM:-}" ] && return 0
+  if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    case "$WAYLAND_DISPLAY" in
+      /*) socket="$WAYLAND_DISPLAY" ;;
+      *) socket="${XDG_RUNTIME_DIR:-/run/user/$(id -u)}/$WAYLAND_DISPLAY" ;;
+    esac
+    [ -S "$socket" ] && return 0
+  fi
+  [ -n "${DISPLAY:-}" ]
+}
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 case "${1:-run}" in
   # The program and its database only; the tests are built by "test".
-  run) cmake --build build -j"$(nproc)" --target qev && exec build/bin/qev ;;
+  run)
+    cmake --build build -j"$(nproc)" --target qev
+    if ! graphical_session; then
+      echo "The program was built at build/bin/qev. It needs a graphical session (X11 or Wayland) and" >&2
+      echo "this one has none (neither DISPLAY nor WAYLAND_DISPLAY leads to a display). Start" >&2
+      echo "build/bin/qev from a desktop session, or log in with X forwarding (ssh -X)." >&2
+      exit 1
+    fi
+    exec build/bin/qev ;;
   test) cmake --build build -j"$(nproc)" && cd build && exec ctest --output-on-failure -j"$(nproc)" ;;
 esac

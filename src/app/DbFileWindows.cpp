@@ -18,7 +18,13 @@
 
 namespace {
 const char* const kDbFilter = "Database (*.db)";
+
+// Database files are looked for beside the open one.
+QString databaseFolder()
+{
+    return QFileInfo(gDbPath).absolutePath();
 }
+} // namespace
 
 DbFileWindow::DbFileWindow(const char* name, int captionMsg, int labelMsg, int saveMsg, QWidget* parent)
     : QDialog(parent)
@@ -69,7 +75,7 @@ frmSelectDb::frmSelectDb(QWidget* parent)
 
 void frmSelectDb::Command1_Click()
 {
-    const QString path = FileDialog::GetOpenFileName(this, GetMessage(111303), kDbFilter);
+    const QString path = FileDialog::GetOpenFileName(this, GetMessage(111303), kDbFilter, databaseFolder());
     if (path.isEmpty())
         return;
     txtFileName->setText(path);
@@ -81,19 +87,18 @@ void frmSelectDb::cmdSave_Click()
 {
     if (!haveFileName())
         return;
+    const QString path = txtFileName->text();
     try {
-        SwitchDatabase(txtFileName->text());
-    } catch (const db::NewerFileError& e) {
-        LogError("frmSelectDb_cmdSave_Click", e);
-        MsgBox::Critical(this, AppMessage(MSG_DATABASE_NEWER), "Error");
-        return;
-    } catch (const db::UpgradeError& e) {
-        LogError("frmSelectDb_cmdSave_Click", e);
-        MsgBox::Critical(this, AppMessage(MSG_DATABASE_UPGRADE_FAILED), "Error");
-        return;
+        SwitchDatabase(path);
     } catch (const QevError& e) {
         LogError("frmSelectDb_cmdSave_Click", e);
-        MsgBox::Critical(this, GetMessage(111464), AppMessage(MSG_ERROR_TITLE));
+        // What happened, then why, naming the file.
+        int what = 111464;
+        if (dynamic_cast<const db::NewerFileError*>(&e))
+            what = MSG_DATABASE_NEWER;
+        else if (dynamic_cast<const db::UpgradeError*>(&e))
+            what = MSG_DATABASE_UPGRADE_FAILED;
+        MsgBox::Critical(this, AppMessage(what) + "\n" + RefusalReason(path, e), AppMessage(MSG_ERROR_TITLE));
         return;
     }
     accept();
@@ -106,11 +111,11 @@ frmBackupDb::frmBackupDb(QWidget* parent)
 
 void frmBackupDb::Command1_Click()
 {
-    const QString path = FileDialog::GetSaveFileName(this, GetMessage(110052), kDbFilter);
+    const QString path = FileDialog::GetSaveFileName(this, GetMessage(110052), kDbFilter, databaseFolder());
     if (path.isEmpty())
         return;
     // SQLite deletes or rewrites the open file's journal, -wal and -shm.
-    if (IsOpenDatabase(path) || IsOpenDatabaseCompanion(path)) {
+    if (IsOpenDatabaseFile(path)) {
         if (gLang == LANG_SIMPLIFIED)
             MsgBox::Warning(this, QStringLiteral("数据库备份失败 ! 文件正在使用中! 请选择其他文件名!"), QStringLiteral("错误"));
         else

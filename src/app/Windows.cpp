@@ -1,4 +1,4 @@
-#include "platform/WindowRegistry.h"
+#include "app/Windows.h"
 
 #include "app/DbFileWindows.h"
 #include "app/frmAbout.h"
@@ -14,6 +14,7 @@
 #include "offers/frmFlashCash.h"
 #include "offers/frmMember.h"
 #include "offers/frmPromotion.h"
+#include "platform/WindowRegistry.h"
 #include "parameters/frmPara.h"
 #include "reports/frmFiscal.h"
 #include "reports/frmMemberRpt.h"

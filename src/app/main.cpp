@@ -1,9 +1,9 @@
 #include "app/Startup.h"
+#include "app/Windows.h"
 #include "app/frmMain.h"
 #include "platform/DesktopOpener.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
-#include "platform/WindowRegistry.h"
 #include "widgets/WindowBehaviour.h"
 
 #include <QApplication>

@@ -1,6 +1,8 @@
 #include "core/Database.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -193,17 +195,22 @@ void Transaction::rollback()
     Exec("RELEASE " + mName);
 }
 
-PagedRows::PagedRows(const QString& select, const QString& fromWhere, const QString& orderBy,
-                     const QVariantList& params, int pageSize)
-    : mSql(select + ' ' + fromWhere + ' ' + orderBy), mParams(params), mPageSize(pageSize > 0 ? pageSize : 1)
-{
-    mRowCount = Scalar("SELECT count(*) " + fromWhere, params).toInt();
-}
+namespace {
+// The key's two columns, added to every row a page reads.
+const char* const kKeyValue = "page_key_value";
+const char* const kKeyRowid = "page_key_rowid";
+} // namespace
 
-PagedRows::PagedRows(const QString& sql, const QVariantList& params, int pageSize)
-    : mSql(sql), mParams(params), mPageSize(pageSize > 0 ? pageSize : 1)
+PagedRows::PagedRows(const QString& select, const QString& table, const QString& where, const QString& orderColumn,
+                     const QVariantList& params, int pageSize)
+    : mSelect(QString("%1, %2 AS %3, rowid AS %4 FROM %5").arg(select, orderColumn, kKeyValue, kKeyRowid, table)),
+      mWhere(where.trimmed().isEmpty() ? QString() : '(' + where + ')'),
+      mOrder(orderColumn),
+      mParams(params),
+      mPageSize(pageSize > 0 ? pageSize : 1)
 {
-    mRowCount = Scalar("SELECT count(*) FROM (" + sql + ")", params).toInt();
+    mRowCount = Scalar("SELECT count(*) FROM " + table + (mWhere.isEmpty() ? QString() : " WHERE " + mWhere), params)
+                    .toInt();
 }
 
 int PagedRows::pageCount() const
@@ -211,17 +218,90 @@ int PagedRows::pageCount() const
     return (mRowCount + mPageSize - 1) / mPageSize;
 }
 
-QVector<QSqlRecord> PagedRows::page(int number) const
+void PagedRows::read(Page& page, const QString& condition, const QVariantList& values, Dir dir, int limit) const
 {
+    if (limit <= 0)
+        return;
+    QStringList conditions;
+    if (!mWhere.isEmpty())
+        conditions << mWhere;
+    if (!condition.isEmpty())
+        conditions << condition;
+    const QString order = dir == Dir::Forward ? QString(" ORDER BY %1, rowid").arg(mOrder)
+                                              : QString(" ORDER BY %1 DESC, rowid DESC").arg(mOrder);
+    QSqlQuery q = Query(mSelect + (conditions.isEmpty() ? QString() : " WHERE " + conditions.join(" AND ")) + order
+                            + " LIMIT ?",
+                        mParams + values + QVariantList{limit});
     QVector<QSqlRecord> rows;
-    if (number < 1)
-        return rows;
-    QVariantList params = mParams;
-    params << mPageSize << qint64(number - 1) * mPageSize;
-    QSqlQuery q = Query(mSql + " LIMIT ? OFFSET ?", params);
     while (q.next())
         rows.push_back(q.record());
-    return rows;
+    if (dir == Dir::Backward)
+        std::reverse(rows.begin(), rows.end());
+    // Backward reads come before the rows already held, forward ones after.
+    page.rows = dir == Dir::Backward ? rows + page.rows : page.rows + rows;
+    auto keyOf = [](const QSqlRecord& r) { return Key{r.value(kKeyValue), r.value(kKeyRowid).toLongLong(), true}; };
+    if (!page.rows.isEmpty()) {
+        page.first = keyOf(page.rows.first());
+        page.last = keyOf(page.rows.last());
+    }
+}
+
+PagedRows::Page PagedRows::first() const
+{
+    Page p;
+    read(p, QString(), {}, Dir::Forward, mPageSize);
+    return p;
+}
+
+PagedRows::Page PagedRows::last() const
+{
+    Page p;
+    const int onLast = mRowCount - (pageCount() - 1) * mPageSize;
+    read(p, QString(), {}, Dir::Backward, onLast > 0 ? onLast : mPageSize);
+    return p;
+}
+
+// Null values sort first: a key of Null is followed by the Null rows of a
+// higher rowid and then by every row with a value; a key with a value is
+// preceded by the rows of a lower value (or rowid) and then the Null rows.
+PagedRows::Page PagedRows::step(const Key& key, bool forward, bool inclusive) const
+{
+    Page p;
+    if (!key.valid)
+        return p;
+    const QString col = mOrder;
+    const QString gt = inclusive ? ">=" : ">";
+    if (forward) {
+        if (key.value.isNull()) {
+            read(p, QString("%1 IS NULL AND rowid %2 ?").arg(col, gt), {key.rowid}, Dir::Forward, mPageSize);
+            read(p, QString("%1 IS NOT NULL").arg(col), {}, Dir::Forward, mPageSize - p.rows.size());
+        } else {
+            read(p, QString("(%1, rowid) %2 (?, ?)").arg(col, gt), {key.value, key.rowid}, Dir::Forward, mPageSize);
+        }
+    } else {
+        if (key.value.isNull()) {
+            read(p, QString("%1 IS NULL AND rowid < ?").arg(col), {key.rowid}, Dir::Backward, mPageSize);
+        } else {
+            read(p, QString("(%1, rowid) < (?, ?)").arg(col), {key.value, key.rowid}, Dir::Backward, mPageSize);
+            read(p, QString("%1 IS NULL").arg(col), {}, Dir::Backward, mPageSize - p.rows.size());
+        }
+    }
+    return p;
+}
+
+PagedRows::Page PagedRows::after(const Key& key) const
+{
+    return step(key, true, false);
+}
+
+PagedRows::Page PagedRows::before(const Key& key) const
+{
+    return step(key, false, false);
+}
+
+PagedRows::Page PagedRows::from(const Key& key) const
+{
+    return step(key, true, true);
 }
 
 const QSqlRecord* FindFirst(const QVector<QSqlRecord>& rows, const QString& column, const QVariant& value)

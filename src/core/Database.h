@@ -65,24 +65,49 @@ private:
     bool mOpen = true;
 };
 
-// Rows of a query read a page at a time (LIMIT/OFFSET). Pages count from 1.
+// Rows of one table read a page at a time by key: in the order of one
+// column and then the rowid, a page starts after the last row of the page
+// before it (or ends before the first row of the page after it), so the
+// first, a middle and the last page cost alike. Rows whose column is Null
+// come first.
 class PagedRows {
 public:
-    // `select` names the columns ("SELECT a, b"), `fromWhere` the rows
-    // ("FROM plu WHERE depart = ?"), `orderBy` their order; the rows are
-    // counted with `SELECT count(*) <fromWhere>`, which needs no sort.
-    PagedRows(const QString& select, const QString& fromWhere, const QString& orderBy, const QVariantList& params,
-              int pageSize);
-    // A whole statement without LIMIT, counted as a subquery (slower on
-    // large tables: prefer the form above).
-    PagedRows(const QString& sql, const QVariantList& params, int pageSize);
+    // Where a row stands in the order: its column's value and its rowid.
+    struct Key {
+        QVariant value;
+        qint64 rowid = 0;
+        bool valid = false;
+    };
+    struct Page {
+        QVector<QSqlRecord> rows;  // each also holds the key's two columns
+        Key first, last;           // invalid when there is no row
+    };
+    // `select` names the columns ("SELECT a, b"), `table` the table,
+    // `where` a condition (empty: every row) whose values are `params`,
+    // `orderColumn` the column the rows are ordered by, which an index
+    // on it (with the condition's columns first) should serve.
+    PagedRows(const QString& select, const QString& table, const QString& where, const QString& orderColumn,
+              const QVariantList& params, int pageSize);
     int rowCount() const { return mRowCount; }
     int pageSize() const { return mPageSize; }
     int pageCount() const;
-    QVector<QSqlRecord> page(int number) const;
+    Page first() const;
+    // The rows the last page holds when the pages start at the first row.
+    Page last() const;
+    // The page of the rows after `key`, before it, or from it on (included).
+    Page after(const Key& key) const;
+    Page before(const Key& key) const;
+    Page from(const Key& key) const;
 
 private:
-    QString mSql;
+    enum class Dir { Forward, Backward };
+    // Rows of `condition` (with `values`), in the direction's order, at most `limit`.
+    void read(Page& page, const QString& condition, const QVariantList& values, Dir dir, int limit) const;
+    Page step(const Key& key, bool forward, bool inclusive) const;
+
+    QString mSelect;
+    QString mWhere;
+    QString mOrder;
     QVariantList mParams;
     int mPageSize;
     int mRowCount = 0;

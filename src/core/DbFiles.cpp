@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/DbUpgrade.h"
 #include "core/Globals.h"
+#include "core/Messages.h"
 #include "core/Settings.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -85,14 +87,16 @@ void CheckDatabaseLayout(const QSqlDatabase& conn)
     // miss a row and leave a code twice.
     QSqlQuery check(conn);
     if (!check.exec("PRAGMA integrity_check(1)") || !check.next() || check.value(0).toString() != "ok")
-        throw db::DbError(-1, "The database file is damaged: " +
+        throw DatabaseRefused(DatabaseRefused::Damaged,
+                              "The database file is damaged: " +
                                   (check.isActive() ? check.value(0).toString() : check.lastError().text()));
     QStringList tables;
     for (const QString& t : conn.tables(QSql::Tables))
         tables << t.toLower();
     for (const QString& wanted : db::RequiredTables()) {
         if (!tables.contains(wanted))
-            throw db::DbError(0, "The database file lacks table " + wanted + ".");
+            throw DatabaseRefused(DatabaseRefused::MissingTable, "The database file lacks table " + wanted + ".",
+                                  wanted);
     }
     const auto& base = db::BaseColumns();
     for (auto it = base.begin(); it != base.end(); ++it) {
@@ -108,9 +112,31 @@ void CheckDatabaseLayout(const QSqlDatabase& conn)
             have << q.value(0).toString();
         for (const QString& column : it.value()) {
             if (!have.contains(column))
-                throw db::DbError(0, QString("Table %1 of the database file lacks column %2.").arg(it.key(), column));
+                throw DatabaseRefused(DatabaseRefused::MissingColumn,
+                                      QString("Table %1 of the database file lacks column %2.").arg(it.key(), column),
+                                      it.key(), column);
         }
     }
+}
+
+QString RefusalReason(const QString& path, const QevError& error)
+{
+    const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (const auto* e = dynamic_cast<const DatabaseRefused*>(&error)) {
+        switch (e->why) {
+        case DatabaseRefused::Damaged:
+            return GetMessage(MSG_DB_DAMAGED).arg(file);
+        case DatabaseRefused::MissingTable:
+            return GetMessage(MSG_DB_LACKS_TABLE).arg(file, e->table);
+        case DatabaseRefused::MissingColumn:
+            return GetMessage(MSG_DB_LACKS_COLUMN).arg(file, e->table, e->column);
+        }
+    }
+    if (const auto* e = dynamic_cast<const db::NewerFileError*>(&error))
+        return GetMessage(MSG_DB_VERSION).arg(file).arg(e->fileVersion()).arg(e->knownVersion());
+    if (const auto* e = dynamic_cast<const db::UpgradeError*>(&error))
+        return GetMessage(MSG_DB_NOT_CHANGED).arg(file, e->cause());
+    return GetMessage(MSG_DB_UNREADABLE).arg(file);
 }
 
 bool HasRequiredTables(const QString& path)
@@ -168,6 +194,25 @@ bool IsOpenDatabaseCompanion(const QString& target)
     return false;
 }
 
+bool IsOpenDatabaseFile(const QString& path)
+{
+    if (gDbPath.isEmpty() || path.isEmpty())
+        return false;
+    if (IsOpenDatabase(path) || IsOpenDatabaseCompanion(path))
+        return true;
+    // The same file under another name: a hard or symbolic link.
+    struct stat target;
+    if (::stat(QFile::encodeName(path).constData(), &target) != 0)
+        return false;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        struct stat own;
+        if (::stat(QFile::encodeName(gDbPath + suffix).constData(), &own) == 0 && own.st_dev == target.st_dev &&
+            own.st_ino == target.st_ino)
+            return true;
+    }
+    return false;
+}
+
 void BackupDatabase(const QString& target)
 {
     if (IsOpenDatabase(target))
@@ -175,6 +220,8 @@ void BackupDatabase(const QString& target)
     // SQLite deletes or rewrites these files behind the program's back.
     if (IsOpenDatabaseCompanion(target))
         throw QevError(70, "The backup file is named like a journal of the open database.");
+    if (IsOpenDatabaseFile(target))
+        throw QevError(70, "The backup file is the open database under another name.");
     sqlite3* source = db::Handle(db::Connection());
     if (!source)
         throw QevError(-1, "The database connection is closed.");

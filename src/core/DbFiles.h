@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Database.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -11,9 +13,26 @@
 // cannot be opened or upgraded; the connection is then closed.
 void OpenProgramDatabase(const QString& fileName = "qev.db");
 
-// Refuses (throws db::DbError) a file that is damaged (integrity check),
+// A database file that is not of this program's layout, and why.
+class DatabaseRefused : public db::DbError {
+public:
+    enum Why { Damaged, MissingTable, MissingColumn };
+    DatabaseRefused(Why why, const QString& description, const QString& table = {}, const QString& column = {})
+        : db::DbError(why == Damaged ? -1 : 0, description), why(why), table(table), column(column)
+    {
+    }
+    Why why;
+    QString table;
+    QString column;
+};
+
+// Refuses (throws DatabaseRefused) a file that is damaged (integrity check),
 // lacks a required table or lacks a column the program reads.
 void CheckDatabaseLayout(const QSqlDatabase& conn);
+
+// Why the file at `path` was refused with `error` (thrown by the functions
+// here), naming the file, in the interface language.
+QString RefusalReason(const QString& path, const QevError& error);
 
 // True when the file is a readable database holding every required table
 // (names compared without letter case). Throws when it cannot be read.
@@ -29,6 +48,11 @@ void SwitchDatabase(const QString& path);
 bool IsOpenDatabase(const QString& target);
 // True when `target` is named like the open file's journal, -wal or -shm.
 bool IsOpenDatabaseCompanion(const QString& target);
+// True when `path` is the open database file or one of its companions, by
+// name or as the same file on disk (a link to it included). Nothing but
+// SQLite may open these: closing any other descriptor of the file would
+// drop every lock SQLite holds on it.
+bool IsOpenDatabaseFile(const QString& path);
 // Copies the open database to `target` through SQLite's online backup into a
 // temporary file in the target's folder, renamed over the target once
 // whole, so a failed copy damages neither file. Refuses the open file and

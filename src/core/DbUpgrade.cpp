@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -37,6 +36,9 @@ const Step kSteps[] = {
     {4, "CREATE TABLE IF NOT EXISTS settings (\"name\" TEXT PRIMARY KEY COLLATE NOCASE, \"value\" TEXT);"
         "INSERT INTO settings (name, value) SELECT 'DefaultManagerPwd', '470213' "
         "WHERE NOT EXISTS (SELECT 1 FROM settings WHERE name = 'DefaultManagerPwd')"},
+    // Every report reads the journal by its time index (named in the report
+    // statements), so every file must have it.
+    {5, "CREATE INDEX IF NOT EXISTS plurecord_time ON plurecord (\"time\")"},
 };
 
 QByteArray resource(const QString& name)
@@ -130,13 +132,56 @@ void loadCatalogue(const QSqlDatabase& conn, const QString& table, const QString
     }
 }
 
+// Every view of the file goes, whatever its name: the program's views are
+// its own, and a file's own could run without end or change a figure.
 void replaceViews(const QSqlDatabase& conn)
 {
-    const QString script = QString::fromUtf8(resource("views.sql"));
-    static const QRegularExpression name("CREATE\\s+VIEW\\s+\"?(\\w+)\"?", QRegularExpression::CaseInsensitiveOption);
-    for (auto it = name.globalMatch(script); it.hasNext();)
-        exec(conn, "DROP VIEW IF EXISTS \"" + it.next().captured(1) + "\"");
-    runScript(conn, script);
+    QStringList names;
+    QSqlQuery q(conn);
+    if (!q.exec("SELECT name FROM sqlite_master WHERE type = 'view'"))
+        throw DbError(-1, q.lastError().text());
+    while (q.next())
+        names << q.value(0).toString();
+    q.finish();
+    for (QString name : names)
+        exec(conn, "DROP VIEW \"" + name.replace('"', "\"\"") + "\"");
+    runScript(conn, QString::fromUtf8(resource("views.sql")));
+}
+
+using ViewTexts = QMap<QString, QString>;  // name in lower case -> its SQL
+
+ViewTexts viewsOf(const QSqlDatabase& conn)
+{
+    ViewTexts views;
+    QSqlQuery q(conn);
+    if (!q.exec("SELECT lower(name), sql FROM sqlite_master WHERE type = 'view'"))
+        throw DbError(-1, q.lastError().text());
+    while (q.next())
+        views.insert(q.value(0).toString(), q.value(1).toString());
+    return views;
+}
+
+// The views as SQLite keeps them once the shipped script made them (a view
+// is not checked against its tables when it is made, so an empty database
+// takes them).
+const ViewTexts& shippedViews()
+{
+    static const ViewTexts views = [] {
+        ViewTexts out;
+        const QString name = "views_" + QUuid::createUuid().toString(QUuid::Id128);
+        {
+            QSqlDatabase conn = QSqlDatabase::addDatabase("QSQLITE", name);
+            conn.setDatabaseName(":memory:");
+            if (!conn.open())
+                throw DbError(-1, conn.lastError().text());
+            runScript(conn, QString::fromUtf8(resource("views.sql")));
+            out = viewsOf(conn);
+            conn.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return out;
+    }();
+    return views;
 }
 
 const QByteArray& shippedStamp()
@@ -160,6 +205,15 @@ QByteArray storedStamp(const QSqlDatabase& conn)
 
 } // namespace
 
+NewerFileError::NewerFileError(int fileVersion, int knownVersion)
+    : DbError(-1, QString("The database file has schema version %1; this program knows versions up to %2.")
+                      .arg(fileVersion)
+                      .arg(knownVersion)),
+      mFileVersion(fileVersion),
+      mKnownVersion(knownVersion)
+{
+}
+
 int CurrentSchemaVersion()
 {
     return std::end(kSteps)[-1].version;
@@ -175,16 +229,17 @@ int SchemaVersion(const QSqlDatabase& conn)
 
 bool NeedsUpgrade(const QSqlDatabase& conn)
 {
-    return SchemaVersion(conn) != CurrentSchemaVersion() || storedStamp(conn) != shippedStamp();
+    // The stamp says what the file was made from, not what it holds now:
+    // its views are compared whatever the stamp says.
+    return SchemaVersion(conn) != CurrentSchemaVersion() || storedStamp(conn) != shippedStamp() ||
+           viewsOf(conn) != shippedViews();
 }
 
 void UpgradeDatabase(QSqlDatabase conn)
 {
     const int from = SchemaVersion(conn);
     if (from > CurrentSchemaVersion())
-        throw NewerFileError(-1, QString("The database file has schema version %1; this program knows versions up to %2.")
-                                     .arg(from)
-                                     .arg(CurrentSchemaVersion()));
+        throw NewerFileError(from, CurrentSchemaVersion());
     if (!NeedsUpgrade(conn))
         return;
     // No trigger of the file runs while its catalogues are rewritten.
@@ -227,7 +282,8 @@ void UpgradeDatabase(QSqlDatabase conn)
                                       .arg(conn.databaseName())
                                       .arg(from)
                                       .arg(at)
-                                      .arg(e.description()));
+                                      .arg(e.description()),
+                           e.description());
     }
 }
 

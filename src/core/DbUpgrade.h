@@ -14,25 +14,40 @@ namespace db {
 // A file written by a newer version of the program: refused, never changed.
 class NewerFileError : public DbError {
 public:
-    using DbError::DbError;
+    NewerFileError(int fileVersion, int knownVersion);
+    int fileVersion() const { return mFileVersion; }
+    int knownVersion() const { return mKnownVersion; }
+
+private:
+    int mFileVersion;
+    int mKnownVersion;
 };
 
 // An upgrade that failed and was rolled back: the file is as it was.
 class UpgradeError : public DbError {
 public:
-    using DbError::DbError;
+    UpgradeError(int number, const QString& description, const QString& cause)
+        : DbError(number, description), mCause(cause)
+    {
+    }
+    // What the database said when the step failed.
+    const QString& cause() const { return mCause; }
+
+private:
+    QString mCause;
 };
 
 // The version this program writes: the number of the last upgrade step.
 int CurrentSchemaVersion();
 int SchemaVersion(const QSqlDatabase& conn);
 
-// True when the file on `conn` is older than this program, or its views or
-// text catalogues differ from the ones shipped with it.
+// True when the file on `conn` is older than this program, its catalogue
+// stamp differs from the shipped one, or its views differ from the shipped
+// views (compared whatever the stamp says).
 bool NeedsUpgrade(const QSqlDatabase& conn);
 
 // Brings the file on `conn` up to date in one transaction: the steps above
-// its version, the views replaced, msglist and buttontext made the shipped
+// its version, every view of the file replaced by the shipped ones, msglist and buttontext made the shipped
 // catalogue, the version and catalogue stamp written. Rows of data tables are
 // never touched. Does nothing when the file is up to date. Throws
 // NewerFileError for a newer file and UpgradeError when a step fails; the file is

@@ -12,8 +12,13 @@ public:
     }
     int number() const { return mNumber; }
     const QString& description() const { return mDescription; }
+    // The text for the user where it differs from the logged description
+    // (a refusal in the interface language); else the description.
+    QString shownText() const { return mShown.isEmpty() ? mDescription : mShown; }
+    void setShownText(const QString& text) { mShown = text; }
 
 private:
     int mNumber;
     QString mDescription;
+    QString mShown;
 };

@@ -59,11 +59,11 @@ qint64 connectionChanges()
     return h ? sqlite3_total_changes64(h) : -1;
 }
 
-QString readMessage(int number)
+QString readMessage(int number, int lang)
 {
     QString text;
     QSqlQuery q = db::Query("SELECT Simplified, English, " +
-                                (MessageColumn(gLang).isEmpty() ? QString("NULL") : MessageColumn(gLang)) +
+                                (MessageColumn(lang).isEmpty() ? QString("NULL") : MessageColumn(lang)) +
                                 " FROM msglist WHERE msgid = ?",
                             {number});
     if (!q.next())
@@ -72,7 +72,7 @@ QString readMessage(int number)
         const QVariant v = q.value(col);
         text = v.isNull() ? QString(" ") : v.toString();
     };
-    if (!MessageColumn(gLang).isEmpty())
+    if (!MessageColumn(lang).isEmpty())
         take(2);
     if (text.trimmed().isEmpty())
         take(1);
@@ -82,6 +82,11 @@ QString readMessage(int number)
 }
 
 } // namespace
+
+int CatalogueLanguage()
+{
+    return gLang;
+}
 
 void ClearMessageCache()
 {
@@ -111,9 +116,22 @@ QString GetMessage(int number)
         const auto it = c.texts.constFind(number);
         if (it != c.texts.constEnd())
             return *it;
-        const QString text = readMessage(number);
+        const QString text = readMessage(number, gLang);
         c.texts.insert(number, text);
         return text;
+    } catch (const QevError& e) {
+        LogError("GlobalFunc_GetMessage", e);
+    }
+    return {};
+}
+
+QString GetMessage(int number, int lang)
+{
+    if (lang == gLang)
+        return GetMessage(number);
+    // Rare (a text for another language than the interface's): not kept.
+    try {
+        return readMessage(number, lang);
     } catch (const QevError& e) {
         LogError("GlobalFunc_GetMessage", e);
     }
@@ -141,23 +159,24 @@ QString AppMessage(int number)
         return QStringLiteral("The database file could not be brought up to date for this program; it was left as it "
                               "was. See qev.log for details.");
     case MSG_PAGE_NOT_ON_REGISTER:
-        return QStringLiteral("The register has only %1 PLU pages; this item lies on page %2 and cannot be sent to it.");
+        return QStringLiteral("This item lies on page %2, past the register's last PLU page (page %1): it cannot be "
+                              "sent to it.");
     case MSG_TRANSFER_ATTEMPT:
         return QStringLiteral("attempt %1 of %2");
     case MSG_TRANSFER_PAUSED:
         return QStringLiteral("Paused at page %1. Continue resumes from there.");
     case MSG_RECORDS_NOT_STORED:
-        return QStringLiteral("The transfer ran to its last page, but %1 records could not be stored (pages %2). "
-                              "Each one is in the error log.");
+        return QStringLiteral("The transfer ran to its last page, but not every record could be stored. Records not "
+                              "stored: %1. Register pages concerned: %2. Each one is in the error log.");
     case MSG_PRICE_DECIMALS_BAD:
         return QStringLiteral("The price decimals in the parameters (PointEn = %1) must be a whole number from 0 "
                               "to 9. Correct the parameters first.");
     case MSG_TRANSFER_BUSY:
         return QStringLiteral("A transfer is already under way; wait until it ends.");
     case MSG_TEXT_LOST_IN_CODE_PAGE:
-        return QStringLiteral("%1 records hold characters that the register's code page (%2) lacks; those characters "
-                              "were sent as \"?\". Rename these records here before the next read from the register "
-                              "replaces their names:");
+        return QStringLiteral("Records holding characters that the register's code page (%2) lacks: %1. Those "
+                              "characters were sent as \"?\". Rename these records here before the next read from the "
+                              "register replaces their names:");
     case MSG_AND_MORE:
         return QStringLiteral("... and %1 more; the error log lists them all.");
     case MSG_FILE_SAVED_AS:
@@ -176,9 +195,9 @@ QString AppMessage(int number)
     case MSG_WHOLE_OUT_OF_RANGE:
         return QStringLiteral("%1: please enter a whole number from %2 to %3.");
     case MSG_TOO_MANY_DECIMALS:
-        return QStringLiteral("%1: please enter at most %2 decimal places.");
+        return QStringLiteral("%1: the number of decimal places may be at most %2.");
     case MSG_PASSWORD_DIGITS:
-        return QStringLiteral("%1: please enter at most %2 digits (0 to 9).");
+        return QStringLiteral("%1: please enter digits 0 to 9 only, %2 at most.");
     case MSG_PARAMS_NOT_SAVED:
         return QStringLiteral("The parameters could not be saved; the stored parameters are unchanged. %1");
     case MSG_KEYS_OUTSIDE_BLOCK:
@@ -189,10 +208,40 @@ QString AppMessage(int number)
     case MSG_FUNCTION_NOT_LISTED:
         return QStringLiteral("Function code %1 (not in the list)");
     case MSG_NO_PAGE_LEFT:
-        return QStringLiteral("There is no free place left on the register's %1 pages: this record would lie on page %2. "
-                              "Nothing was saved.");
+        return QStringLiteral("There is no free place left on the register's pages (%1 in all): this record would lie "
+                              "on page %2. Nothing was saved.");
     case MSG_CODE_DIGITS:
         return QStringLiteral("%1: please enter digits only, at most %2.");
+    case MSG_PRICES_WILL_BE_ROUNDED:
+        return QStringLiteral("Price decimals: %1. The prices of PLU items that have more decimals are rounded when "
+                              "they are sent to the register. PLU items whose prices will be rounded: %2. Save the "
+                              "parameters?");
+    case MSG_PAGE_NUMBERS_MISSING:
+        return QStringLiteral("Please enter the start page and the end page as whole numbers.");
+    case MSG_BITMAP_TOP_DOWN:
+        return QStringLiteral("This bitmap stores its rows from the top down, which the logo download cannot read. "
+                              "Save it again as a 1-bit bitmap with its rows from the bottom up (the usual form) and "
+                              "choose it again.");
+    case MSG_NO_CASHIER_ZERO:
+        return QStringLiteral("This register keeps no cashier 0 (firmware 320 and later): cashier 0 of the list is sent "
+                              "but not kept, and the next read from the register will leave it out. Give that cashier "
+                              "a number from 1 to 99 to keep it.");
+    case MSG_SEND_NO_VALUE:
+        return QStringLiteral("%1: %2 has no value.");
+    case MSG_SEND_NOT_NUMBER:
+        return QStringLiteral("%1: %2 \u201C%3\u201D is not a number.");
+    case MSG_SEND_DOES_NOT_FIT:
+        return QStringLiteral("%1: %2 %3 does not fit the register's field.");
+    case MSG_SEND_TOO_LONG:
+        return QStringLiteral("%1: %2 is too long for the register (%3 bytes at most).");
+    case MSG_SEND_NOT_CODE:
+        return QStringLiteral("%1: %2 \u201C%3\u201D is not a code of up to 16 digits.");
+    case MSG_SEND_NOT_DATE:
+        return QStringLiteral("%1: %2 \u201C%3\u201D is not a date and time (yyyy-MM-dd HH:mm:ss).");
+    case MSG_SEND_OUTSIDE:
+        return QStringLiteral("%1: %2 %3 lies outside 0 to %4.");
+    case MSG_PROMOTION:
+        return QStringLiteral("Promotion");
     case MSG_PAGES_FROM_TO:
         return QStringLiteral("Please enter pages from 1 to %1.");
     case MSG_SAVE_PDF:

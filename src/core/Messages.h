@@ -9,7 +9,12 @@
 // Texts are kept once read, per open database file and language; the keep
 // is dropped when either changes or the connection writes anything.
 QString GetMessage(int number);
+// The same text in a given language 1..7 (OEM numbers are not mapped).
+QString GetMessage(int number, int lang);
 void ClearMessageCache();
+// The language the texts of GetMessage are in (the interface language): a
+// document made of them takes its font from it.
+int CatalogueLanguage();
 
 // Column of msglist for a language 1..7; empty for any other value.
 QString MessageColumn(int lang);

@@ -103,3 +103,35 @@ constexpr int MSG_REPORT_CASHIER_SUMMARY = 111622; // cashier summary report (me
 constexpr int MSG_REPORT_TOP25_PLU = 111630; // top-25 PLU sales report (menu, window caption, report title, exported sheet)
 constexpr int MSG_READ_ANSWERED_WITHOUT_DATA = 111870; // the register acknowledged a read request without data
 constexpr int MSG_DATA_ANSWERED_TO_SEND = 111871; // the register sent data in reply to a send; not stored
+// Why a chosen database file was refused, naming it ("%1" the file).
+constexpr int MSG_DB_UNREADABLE = 111945;
+constexpr int MSG_DB_DAMAGED = 111946;
+constexpr int MSG_DB_LACKS_TABLE = 111947;   // "%2" table
+constexpr int MSG_DB_LACKS_COLUMN = 111948;  // "%2" table, "%3" column
+constexpr int MSG_DB_VERSION = 111949;       // "%2" the file's version, "%3" the newest this program knows
+constexpr int MSG_DB_NOT_CHANGED = 111950;   // "%2" what the database said
+constexpr int MSG_XLS_TEXT_FORMULA_LOST = 111880; // "%1" the cell (B3) of a text formula whose .xls result is a number
+// This program's own texts (AppMessage gives an English text where an older
+// message table lacks them).
+constexpr int MSG_PRICES_WILL_BE_ROUNDED = 111970; // "%1" price decimals, "%2" PLU items rounded; Yes/No
+constexpr int MSG_PAGE_NUMBERS_MISSING = 111971; // a page box holds no whole number
+constexpr int MSG_BITMAP_TOP_DOWN = 111972; // a logo bitmap stored top-down
+constexpr int MSG_NO_CASHIER_ZERO = 111973; // firmware 320 and later keep no cashier 0
+// A record the link cannot send: "%1" the record, "%2" the field, "%3" the
+// value (the byte limit for a text), "%4" the highest number allowed.
+constexpr int MSG_SEND_NO_VALUE = 111974;
+constexpr int MSG_SEND_NOT_NUMBER = 111975;
+constexpr int MSG_SEND_DOES_NOT_FIT = 111976;
+constexpr int MSG_SEND_TOO_LONG = 111977;
+constexpr int MSG_SEND_NOT_CODE = 111978;
+constexpr int MSG_SEND_NOT_DATE = 111979;
+constexpr int MSG_SEND_OUTSIDE = 111980;
+constexpr int MSG_PROMOTION = 111981; // promotion (a record's kind in messages)
+constexpr int MSG_STAGE_READ_PAGE_TABLE = 111900; // caption: reading the journal's page table, block %1 of 2
+constexpr int MSG_STAGE_SEND_PAGE_TABLE = 111901; // caption: sending the journal's page table, block %1 of 2
+constexpr int MSG_STAGE_READ_PARAMS = 111902; // caption: reading the parameters
+constexpr int MSG_STAGE_SEND_PARAMS = 111903; // caption: sending the parameters
+constexpr int MSG_STAGE_SET_CLOCK = 111904; // caption: setting the register's clock
+constexpr int MSG_SHEET_NESTED_TOO_DEEP = 111930; // a workbook nests its elements too deep; "%1" file, "%2" levels
+constexpr int MSG_SHEET_TOO_MANY_CELLS = 111931; // a worksheet holds too many cells; "%1" file, "%2" cells
+constexpr int MSG_IMPORT_TEXT_TOO_LONG = 111932; // a cell's text goes past what the import reads; "%1" row, "%2" column, "%3" file, "%4" characters

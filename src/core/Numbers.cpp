@@ -20,6 +20,8 @@ double pow10(int d)
 
 // magnitude * 10^d rounded on the decimal digits the user typed: the double
 // 1.005 is a hair below 1.005, yet it stands for 1.005 and must give 101.
+// The register writes its whole-number fields halves to even, its fields with
+// decimals halves away from zero; the screen follows the wire.
 double ScaledDigits(double mag, int d)
 {
     if (d < 0)
@@ -30,6 +32,7 @@ double ScaledDigits(double mag, int d)
     const double tolerance = 1e-9 * std::max(1.0, x);
     if (std::fabs(frac - 0.5) > tolerance)
         return frac < 0.5 ? whole : whole + 1;
+    const bool halfToEven = d == 0;
     // Near a half: decide on the value's 15 significant decimal digits.
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.14e", mag);
@@ -47,7 +50,12 @@ double ScaledDigits(double mag, int d)
     double r = 0;
     for (int i = 0; i < keep; ++i)
         r = r * 10 + (i < nd ? digits[i] - '0' : 0);
-    if (keep < nd && digits[keep] >= '5')
+    if (keep >= nd || digits[keep] < '5')
+        return r;
+    bool exactHalf = digits[keep] == '5';
+    for (int i = keep + 1; exactHalf && i < nd; ++i)
+        exactHalf = digits[i] == '0';
+    if (!(halfToEven && exactHalf && std::fmod(r, 2.0) == 0))
         r += 1;
     return r;
 }

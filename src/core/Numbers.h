@@ -7,8 +7,9 @@
 
 // The one rounding rule of amounts, for the screen, exports, reports and the
 // wire: |value| * 10^decimals rounded on the decimal digits the value stands
-// for, halves away from zero at every number of decimals, 0 included (the
-// double 1.005 gives 101 at 2 decimals, 2.5 gives 3 at 0).
+// for, halves away from zero when there are decimals (the double 1.005 gives
+// 101 at 2 decimals), halves to even at 0 decimals (1.5 and 2.5 both give 2),
+// as the register writes its number fields.
 double ScaledDigits(double magnitude, int decimals);
 // `value` rounded to `decimals` by that rule, with its sign.
 double RoundDecimal(double value, int decimals);

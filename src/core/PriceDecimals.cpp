@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Errors.h"
 #include "core/Messages.h"
+#include "core/Numbers.h"
 
 #include <cmath>
 
@@ -47,4 +48,21 @@ int PriceDecimals()
     if (!s.valid)
         throw QevError(13, PriceDecimalsError(s));
     return s.decimals;
+}
+
+int PluItemsRoundedBetween(int from, int to)
+{
+    int items = 0;
+    QSqlQuery q = db::Query("SELECT price, memberprice, AveragePrice FROM plu");
+    while (q.next()) {
+        for (int c = 0; c < 3; ++c) {
+            bool ok = false;
+            const double v = q.value(c).toDouble(&ok);
+            if (ok && !q.value(c).isNull() && RoundDecimal(v, to) != RoundDecimal(v, from)) {
+                ++items;
+                break;
+            }
+        }
+    }
+    return items;
 }

@@ -28,3 +28,6 @@ QString PriceDecimalsError(const PriceDecimalsSetting& s);
 // The decimals; throws QevError with PriceDecimalsError's text when the
 // stored value is bad.
 int PriceDecimals();
+// The PLU items whose prices (price, member price, average price) reach the
+// register otherwise at `to` decimals than at `from`. Throws db::DbError.
+int PluItemsRoundedBetween(int from, int to);

@@ -1,5 +1,7 @@
 #include "core/RegularFile.h"
 
+#include "core/DbFiles.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -10,6 +12,12 @@
 
 bool OpenRegularFile(QFile& file, const QString& path, QString* error)
 {
+    // Closing this descriptor again would drop SQLite's locks on the file.
+    if (IsOpenDatabaseFile(path)) {
+        if (error)
+            *error = QStringLiteral("it is the program's open database file");
+        return false;
+    }
     // Non-blocking, so that opening a pipe with no writer returns at once;
     // the kind is then taken from the open file itself, not from its name.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

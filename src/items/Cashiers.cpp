@@ -1,7 +1,5 @@
 #include "items/Cashiers.h"
 
-#include "core/Globals.h"
-
 #include "core/Database.h"
 #include "core/Messages.h"
 
@@ -71,13 +69,18 @@ bool LoadCashier(int id, CashierInput* out)
     return true;
 }
 
-int NextCashierId()
+int NextCashierId(int ver)
 {
     const QVariant max = db::Scalar("SELECT max(id) FROM cashier");
     if (!max.isNull())
         return max.toInt() + 1;
     // Registers of firmware 320 and later never hand slot 0 back.
-    return gVer >= 320 ? 1 : 0;
+    return ver >= 320 ? 1 : 0;
+}
+
+bool CashierZeroNotKept(int ver)
+{
+    return ver >= 320 && db::Scalar("SELECT count(*) FROM cashier WHERE id = 0").toInt() > 0;
 }
 
 namespace {

@@ -30,9 +30,12 @@ QStringList CashierListRow(int id);
 QString MaskPassword(const QString& password);
 // The stored password and rights of one cashier (for the editor).
 bool LoadCashier(int id, CashierInput* out);
-// Highest number plus 1; for an empty table 1 with firmware 320 and later
-// (which never returns slot 0), else 0.
-int NextCashierId();
+// Highest number plus 1; for an empty table 1 with firmware `ver` 320 and
+// later (which never returns slot 0), else 0.
+int NextCashierId(int ver);
+// True when firmware `ver` keeps no cashier 0 (320 and later) and the table
+// holds one: a send would leave it behind and the next read drop it.
+bool CashierZeroNotKept(int ver);
 
 void InsertCashier(const CashierInput& c);
 int UpdateCashier(const CashierInput& c);

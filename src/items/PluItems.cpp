@@ -58,43 +58,65 @@ QStringList PluListRow(const QString& code)
 }
 
 PluListPage ReadPluPage(const QString& nodeKey, const QString& pluId, const QString& pluName,
-                        const QString& nPage, int curPage)
+                        const QString& nPage, int curPage, const PluPageKeys& shown)
 {
     static const QString columns = kPluListColumns;
     QString where;
     QVariantList params;
     if (nodeKey == "root") {
         if (!pluId.isEmpty()) {
-            where = "WHERE id = ? ";
+            where = "id = ?";
             params << pluId;
         } else if (!pluName.isEmpty()) {
-            where = "WHERE name LIKE ? ESCAPE '\\' ";
+            where = "name LIKE ? ESCAPE '\\'";
             params << ContainsPattern(pluName);
         } else {
             return {};
         }
     } else if (nodeKey != "all") {
-        where = "WHERE depart = ? ";
+        where = "depart = ?";
         params << nodeKey.mid(2).toLongLong();
     }
     PluListPage result;
     result.changed = true;
-    db::PagedRows rows(columns, "FROM plu " + where, "ORDER BY id, rowid", params, PLU_PAGE_SIZE);
+    const db::PagedRows rows(columns, "plu", where, "id", params, PLU_PAGE_SIZE);
     if (rows.rowCount() == 0)
         return result;
     result.pageCount = rows.pageCount();
     const QString how = nPage.toLower();
-    if (how == "first")
-        curPage = 1;
-    else if (how == "prev")
-        curPage -= 1;
-    else if (how == "next")
-        curPage += 1;
-    else if (how == "last")
+    db::PagedRows::Page page;
+    if (how == "last") {
+        page = rows.last();
         curPage = result.pageCount;
-    // Rows deleted since the last fill may leave the page past the end.
+    } else if (how == "first" || !shown.first.valid) {
+        page = rows.first();
+        curPage = 1;
+    } else if (how == "prev") {
+        page = rows.before(shown.first);
+        curPage -= 1;
+        // Near the start the pages line up with the first row again.
+        if (curPage <= 1 || page.rows.size() < rows.pageSize()) {
+            page = rows.first();
+            curPage = 1;
+        }
+    } else if (how == "next") {
+        page = rows.after(shown.last);
+        curPage += 1;
+        if (page.rows.isEmpty()) {
+            page = rows.from(shown.first);
+            curPage -= 1;
+        }
+    } else {
+        page = rows.from(shown.first);
+    }
+    // Rows deleted since the last fill may leave nothing from the page on.
+    if (page.rows.isEmpty()) {
+        page = rows.last();
+        curPage = result.pageCount;
+    }
     result.curPage = qBound(1, curPage, result.pageCount);
-    for (const QSqlRecord& r : rows.page(result.curPage))
+    result.keys = {page.first, page.last};
+    for (const QSqlRecord& r : page.rows)
         result.rows.push_back(PluListTexts(r));
     return result;
 }

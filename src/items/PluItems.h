@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Database.h"
+
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -23,15 +25,21 @@ QStringList PluListRow(const QString& code);
 
 // One page of the list for a tree node ("root", "all", "id<n>") and the
 // search texts. `nPage` is first/prev/next/last (any letter case); any
-// other text keeps `curPage`.
+// other text keeps `curPage`. Pages go by key: `shown` is the page the list
+// shows (its number and the keys of its first and last rows), and the next
+// or previous page is read from there, so every page costs alike.
+struct PluPageKeys {
+    db::PagedRows::Key first, last;
+};
 struct PluListPage {
     bool changed = false;  // false: leave list, label and page as they are
     int curPage = 0;       // valid when rows is not empty
     int pageCount = 0;
     QVector<QStringList> rows;
+    PluPageKeys keys;      // of the rows read
 };
 PluListPage ReadPluPage(const QString& nodeKey, const QString& pluId, const QString& pluName,
-                        const QString& nPage, int curPage);
+                        const QString& nPage, int curPage, const PluPageKeys& shown = {});
 // The pattern that finds `text` inside names, with LIKE's own characters
 // taken literally (used with ESCAPE '\').
 QString ContainsPattern(const QString& text);

@@ -10,6 +10,7 @@
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTextBoundaryFinder>
@@ -68,7 +69,7 @@ int listDecimals(int column)
     }
 }
 
-void writePluSheet(const QString& path, const std::function<void(int, int)>& progress)
+void writePluSheet(const QString& path, int lang, const std::function<void(int, int)>& progress)
 {
     // Row by row: 100,000 items would otherwise hold every cell in memory.
     XlsxWriter w(path, XlsxWriter::Mode::RowByRow);
@@ -83,7 +84,6 @@ void writePluSheet(const QString& path, const std::function<void(int, int)>& pro
         progress(0, total);
     QSqlQuery q = db::Query(
         "SELECT id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0 FROM plu ORDER BY sid");
-    const int lang = gLang;
     int row = 1;
     while (q.next()) {
         if (!q.value(0).isNull())
@@ -102,11 +102,11 @@ void writePluSheet(const QString& path, const std::function<void(int, int)>& pro
 
 } // namespace
 
-QString ExportPluWorkbook(const std::function<void(int done, int total)>& progress)
+QString ExportPluWorkbook(int lang, const std::function<void(int done, int total)>& progress)
 {
     const QString path = UniqueExportPath("PLU", ".xlsx");
     try {
-        writePluSheet(path, progress);
+        writePluSheet(path, lang, progress);
     } catch (...) {
         QFile::remove(path);
         throw;
@@ -127,7 +127,11 @@ bool IsLooseSaleMark(const QString& cellText)
     return t == QStringLiteral("是") || t.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0;
 }
 
-double LeadingValue(const QString& text)
+namespace {
+
+// LeadingValue; `toEnd` (may be null) hears whether the number could go on
+// past the end of `text`.
+double leadingValue(const QString& text, bool* toEnd)
 {
     auto blank = [](QChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
     int i = 0;
@@ -139,6 +143,8 @@ double LeadingValue(const QString& text)
         number += text[i++];
     bool digits = false;
     bool point = false;
+    if (toEnd)
+        *toEnd = true;
     for (; i < n; ++i) {
         const QChar c = text[i];
         if (c >= '0' && c <= '9') {
@@ -148,6 +154,8 @@ double LeadingValue(const QString& text)
             number += c;
             point = true;
         } else if (!blank(c)) {
+            if (toEnd)
+                *toEnd = false;
             break;
         }
     }
@@ -158,10 +166,22 @@ double LeadingValue(const QString& text)
     return QLocale::c().toDouble(number);
 }
 
+} // namespace
+
+double LeadingValue(const QString& text)
+{
+    return leadingValue(text, nullptr);
+}
+
 int PluSheetDataRows(const SheetData& sheet)
 {
+    // A code cut short by the reader is no blank: what follows may not be.
+    auto blank = [&](int r) {
+        const SheetCell& c = sheet.cell(r, ColId);
+        return !c.cut && c.toText().trimmed().isEmpty();
+    };
     int r = 0;
-    while (!sheet.text(r, ColId).trimmed().isEmpty())
+    while (!blank(r))
         ++r;
     return r > 1 ? r - 1 : 0;
 }
@@ -175,15 +195,18 @@ struct PluRow {
     int a0 = 0;
 };
 
+// The interface language of the import under way, for its refusals.
+int sImportLang = LANG_ENGLISH;
+
 bool chinese()
 {
-    return gLang == LANG_SIMPLIFIED;
+    return sImportLang == LANG_SIMPLIFIED;
 }
 
 QString columnLabel(int column)
 {
     const QString letter(QChar('A' + column));
-    const QString title = GetMessage(kTitleMsg[column]).trimmed();
+    const QString title = GetMessage(kTitleMsg[column], sImportLang).trimmed();
     if (title.isEmpty())
         return chinese() ? letter + " 列" : "column " + letter;
     return chinese() ? QString("%1 列（%2）").arg(letter, title) : QString("column %1 (%2)").arg(letter, title);
@@ -211,11 +234,49 @@ QString cellText20(const SheetCell& cell)
     return ClearCtrlChars(t.left(cut).toString());
 }
 
-double cellNumber(const SheetCell& cell)
+// Characters the reader keeps of each cell: more than any field uses
+// (codes and names 20 after the blanks at either end, numbers and the
+// loose-sale mark fewer), so a long text costs no memory.
+constexpr int kKeptChars = 64;
+
+// A cell cut short whose kept start does not settle the field's value.
+PluImportRefused tooLong(const QString& path, int sheetRow, int column)
+{
+    QString text = GetMessage(MSG_IMPORT_TEXT_TOO_LONG, sImportLang);
+    if (text.isEmpty())
+        text = "Row %1, %2 in %3: the text goes on past the %4 characters the import reads, and its value cannot "
+               "be told from them.";
+    return PluImportRefused(text.arg(QString::number(sheetRow), columnLabel(column), QDir::toNativeSeparators(path),
+                                     QString::number(kKeptChars)));
+}
+
+// The first 20 characters of a text, which a cut cell settles only when
+// more than 20 of its kept characters stand between blanks.
+QString cellText20(const SheetCell& cell, const QString& path, int sheetRow, int column)
+{
+    if (cell.cut && QStringView(cell.text).trimmed().size() <= 20)
+        throw tooLong(path, sheetRow, column);
+    return cellText20(cell);
+}
+
+double cellNumber(const SheetCell& cell, const QString& path, int sheetRow, int column)
 {
     if (cell.kind == SheetCell::Number)
         return cell.number;
-    return LeadingValue(cell.toText());
+    bool toEnd = false;
+    const double value = leadingValue(cell.toText(), &toEnd);
+    if (cell.cut && toEnd)
+        throw tooLong(path, sheetRow, column);
+    return value;
+}
+
+bool looseSaleMark(const SheetCell& cell, const QString& path, int sheetRow)
+{
+    const bool mark = IsLooseSaleMark(cell.toText());
+    // Blanks alone, or the mark and blanks, may go on into anything.
+    if (cell.cut && (mark || cell.text.trimmed().isEmpty()))
+        throw tooLong(path, sheetRow, ColA0);
+    return mark;
 }
 
 QString plain(double v, int decimals)
@@ -241,22 +302,22 @@ void checkField(double value, int decimals, bool onesComplement, int sheetRow, i
                             : QString("%1 is outside what the register can hold (%2 to %3).").arg(shown, low, high));
 }
 
-PluRow readRow(const SheetData& sheet, int r, int priceDecimals)
+PluRow readRow(const SheetData& sheet, int r, int priceDecimals, const QString& path)
 {
     const int sheetRow = r + 1;
     auto cell = [&](int c) -> const SheetCell& { return sheet.cell(r, c); };
     PluRow p;
     // Blanks that ended up at either end once the line breaks were gone
     // would make a second code for the same item.
-    p.id = cellText20(cell(ColId)).trimmed();
+    p.id = cellText20(cell(ColId), path, sheetRow, ColId).trimmed();
     if (p.id.size() > 16)
         throw refused(sheetRow, ColId,
                       chinese() ? QString("编码“%1”超过 16 位，收银机无法保存。").arg(p.id)
                                 : QString("the code \"%1\" is longer than 16 characters; the register cannot hold it.")
                                       .arg(p.id));
-    p.name = cellText20(cell(ColName));
+    p.name = cellText20(cell(ColName), path, sheetRow, ColName);
 
-    const double depart = std::trunc(cellNumber(cell(ColDepart)));
+    const double depart = std::trunc(cellNumber(cell(ColDepart), path, sheetRow, ColDepart));
     if (!(depart >= 0 && depart <= 255))
         throw refused(sheetRow, ColDepart,
                       chinese() ? QString("%1 超出部门号的范围（0 至 255）。").arg(QString::number(depart, 'g', 15))
@@ -265,18 +326,18 @@ PluRow readRow(const SheetData& sheet, int r, int priceDecimals)
     p.depart = static_cast<int>(depart);
 
     auto price = [&](int c) {
-        const double v = RoundDecimal(cellNumber(cell(c)), 4);
+        const double v = RoundDecimal(cellNumber(cell(c), path, sheetRow, c), 4);
         checkField(v, priceDecimals, false, sheetRow, c);
         return v;
     };
     p.price = price(ColPrice);
     p.memberPrice = price(ColMemberPrice);
     p.averagePrice = price(ColAveragePrice);
-    p.safeStock = cellNumber(cell(ColSafeStock));
+    p.safeStock = cellNumber(cell(ColSafeStock), path, sheetRow, ColSafeStock);
     checkField(p.safeStock, 3, false, sheetRow, ColSafeStock);
-    p.stockValue = cellNumber(cell(ColStock));
+    p.stockValue = cellNumber(cell(ColStock), path, sheetRow, ColStock);
     checkField(p.stockValue, 3, true, sheetRow, ColStock);
-    p.a0 = IsLooseSaleMark(cell(ColA0).toText()) ? 1 : 0;
+    p.a0 = looseSaleMark(cell(ColA0), path, sheetRow) ? 1 : 0;
     return p;
 }
 
@@ -290,15 +351,20 @@ int priceDecimals()
 
 } // namespace
 
-PluImportResult ImportPluSheet(const QString& path, const PluImportProgress& progress)
+PluImportResult ImportPluSheet(const QString& path, int lang, const PluImportProgress& progress)
 {
+    struct LangScope {
+        int outer = sImportLang;
+        explicit LangScope(int l) { sImportLang = l; }
+        ~LangScope() { sImportLang = outer; }
+    } langScope(lang);
     SheetLimits limits;
     // The title row, the allowed rows and one more to see that there are more.
     limits.maxRows = 1 + PLU_IMPORT_MAX_ROWS + 1;
     limits.maxColumns = kColumns;
-    // Codes and names keep 20 characters, marks and numbers fewer: the
-    // rest of a long text is never needed.
-    limits.keptChars = 1024;
+    // The rest of a long text is never needed; a cell cut short carries a
+    // mark, so a value it leaves open is refused, never guessed.
+    limits.keptChars = kKeptChars;
     // A sheet too long is refused as it streams by, before its texts are
     // unpacked and kept.
     limits.maxLeadingRows = 1 + PLU_IMPORT_MAX_ROWS;
@@ -321,7 +387,7 @@ PluImportResult ImportPluSheet(const QString& path, const PluImportProgress& pro
     QVector<PluRow> rows;
     rows.reserve(dataRows);
     for (int r = 1; r <= dataRows; ++r)
-        rows.push_back(readRow(sheet, r, decimals));
+        rows.push_back(readRow(sheet, r, decimals, path));
 
     if (progress.started)
         progress.started(dataRows);

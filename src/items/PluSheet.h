@@ -14,7 +14,8 @@ class SheetData;
 // the user's temporary folder and returns its path. `progress` (may be
 // empty) hears (0, total) first and then (items written, total).
 // Throws QevError; no file is left behind then.
-QString ExportPluWorkbook(const std::function<void(int done, int total)>& progress);
+// The loose-sale marks are those of interface language `lang`.
+QString ExportPluWorkbook(int lang, const std::function<void(int done, int total)>& progress);
 
 // The loose-sale text of the sheet: "是"/"否" in Simplified Chinese,
 // "YES"/"NO" in every other language.
@@ -53,4 +54,5 @@ struct PluImportProgress {
 // TooManyRows. Throws SheetError for a file that cannot be read,
 // PluImportRefused for a value the register cannot hold (nothing is stored
 // then) and QevError for a failing statement (rolled back).
-PluImportResult ImportPluSheet(const QString& path, const PluImportProgress& progress = {});
+// Refusals are written in interface language `lang`.
+PluImportResult ImportPluSheet(const QString& path, int lang, const PluImportProgress& progress = {});

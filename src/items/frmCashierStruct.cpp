@@ -1,5 +1,6 @@
 #include "items/frmCashierStruct.h"
 
+#include "core/Globals.h"
 #include "core/Messages.h"
 #include "link/BlockCodes.h"
 #include "platform/MsgBox.h"
@@ -40,6 +41,14 @@ void frmCashierStruct::deleteRecord(int id)
     DeleteCashier(id);
 }
 
+void frmCashierStruct::beforeSend()
+{
+    bool dropped = false;
+    Guarded(this, "frmCashierStruct_cmdDownload_Click", [&] { dropped = CashierZeroNotKept(gVer); });
+    if (dropped)
+        MsgBox::Warning(this, AppMessage(MSG_NO_CASHIER_ZERO), GetMessage(MSG_BOX_TITLE));
+}
+
 void frmCashierStruct::cmdAdd_Click()
 {
     frmCashier_S editor(this, false);
@@ -74,7 +83,7 @@ frmCashier_S::frmCashier_S(QWidget* parent, bool edit)
 
 bool frmCashier_S::startNumber()
 {
-    return nextNumber(NextCashierId, CASHIER_MAX_ID, 111113, lblCashierId);
+    return nextNumber([] { return NextCashierId(gVer); }, CASHIER_MAX_ID, 111113, lblCashierId);
 }
 
 bool frmCashier_S::loadRecord(const QString& key)

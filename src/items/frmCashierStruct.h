@@ -21,6 +21,7 @@ protected:
     QVector<QStringList> listRows() override;
     QStringList listRow(const QString& key) override;
     void deleteRecord(int id) override;
+    void beforeSend() override;
 };
 
 // The cashier editor; `mEdit` false adds a cashier under the next free

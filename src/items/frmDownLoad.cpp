@@ -8,6 +8,7 @@
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
 #include "widgets/BusyGuard.h"
+#include "widgets/TransferOutcome.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -115,20 +116,12 @@ void frmDownLoad::cmdDownload_Click()
         return;
     }
     TransferResult run;
-    QString result;
     {
         // A second click during the send must not start a second one.
         BusyGuard busy(this);
-        result = SendLogo(name, &run);
+        SendLogo(name, &run);
     }
-    if (run.outcome == TransferResult::PortNotOpened)
-        return;  // the link has reported it
-    if (run.outcome == TransferResult::Busy)
-        MsgBox::Info(this, result, GetMessage(MSG_BOX_TITLE));
-    else if (!result.isEmpty())
-        MsgBox::Critical(this, result, GetMessage(MSG_BOX_TITLE));
-    else
-        MsgBox::Info(this, GetMessage(111128), GetMessage(MSG_BOX_TITLE));
+    ShowTransferOutcome(this, run, {111128});
 }
 
 void frmDownLoad::done(int result)

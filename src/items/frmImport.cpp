@@ -1,6 +1,7 @@
 #include "items/frmImport.h"
 
 #include "core/ErrorLog.h"
+#include "core/Globals.h"
 #include "core/Messages.h"
 #include "items/PluSheet.h"
 #include "platform/FileDialog.h"
@@ -132,7 +133,7 @@ void frmImport::cmdImport_Click()
 
     PluImportResult result = PluImportResult::Imported;
     try {
-        result = ImportPluSheet(path, progress);
+        result = ImportPluSheet(path, gLang, progress);
     } catch (const QevError& e) {
         endImport();
         LogError(kLocation, e);

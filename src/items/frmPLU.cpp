@@ -1,6 +1,7 @@
 #include "items/frmPLU.h"
 
 #include "core/ErrorLog.h"
+#include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "items/Departments.h"
@@ -139,7 +140,7 @@ void frmPLU::FillData(const QString& nPage)
         return;
     PluListPage page;
     if (!Guarded(this, "frmPLU_FillData",
-                 [&] { page = ReadPluPage(keyOf(node), mPluId, mPluName, nPage, CurPage); }))
+                 [&] { page = ReadPluPage(keyOf(node), mPluId, mPluName, nPage, CurPage, mPageKeys); }))
         return;
     if (!page.changed)
         return;
@@ -151,6 +152,7 @@ void frmPLU::FillData(const QString& nPage)
         return;
     }
     CurPage = page.curPage;
+    mPageKeys = page.keys;
     FillRows(mList, KeyedByFirstCell(page.rows));
     Label5->setText(QString("%1(%2)").arg(CurPage).arg(page.pageCount));
 }
@@ -205,7 +207,7 @@ void frmPLU::cmdSearch_Click()
 
 void frmPLU::cmdExcel_Click()
 {
-    exportWorkbook([](const std::function<void(int, int)>& progress) { return ExportPluWorkbook(progress); });
+    exportWorkbook([](const std::function<void(int, int)>& progress) { return ExportPluWorkbook(gLang, progress); });
 }
 
 void frmPLU::afterRun(int direction, int outcome)

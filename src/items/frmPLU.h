@@ -44,6 +44,7 @@ private:
     void afterRun(int direction, int outcome);
 
     int CurPage = 0;
+    PluPageKeys mPageKeys;  // of the page shown: the next one is read from there
     QTreeWidget* mList;
     ProgressFrame* mFrame;
     bool mSilent = false;                       // selecting a node from code

@@ -1,6 +1,7 @@
 #include "keyboards/frmDefineKey.h"
 
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "core/Settings.h"
 #include "keyboards/KeyDefinitions.h"
 #include "keyboards/ucKey.h"
@@ -109,7 +110,9 @@ frmKeyboardType::frmKeyboardType(QWidget* parent)
     label->setProperty(kMsgProperty, 111384);
     auto* list = new QComboBox(this);
     list->setObjectName("cboKeyboard");
-    list->addItems(KeyboardKindNames());
+    // "48 Keys" stays in its order under a right-to-left interface.
+    for (const QString& kind : KeyboardKindNames())
+        list->addItem(isRightToLeft() ? LeftToRightRun(kind) : kind);
     auto* modify = MakeButton(this, "cmdModify", MSG_SAVE);
     auto* exit = MakeButton(this, "cmdExit", MSG_EXIT);
     connect(modify, &QPushButton::clicked, this, &frmKeyboardType::cmdModify_Click);

@@ -6,6 +6,7 @@
 #include "link/CodePage.h"
 #include "link/Codecs.h"
 
+#include <QHash>
 #include <QSqlDriver>
 
 #include <sqlite3.h>
@@ -319,14 +320,107 @@ void RecordWriter::refuse(int number, const QString& what) const
     throw QevError(number, recordName() + ": " + what);
 }
 
+namespace {
+
+// The catalogue's name of a kind of record; 0 where the kind has none.
+int kindMessage(const char* kind)
+{
+    static const QHash<QByteArray, int> names{{"Department", 111032}, {"Cashier", 111011}, {"Key", 111024},
+                                              {"Member", 111241},     {"Bundle", 111373},  {"Promotion", MSG_PROMOTION},
+                                              {"Parameters", 111508}};
+    return names.value(QByteArray(kind), 0);
+}
+
+// The caption the windows give a field; 0 where there is none.
+int fieldMessage(const char* kind, const char* field)
+{
+    const QByteArray k(kind);
+    const QByteArray f(field);
+    if (f == "number")
+        return k == "Cashier" ? 111002 : k == "Department" ? 111033 : 0;
+    static const QHash<QByteArray, int> captions{
+        {"price", 111035},           {"member price", MSG_MEMBER_PRICE}, {"average price", MSG_AVERAGE_PRICE},
+        {"safe stock", 111078},      {"stock", 111079},                  {"department", 111032},
+        {"tax", 111036},             {"code", 111187},                   {"PLU code", 111493},
+        {"start", 111494},           {"end", 111495},                    {"quantity", 111496},
+        {"discount price", 111497},  {"present PLU code", 111518},       {"present quantity", 111519},
+        {"member number", 111246},   {"score", 111248},                  {"bundle number", 111318},
+        {"password", 111004},        {"rights", 111005}};
+    return captions.value(f, 0);
+}
+
+QString caption(int message, const QString& fallback)
+{
+    const QString text = message ? GetMessage(message).trimmed() : QString();
+    return text.isEmpty() ? fallback : text;
+}
+
+} // namespace
+
+void RecordWriter::refuseValue(int number, Why why, const char* field, const QString& value,
+                               const QString& limit) const
+{
+    const QString name = QString::fromLatin1(field);
+    QString what;
+    int message = 0;
+    switch (why) {
+    case Why::NoValue:
+        what = name + " has no value";
+        message = MSG_SEND_NO_VALUE;
+        break;
+    case Why::NotNumber:
+        what = name + " '" + value + "' is not a number";
+        message = MSG_SEND_NOT_NUMBER;
+        break;
+    case Why::DoesNotFit:
+        what = name + " " + value + " does not fit";
+        message = MSG_SEND_DOES_NOT_FIT;
+        break;
+    case Why::TooLong:
+        what = name + " is longer than " + limit + " characters";
+        message = MSG_SEND_TOO_LONG;
+        break;
+    case Why::NotCode:
+        what = name + " '" + value + "' is not a code of up to 16 digits";
+        message = MSG_SEND_NOT_CODE;
+        break;
+    case Why::NotDate:
+        what = name + " '" + value + "' is not a date";
+        message = MSG_SEND_NOT_DATE;
+        break;
+    case Why::Outside:
+        what = name + " " + value + " is outside 0 to " + limit;
+        message = MSG_SEND_OUTSIDE;
+        break;
+    }
+    QevError e(number, recordName() + ": " + what);
+    // The user reads which record in the interface language.
+    QString record = caption(kindMessage(mKind), QString::fromLatin1(mKind));
+    if (mKey.isValid())
+        record += " " + ValueText(mKey);
+    const QString label = caption(fieldMessage(mKind, field), name);
+    const QString templ = AppMessage(message);
+    QString shown;
+    if (why == Why::NoValue)
+        shown = templ.arg(record, label);
+    else if (why == Why::TooLong)
+        shown = templ.arg(record, label, limit);
+    else if (why == Why::Outside)
+        shown = templ.arg(record, label, value, limit);
+    else
+        shown = templ.arg(record, label, value);
+    e.setShownText(shown);
+    throw e;
+}
+
 double RecordWriter::requireNumber(const QVariant& v, const char* field) const
 {
     if (v.isNull())
-        refuse(94, QString::fromLatin1(field) + " has no value");
+        refuseValue(94, Why::NoValue, field);
     bool ok = false;
     const double d = v.toDouble(&ok);
     if (!ok || !std::isfinite(d))
-        refuse(13, QString::fromLatin1(field) + " '" + v.toString() + "' is not a number");
+        refuseValue(13, Why::NotNumber, field, v.toString());
     return d;
 }
 
@@ -338,7 +432,7 @@ void RecordWriter::number(int at, const QVariant& v, int n, int decimals, const 
 void RecordWriter::numberValue(int at, double v, int n, int decimals, const char* field, bool ones)
 {
     if (!ValueFitsField(v, n, decimals, ones))
-        refuse(6, QString::fromLatin1(field) + " " + QString::number(v, 'g', 15) + " does not fit");
+        refuseValue(6, Why::DoesNotFit, field, QString::number(v, 'g', 15));
     ValueToBytes(v, mBase + at, n, decimals, ones);
 }
 
@@ -346,7 +440,7 @@ void RecordWriter::byte(int at, const QVariant& v, const char* field)
 {
     const double d = RoundDecimal(requireNumber(v, field), 0);
     if (d < 0 || d > 255)
-        refuse(6, QString::fromLatin1(field) + " " + ValueText(v) + " does not fit");
+        refuseValue(6, Why::DoesNotFit, field, ValueText(v));
     mBase[at] = char(int(d));
 }
 
@@ -364,7 +458,7 @@ void RecordWriter::wholeText(int at, const QString& s, int n, const char* field)
 {
     // The value stays out of the message: these fields hold passwords.
     if (ToRegisterBytes(s).size() > n)
-        refuse(6, QString::fromLatin1(field) + " is longer than " + QString::number(n) + " characters");
+        refuseValue(6, Why::TooLong, field, QString(), QString::number(n));
     bool lost = false;
     const QByteArray bytes = TextToBytes(s, n, &lost);
     if (lost)
@@ -375,12 +469,12 @@ void RecordWriter::wholeText(int at, const QString& s, int n, const char* field)
 void RecordWriter::code(int at, const QVariant& v, const char* field, bool emptyAllowed)
 {
     if (v.isNull() && !emptyAllowed)
-        refuse(94, QString::fromLatin1(field) + " has no value");
+        refuseValue(94, Why::NoValue, field);
     const QString s = v.isNull() ? QString() : v.toString();
     qint32 w1 = 0;
     qint32 w2 = 0;
     if (!EncodeDigitCode(s, w1, w2))
-        refuse(13, QString::fromLatin1(field) + " '" + s + "' is not a code of up to 16 digits");
+        refuseValue(13, Why::NotCode, field, s);
     ValueToBytes(w1, mBase + at, 4, 0, false);
     ValueToBytes(w2, mBase + at + 4, 4, 0, false);
 }
@@ -414,12 +508,12 @@ bool parseStoredDate(const QString& s, int& y, int& mo, int& d, int& h, int& mi)
 void RecordWriter::packedTime(int at, const QVariant& v, const char* field)
 {
     if (v.isNull())
-        refuse(94, QString::fromLatin1(field) + " has no value");
+        refuseValue(94, Why::NoValue, field);
     int y = 0, mo = 0, d = 0, h = 0, mi = 0;
     if (!parseStoredDate(v.toString(), y, mo, d, h, mi)) {
         const QDateTime dt = db::ParseDate(v);
         if (!dt.isValid())
-            refuse(13, QString::fromLatin1(field) + " '" + v.toString() + "' is not a date");
+            refuseValue(13, Why::NotDate, field, v.toString());
         y = dt.date().year();
         mo = dt.date().month();
         d = dt.date().day();
@@ -427,7 +521,7 @@ void RecordWriter::packedTime(int at, const QVariant& v, const char* field)
         mi = dt.time().minute();
     }
     if (y > 4095)
-        refuse(6, QString::fromLatin1(field) + " " + v.toString() + " does not fit");
+        refuseValue(6, Why::DoesNotFit, field, v.toString());
     // The packing of TextToPackedTime over "yyyymmddhhmm"; seconds are lost.
     const quint32 w = quint32(y) * (1u << 20) + quint32(mo) * (1u << 16) + quint32(d) * (1u << 11)
         + quint32(h) * (1u << 6) + quint32(mi);

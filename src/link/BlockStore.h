@@ -166,6 +166,11 @@ public:
     void packedTime(int at, const QVariant& v, const char* field);
 
     [[noreturn]] void refuse(int number, const QString& what) const;
+    // Why a value cannot go: the refusal says it in English for the log and,
+    // as its shown text, in the interface language.
+    enum class Why { NoValue, NotNumber, DoesNotFit, TooLong, NotCode, NotDate, Outside };
+    [[noreturn]] void refuseValue(int number, Why why, const char* field, const QString& value = {},
+                                  const QString& limit = {}) const;
     double requireNumber(const QVariant& v, const char* field) const;
     QString recordName() const;
 

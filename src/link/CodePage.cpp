@@ -2,6 +2,8 @@
 
 #include "core/Globals.h"
 
+#include <QList>
+#include <QPair>
 #include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -106,7 +108,14 @@ struct Converter {
     // code pages, the pair FC FC in 932.
     QByteArray substitute;
     bool vietnamese = false;  // 1258: tone marks travel as combining marks
+    // Letters the code page lacks that the system conversion writes as a
+    // letter it has (1256: the Farsi yeh as the Arabic yeh).
+    QList<QPair<QChar, QChar>> bestFit;
 };
+
+// The Farsi letters an Arabic code page may lack, with the Arabic letter the
+// system conversion writes instead: ی as ي, ک as ك.
+constexpr char16_t kFarsiBestFit[][2] = {{u'\u06CC', u'\u064A'}, {u'\u06A9', u'\u0643'}};
 
 Converter makeConverter(const QString& wanted)
 {
@@ -133,6 +142,16 @@ Converter makeConverter(const QString& wanted)
     if (c.substitute == "?")
         c.substitute.clear();
     c.vietnamese = c.name.contains("1258");
+    if (c.name.contains("1256")) {
+        const auto encodes = [&c](QChar ch) {
+            const QByteArray b = c.encoder.encode(QStringView(&ch, 1));
+            return b.size() == 1 && b != "?" && b != c.substitute;
+        };
+        for (const auto& pair : kFarsiBestFit) {
+            if (!encodes(QChar(pair[0])) && encodes(QChar(pair[1])))
+                c.bestFit.append({QChar(pair[0]), QChar(pair[1])});
+        }
+    }
     return c;
 }
 
@@ -242,8 +261,17 @@ QByteArray ToRegisterBytes(QStringView input, bool* lost)
     Converter& c = converter();
     // 1258 lacks most toned letters as one character; composed input keeps
     // decomposed tone marks on letters it has (e + U+0301 goes as é).
-    const QString composed = c.vietnamese ? input.toString().normalized(QString::NormalizationForm_C) : QString();
-    const QStringView text = c.vietnamese ? QStringView(composed) : input;
+    QString changed;
+    if (c.vietnamese)
+        changed = input.toString().normalized(QString::NormalizationForm_C);
+    for (const auto& [from, to] : c.bestFit) {
+        if (input.contains(from)) {
+            if (changed.isNull())
+                changed = input.toString();
+            changed.replace(from, to);
+        }
+    }
+    const QStringView text = changed.isNull() ? input : QStringView(changed);
     QByteArray bytes = c.encoder.encode(text);
     if (lost)
         *lost = false;

@@ -34,7 +34,9 @@ QString RegisterCodePage();
 
 // Text to and from the register's bytes. Each call stands alone: a double-byte
 // character cut at the end of a field is dropped, not carried into the next.
-// A character the code page lacks becomes '?', and `lost` (when given) is set.
+// A character the code page lacks becomes '?', and `lost` (when given) is set;
+// in 1256 the Farsi yeh goes as the Arabic yeh, as the system conversion
+// writes it, and is not lost.
 // In 1258 a Vietnamese letter with a tone mark goes as its base letter
 // followed by the combining tone mark, and is composed again when read.
 QByteArray ToRegisterBytes(QStringView text, bool* lost = nullptr);

@@ -5,8 +5,10 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Notify.h"
+#include "core/Regional.h"
 #include "link/Records.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -20,22 +22,26 @@
 namespace {
 
 constexpr int kInBufferSize = FRAME_DATA_SIZE;  // exactly one data frame
-constexpr int kRestOfDataFrame = FRAME_DATA_SIZE - 3;  // code, block and checksum after the header
 constexpr int kCommEventReceive = 2;
 constexpr int kCommEventOtherError = 1000;  // no serial-control code matches
 
-// Handling of one reply: armed waits for its first byte; receiving reads
-// it (further bytes raise no event); deaf ignores the line until the port
-// is opened again.
+// Handling of one reply: armed waits for its first byte; receiving keeps
+// the bytes in the port's buffer (one frame long) until the frame is whole;
+// deaf ignores the line until the port is opened again.
 enum class RxState { Closed, Armed, Receiving, Deaf };
 
 RxState sState = RxState::Closed;
+// What the reply under way must answer, taken when its first byte came.
+struct ReplyFor {
+    int cmd = 0;
+    int lo = 0;
+    int hi = 0;
+    bool data = false;
+} sReplyFor;
 int sTimeoutMs = 5000;
 // What the frame last written asks for: a data block (a read request) or an
 // acknowledgement (a data block or the clock sent).
 bool sExpectData = false;
-QDeadlineTimer sDeadline;  // of the reply WaitReply is waiting for
-bool sInWait = false;
 
 // Processes events, one round at a time, against a deadline; a timer wakes
 // the round at the deadline, so nothing spins while the line is quiet.
@@ -60,27 +66,21 @@ private:
     QTimer mWake;
 };
 
-// Waits until `count` bytes are buffered; false after a stop or at the
-// deadline.
-bool waitForBytes(QSerialPort& port, int count, const QDeadlineTimer& deadline)
-{
-    EventRounds rounds(deadline);
-    while (port.bytesAvailable() < count) {
-        if (rounds.expired())
-            return false;
-        rounds.run();
-        if (gStop)
-            return false;
-    }
-    return true;
-}
-
 void onReadyRead()
 {
-    if (sState != RxState::Armed)
-        return;
+    // One receive event a reply, raised when its first bytes arrive.
+    const bool starts = sState == RxState::Armed;
     ReceiveData(MSComm1());
-    emit CommEvents::instance()->commEvent(kCommEventReceive);
+    if (starts)
+        emit CommEvents::instance()->commEvent(kCommEventReceive);
+}
+
+// A frame written while a reply was half received: that reply can no
+// longer be told from the next one, so the line is ignored until reopened.
+void beginRequest()
+{
+    if (sState == RxState::Receiving)
+        sState = RxState::Deaf;
 }
 
 void onError(QSerialPort::SerialPortError error)
@@ -131,7 +131,22 @@ QString PortDevice(int port)
 QString PortErrorText(int port, const QString& systemText)
 {
     const QString name = QString("COM%1").arg(port);
-    return AppMessage(MSG_PORT_CANNOT_OPEN).arg(name, PortDevice(port), name.toLower()) + "\n\n" + systemText;
+    const QString device = PortDevice(port);
+    const QString message = AppMessage(MSG_PORT_CANNOT_OPEN);
+    // Names and paths keep their order inside right-to-left text.
+    const bool rtl = message.isRightToLeft();
+    auto run = [rtl](const QString& text) { return rtl ? LeftToRightRun(text) : text; };
+    // Qt leaves the system's own texts ("No such file or directory")
+    // English; the loaded translations carry them.
+    QString system = systemText;
+    const QString suffix = " (" + device + ")";
+    const bool named = system.endsWith(suffix);
+    if (named)
+        system.chop(suffix.size());
+    system = QCoreApplication::translate("QIODevice", system.toUtf8().constData());
+    if (named)
+        system += " (" + run(device) + ")";
+    return message.arg(run(name), run(device), run(name.toLower())) + "\n\n" + system;
 }
 
 quint8 FrameChecksum(const QByteArray& frame, int from, int to)
@@ -214,6 +229,7 @@ void SendRequest(QSerialPort& port)
         return;
     }
     const char frame[5] = {char(0xAA), char(0xBB), char(0x08), char(gCmdLo), char(gCmdHi)};
+    beginRequest();
     gDone = false;
     sExpectData = true;
     WriteFrame(port, QByteArray(frame, 5), "Comm_SendRequest");
@@ -228,6 +244,7 @@ void SendData(QSerialPort& port)
 void SendDataFrame(QSerialPort& port, const QByteArray& block, char fill)
 {
     const int code = gCmdHi * 256 + gCmdLo;
+    beginRequest();
     sExpectData = false;
     WriteFrame(port, DataFrame(0x09, code, block, fill), "Comm_SendData");
 }
@@ -235,27 +252,27 @@ void SendDataFrame(QSerialPort& port, const QByteArray& block, char fill)
 void SetRegisterTime(QSerialPort& port)
 {
     // One reading of the clock, so a minute turning over cannot mix fields.
+    beginRequest();
     sExpectData = false;
     WriteFrame(port, ClockFrame(QDateTime::currentDateTime()), "Comm_SetRegisterTime");
 }
 
 void ReceiveData(QSerialPort& port)
 {
-    if (sState != RxState::Armed)
-        return;
-    // The reply must echo the code asked for when it started to arrive.
-    const int cmd = gCmd;
-    const int lo = gCmdLo;
-    const int hi = gCmdHi;
-    sState = RxState::Receiving;
-    // The rest of a frame is awaited only as long as its request is.
-    const QDeadlineTimer deadline = sInWait ? sDeadline : QDeadlineTimer(sTimeoutMs, Qt::PreciseTimer);
-
-    if (!waitForBytes(port, 3, deadline)) {
-        sState = RxState::Deaf;
-        return;
+    if (sState == RxState::Armed) {
+        if (port.bytesAvailable() <= 0)
+            return;
+        // The reply must echo the code asked for when it started to arrive.
+        sReplyFor = {gCmd, gCmdLo, gCmdHi, sExpectData};
+        sState = RxState::Receiving;
     }
-    const QByteArray head = port.read(3);
+    if (sState != RxState::Receiving)
+        return;
+    // Nothing waits here: a frame not yet whole stays in the port's buffer
+    // until a later readyRead completes it or the request's wait ends.
+    if (port.bytesAvailable() < 3)
+        return;
+    const QByteArray head = port.peek(3);
     if (head.size() != 3 || quint8(head[0]) != 0xAA || quint8(head[1]) != 0xBB) {
         sState = RxState::Deaf;
         return;
@@ -264,7 +281,7 @@ void ReceiveData(QSerialPort& port)
     case 0x02:
     case 0x0B:
         // An acknowledgement is no answer to a read: nothing was read.
-        EndReceive(port, sExpectData ? AppMessage(MSG_READ_ANSWERED_WITHOUT_DATA) : QString());
+        EndReceive(port, sReplyFor.data ? AppMessage(MSG_READ_ANSWERED_WITHOUT_DATA) : QString());
         return;
     case 0x0A:
         EndReceive(port, QStringLiteral("result = &HA"));
@@ -282,28 +299,26 @@ void ReceiveData(QSerialPort& port)
         return;
     }
 
-    if (!waitForBytes(port, kRestOfDataFrame, deadline)) {
-        sState = RxState::Deaf;
+    if (port.bytesAvailable() < FRAME_DATA_SIZE)
         return;
-    }
-    if (!sExpectData) {
+    if (!sReplyFor.data) {
         // Data that crosses a send is not what the window asked for: it is
         // never stored.
         EndReceive(port, AppMessage(MSG_DATA_ANSWERED_TO_SEND));
         return;
     }
-    const QByteArray echo = port.read(2);
-    if (echo.size() != 2 || quint8(echo[0]) != lo || quint8(echo[1]) != hi) {
+    const int cmd = sReplyFor.cmd;
+    const int lo = sReplyFor.lo;
+    const int hi = sReplyFor.hi;
+    const QByteArray frame = port.read(FRAME_DATA_SIZE);
+    if (frame.size() != FRAME_DATA_SIZE || quint8(frame[3]) != lo || quint8(frame[4]) != hi) {
         EndReceive(port, GetMessage(111211));
         return;
     }
-    // Everything buffered; the last byte is taken as the checksum.
-    const QByteArray rest = port.readAll();
+    // Anything after the frame is no part of it.
     port.clear(QSerialPort::Input);
-    unsigned sum = quint8(echo[0]) + quint8(echo[1]);
-    for (int i = 0; i + 1 < rest.size(); ++i)
-        sum += quint8(rest[i]);
-    if (quint8(255 - sum % 256) != quint8(rest.back())) {
+    const QByteArray rest = frame.mid(5);
+    if (FrameChecksum(frame, 3, FRAME_DATA_SIZE - 1) != quint8(frame[FRAME_DATA_SIZE - 1])) {
         EndReceive(port, GetMessage(111212));
         return;
     }
@@ -340,13 +355,9 @@ bool WaitReply()
     gStop = false;
     if (gDone)
         return false;
-    const QDeadlineTimer previous = sDeadline;
-    const bool wasInWait = sInWait;
-    sDeadline = QDeadlineTimer(sTimeoutMs, Qt::PreciseTimer);
-    sInWait = true;
-
+    // The request's one deadline: a reply that trickles in gets no more.
     bool timedOut = false;
-    EventRounds rounds(sDeadline);
+    EventRounds rounds(QDeadlineTimer(sTimeoutMs, Qt::PreciseTimer));
     for (;;) {
         rounds.run();
         if (gStop)
@@ -360,8 +371,10 @@ bool WaitReply()
             break;
         }
     }
-    sDeadline = previous;
-    sInWait = wasInWait;
+    // The rest of a frame cut short by Stop or the deadline must not be
+    // taken for the next reply.
+    if (!gDone && sState == RxState::Receiving)
+        sState = RxState::Deaf;
     return timedOut;
 }
 

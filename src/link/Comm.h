@@ -19,8 +19,8 @@ QByteArray DataFrame(int type, int code, const QByteArray& block, char fill);
 QByteArray ClockFrame(const QDateTime& when);
 
 // The serial transport. The port is open only for one transfer run; every
-// request is answered by at most one reply, handled by ReceiveData when
-// bytes arrive while the wait processes events.
+// request is answered by at most one reply, taken by ReceiveData once it is
+// whole, from bytes that arrive while the wait processes events.
 
 // The one port of the program (the main window's serial control).
 QSerialPort& MSComm1();
@@ -50,13 +50,16 @@ void SendData(QSerialPort& port);
 void SendDataFrame(QSerialPort& port, const QByteArray& block, char fill);
 // Writes the clock frame with the PC's current date and time.
 void SetRegisterTime(QSerialPort& port);
-// Handles bytes that arrived (connected to the port's readyRead).
+// Handles bytes that arrived (connected to the port's readyRead): takes the
+// reply once its frame is whole, else leaves the bytes for the next call.
+// It never waits; the request's one wait is the only event loop.
 void ReceiveData(QSerialPort& port);
 // Ends the handling of one reply: gDone up, gErr = text.
 void EndReceive(QSerialPort& port, const QString& text);
 
-// Waits for the reply to the request just written: true means time-out,
-// false that the reply was handled or Stop was asked.
+// Waits for the reply to the request just written, against one deadline
+// however the reply trickles in: true means time-out, false that the reply
+// was handled or Stop was asked.
 bool WaitReply();
 // Processes events for at most `seconds`; returns early once gDone is set.
 void Delay(int seconds);

@@ -21,8 +21,7 @@ int slotOf(RecordWriter& check, const QVariant& key, int last, const char* field
 {
     const double v = check.requireNumber(key, field);
     if (v != std::floor(v) || v < 0 || v > last)
-        check.refuse(6, QString::fromLatin1(field) + " " + ValueText(key) + " is outside 0 to "
-                            + QString::number(last));
+        check.refuseValue(6, RecordWriter::Why::Outside, field, ValueText(key), QString::number(last));
     return int(v);
 }
 
@@ -207,7 +206,7 @@ void BuildKeyBlock(QByteArray& block)
         w.number(4, q.value(2), 4, 0, "content2");
         const QString function = q.value(3).toString();
         if (function.isEmpty())
-            w.refuse(94, "function has no value");
+            w.refuseValue(94, RecordWriter::Why::NoValue, "function");
         const QByteArray kind = ToRegisterBytes(QStringView(function).left(1));
         w.rawByte(8, kind.isEmpty() ? quint8('?') : quint8(kind[0]));
         w.rawByte(9, 0);

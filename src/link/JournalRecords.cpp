@@ -49,6 +49,14 @@ public:
         }
     }
 
+    // Which slots of the page hold a line already, in one statement.
+    void readStoredSlots(int page)
+    {
+        QSqlQuery q = db::Query("SELECT sid FROM plurecord WHERE sid BETWEEN ? AND ?", {page * 1000, page * 1000 + 127});
+        while (q.next())
+            mStored.insert(q.value(0).toInt());
+    }
+
     // Reads the names and prices of the page's PLUs in one statement.
     void prefetchPlus(const QByteArray& data)
     {
@@ -128,7 +136,9 @@ public:
             pluname = p.name;
             unitprice = p.value;
         }
-        mDelete.run({sid});
+        // A slot read for the first time has no line to replace.
+        if (mStored.contains(sid))
+            mDelete.run({sid});
         mInsert.run({bill, pluid, pluname, unitprice, amount, quantity, time, operation, depart, departname, taxvalue,
                      cashier, opentable, sid});
     }
@@ -167,6 +177,7 @@ private:
     Statement mDelete;
     Statement mInsert;
     QHash<int, NameAndValue> mDeparts;
+    QSet<int> mStored;
     QHash<QString, NameAndValue> mPlus;
     QHash<QString, NameAndValue> mBundles;
     bool mBundlesRead = false;
@@ -223,6 +234,7 @@ QString StoreJournalPage(const QByteArray& data, int page, const LinkContext& co
     }
     return StoreSlots("GetData_GetPluRecordStruct", nullptr, [&](SlotRunner& run) {
         JournalDecoder d(context);
+        d.readStoredSlots(page);
         d.prefetchPlus(data);
         for (int slot = 0; slot < 128; ++slot)
             run([&] { d.GetPluRecordStruct(data, page, slot); });

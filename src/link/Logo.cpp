@@ -70,7 +70,10 @@ QString LoadLogoBmp(const QString& fileName, QByteArray& bitmap, BmpInfo& info)
     info.Height = height;
     // A top-down bitmap (negative height), a compressed one, or one whose
     // rows do not end exactly at the end of the file cannot be read from its
-    // end; such files are refused rather than sent scrambled.
+    // end; such files are refused rather than sent scrambled. A top-down one
+    // is a proper bitmap, and the user is told how to save it instead.
+    if (height < 0 && width > 0 && compression == 0)
+        return AppMessage(MSG_BITMAP_TOP_DOWN);
     if (width <= 0 || height <= 0 || compression != 0)
         return notBitmap;
     const qint64 stride = 4 * ((qint64(width) + 31) / 32);

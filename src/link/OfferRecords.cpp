@@ -1,6 +1,7 @@
 #include "link/OfferRecords.h"
 
 #include "core/Database.h"
+#include "core/Numbers.h"
 #include "link/BlockStore.h"
 #include "link/Codecs.h"
 #include "link/Records.h"
@@ -87,7 +88,7 @@ public:
         QVariantList quantities;
         for (int k = 0; k < 10; ++k) {
             codes << CleanText(in.code(8 + 12 * k));
-            quantities << std::nearbyint(in.number(16 + 12 * k, 4, 3));  // halves to even
+            quantities << RoundDecimal(in.number(16 + 12 * k, 4, 3), 0);  // whole numbers, halves to even
         }
         if (number.isEmpty())
             return;

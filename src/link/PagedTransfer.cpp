@@ -3,6 +3,7 @@
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
 #include "link/BlockStore.h"
+#include "link/CodePage.h"
 #include "link/Comm.h"
 #include "link/LinkContext.h"
 #include "link/TransferState.h"
@@ -93,12 +94,25 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
         return result;
     }
     LinkContextScope scope(context);
+    gSaveParams = spec.saveParams;
 
     QSerialPort& port = MSComm1();
     if (!InitComm(port)) {
         result.outcome = TransferResult::PortNotOpened;
         return result;
     }
+    // The names that lose characters on this run's way out, whatever its end.
+    if (send)
+        BeginLostTextWatch();
+    struct LostTextTaker {
+        TransferResult& result;
+        bool send;
+        ~LostTextTaker()
+        {
+            if (send)
+                result.lostText = TakeLostTextRecords();
+        }
+    } lostTextTaker{result, send};
     const int phase = static_cast<int>(spec.direction);
     const int attempts = spec.attempts < 1 ? 1 : spec.attempts;
     try {
@@ -108,7 +122,7 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
         CloseComm(port);
         LogError("PagedTransfer_beforeRun", e);
         result.outcome = TransferResult::Failed;
-        result.error = e.description();
+        result.error = e.shownText();
         return result;
     }
     if (spec.started)
@@ -125,13 +139,26 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
                 spec.attemptStarted(page, attempt + 1, attempts);
             const bool last = attempt + 1 >= attempts;
             result.stage = spec.direction;
+            if (!port.isOpen() && !InitComm(port)) {
+                result.outcome = TransferResult::PortLost;
+                return result;
+            }
             if (send && spec.readFirst) {
                 result.stage = TransferDirection::Read;
                 SetTransferState(static_cast<int>(TransferDirection::Read), spec.baseCmd, page, spec.clearEnd);
+                if (spec.stepStarted)
+                    spec.stepStarted(TransferDirection::Read, page, attempt + 1, attempts);
                 SendRequest(port);
                 const bool readTimedOut = WaitReply();
                 CloseComm(port);
                 const bool readOk = !readTimedOut && gErr.isEmpty();
+                // Time-out, then the error text, then Stop: a reply that
+                // failed is told even when Stop came meanwhile.
+                if (!readTimedOut && gStop && !gErr.isEmpty()) {
+                    result.outcome = TransferResult::Failed;
+                    result.error = gErr;
+                    return result;
+                }
                 if (!readTimedOut && gStop) {
                     result.outcome = TransferResult::Stopped;
                     return result;
@@ -155,6 +182,8 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
                 result.stage = TransferDirection::Send;
             }
             SetTransferState(phase, spec.baseCmd, page, spec.clearEnd);
+            if (spec.stepStarted)
+                spec.stepStarted(spec.direction, page, attempt + 1, attempts);
             try {
                 if (send)
                     sendPage(port, spec, page);
@@ -166,24 +195,36 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
                 CloseComm(port);
                 LogError("PagedTransfer_SendData", e);
                 result.outcome = TransferResult::Failed;
-                result.error = e.description();
+                result.error = e.shownText();
                 return result;
             }
             const bool timedOut = WaitReply();
-            if (!timedOut && gStop) {
+            // Checked in this order: time-out, error text, Stop. A reply
+            // that failed is told even when Stop came meanwhile.
+            if (!timedOut && gStop && gErr.isEmpty()) {
                 CloseComm(port);
                 result.outcome = TransferResult::Stopped;
                 return result;
             }
-            if (!timedOut && gErr.isEmpty())
+            if (!timedOut && gErr.isEmpty()) {
+                if (spec.portPerAttempt)
+                    CloseComm(port);
                 break;
+            }
             if (!timedOut && linkrec::IsStoreErrorText(gErr)) {
                 // The reply arrived whole; asking again would fail the same
                 // way. Records that failed alone are noted and the run goes
                 // on; a block that could not be stored at all ends it.
                 const int failed = linkrec::LastBlockFailures();
                 if (failed > 0) {
-                    result.storeFailures.append({page, failed});
+                    result.storeFailures.append({page, failed, gErr});
+                    if (gStop) {
+                        CloseComm(port);
+                        result.outcome = TransferResult::Stopped;
+                        return result;
+                    }
+                    if (spec.portPerAttempt)
+                        CloseComm(port);
                     break;
                 }
                 CloseComm(port);
@@ -192,12 +233,13 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
                 return result;
             }
             CloseComm(port);
-            if (last) {
+            if (last || (!timedOut && gStop)) {
+                // An error reply with Stop pressed meanwhile: told, not retried.
                 result.outcome = timedOut ? TransferResult::TimedOut : TransferResult::Failed;
                 result.error = timedOut ? QString() : gErr;
                 return result;
             }
-            if (!InitComm(port)) {
+            if (!spec.portPerAttempt && !InitComm(port)) {
                 result.outcome = TransferResult::PortLost;
                 return result;
             }
@@ -214,6 +256,39 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
         result.error = StoreFailuresText(result.storeFailures);
     } else {
         result.outcome = TransferResult::Completed;
+    }
+    return result;
+}
+
+TransferResult SetRegisterClock()
+{
+    TransferResult result;
+    result.stage = TransferDirection::Send;
+    if (gRunning) {
+        result.outcome = TransferResult::Busy;
+        result.error = AppMessage(MSG_TRANSFER_BUSY);
+        return result;
+    }
+    RunningMark mark;
+    QSerialPort& port = MSComm1();
+    if (!InitComm(port)) {
+        result.outcome = TransferResult::PortNotOpened;
+        return result;
+    }
+    // The clock frame carries no block code.
+    gCmd = gCmdHi = gCmdLo = 0;
+    gDone = false;
+    gErr.clear();
+    SetRegisterTime(port);
+    const bool timedOut = WaitReply();
+    CloseComm(port);
+    if (timedOut) {
+        result.outcome = TransferResult::TimedOut;
+    } else if (!gErr.isEmpty()) {
+        result.outcome = TransferResult::Failed;
+        result.error = gErr;
+    } else if (gStop) {
+        result.outcome = TransferResult::Stopped;
     }
     return result;
 }

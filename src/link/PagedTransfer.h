@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 
@@ -27,6 +28,14 @@ struct PagedTransferSpec {
     bool endAtEndOfRecords = false;           // a page that raised gEndOfRecords ends the run as completed
     // A retry of `page` begins: attempt 2.. of `attempts`.
     std::function<void(int page, int attempt, int attempts)> attemptStarted;
+    // Every request or block written, of every attempt (1.. of `attempts`),
+    // with the stage it belongs to: a wait can say what it waits for.
+    std::function<void(TransferDirection stage, int page, int attempt, int attempts)> stepStarted;
+    // A parameter read also replaces the row of params (not only the image).
+    bool saveParams = false;
+    // The port is closed after every page too, not only after a failed
+    // attempt: each attempt opens its own.
+    bool portPerAttempt = false;
     // Sending only: the page's data bytes come from here instead of the
     // database (the logo), the rest of the block filled with `fill`.
     std::function<QByteArray(int page)> pageBlock;
@@ -43,8 +52,11 @@ struct PagedTransferSpec {
 struct PageStoreFailure {
     int page = 0;     // block page
     int records = 0;
+    QString text;     // the block's own text, naming the first record that failed
 };
 
+// How a transfer ended: the one value a window shows (widgets'
+// ShowTransferOutcome); no window reads the link's globals to learn it.
 struct TransferResult {
     enum Outcome {
         Completed,     // every page done
@@ -64,9 +76,15 @@ struct TransferResult {
     QString error;  // the text to show for Failed, PartlyStored, Busy, Refused
     QVector<PageStoreFailure> storeFailures;  // of this run, whatever its outcome
     bool endOfRecords = false;  // a read ended early at `page`: no records past it
+    // Sends: the records whose texts lost characters to the register's code
+    // page, whatever the outcome.
+    QStringList lostText;
 };
 
 TransferResult RunPagedTransfer(const PagedTransferSpec& spec);
+// Sets the register's clock to the PC's: one clock frame on its own port
+// run, Completed when acknowledged.
+TransferResult SetRegisterClock();
 // Asks the run under way to stop (a Stop button).
 void StopTransfer();
 bool TransferRunning();

@@ -100,7 +100,7 @@ OfferCheck CheckBundleForm(const BundleForm& f, BundleRecord* out)
         double typed = 0;
         refusal = NumberRefusal(f.quantities[k], 111323 + 3 * k, 3, 4, &typed);
         if (refusal.isEmpty())
-            r.quantities[k] = RoundHalfEven(f.quantities[k]);
+            r.quantities[k] = RoundDecimal(typed, 0);  // whole numbers, halves to even
         if (!refusal.isEmpty() || !FitsField(r.quantities[k], 3, 4))
             return {refusal.isEmpty() ? AppMessage(MSG_VALUE_OUT_OF_RANGE)
                                             .arg(GetMessage(111323 + 3 * k), "0", PlainNumber(FieldMax(3, 4)))

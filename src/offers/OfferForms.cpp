@@ -5,7 +5,6 @@
 #include "link/SlotKeys.h"
 
 #include <QVariant>
-#include <cmath>
 
 bool BoxNumber(const QString& text, double* value)
 {
@@ -47,23 +46,6 @@ bool NewRecordKey(const QString& table, const QString& column, int lastSlot, int
     }
     *key = k;
     return true;
-}
-
-double RoundHalfEven(const QString& decimalText)
-{
-    QString t = decimalText.trimmed();
-    const int point = t.indexOf('.');
-    const QString whole = point < 0 ? t : t.left(point);
-    const QString fraction = point < 0 ? QString() : t.mid(point + 1);
-    double n = whole.isEmpty() ? 0 : whole.toDouble();
-    if (fraction.isEmpty() || fraction[0] < '5')
-        return n;
-    bool exactHalf = fraction[0] == '5';
-    for (int i = 1; exactHalf && i < fraction.size(); ++i)
-        exactHalf = fraction[i] == '0';
-    if (!exactHalf || std::fmod(n, 2.0) != 0)
-        n += 1;
-    return n;
 }
 
 QString CellText(const QVariant& value)

@@ -30,11 +30,6 @@ QString CodeRefusal(const QString& code, int label, int maxDigits, bool spaces);
 bool NewRecordKey(const QString& table, const QString& column, int lastSlot, int pages, int* key,
                   OfferCheck* check);
 
-// Quantities of bundle items are whole numbers: the decimal text rounded to
-// the nearest whole number, an exact half to the even one (0.5 -> 0,
-// 1.5 -> 2, 2.5 -> 2). Decided on the typed digits, not on a double.
-double RoundHalfEven(const QString& decimalText);
-
 class QVariant;
 // A stored value as the lists show it: empty for no value, a number in its
 // shortest form (12.5, 100), a text as it stands.

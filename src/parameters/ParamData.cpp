@@ -4,6 +4,7 @@
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/PriceDecimals.h"
 #include "core/Settings.h"
 #include "link/ParamBlock.h"
 
@@ -151,7 +152,7 @@ public:
             const double d = v.toDouble(&ok);
             if (!ok || !std::isfinite(d))
                 throw QevError(ERR_TYPE_MISMATCH, "Type mismatch (" + column + ")");
-            setPosition(list, qint64(std::nearbyint(d)), size, column);
+            setPosition(list, qint64(RoundDecimal(d, 0)), size, column);
         });
     }
 
@@ -161,7 +162,7 @@ public:
             const double d = LeadingNumber(numberText(value(column)));
             if (!std::isfinite(d) || std::fabs(d) > 2147483647.0)
                 throw QevError(ERR_INVALID_VALUE, "Invalid property value (" + column + ")");
-            setPosition(list, qint64(std::nearbyint(d)), size, column);  // halves to even
+            setPosition(list, qint64(RoundDecimal(d, 0)), size, column);
         });
     }
 
@@ -192,7 +193,8 @@ private:
 void fillDefaults(ParamForm& f, Filler& filler)
 {
     const auto set = [&filler](const std::function<void()>& body) { filler.step(body); };
-    set([&] { f.setList("cboPointEn", 1); });
+    // The decimals the link uses while there is no row.
+    set([&] { f.setList("cboPointEn", kPriceDecimalsWithoutRow); });
     set([&] { f.setList("cboRoundingMethod", 0); });
     set([&] { f.texts["txtMemberScoreRule"] = "100"; });
     set([&] { f.setList("cboRoundPosition", 2); });
@@ -310,7 +312,7 @@ void fillFromRow(ParamForm& f, Filler& in, int registerVersion)
     in.text("txtRegNo", "RegNo");
     in.step([&] {
         const double rate = LeadingNumber(Filler::numberText(in.value("UART_BPS")));
-        f.setList("cboUART_BPS", GetIndexFromBps(std::fabs(rate) < 1e9 ? int(std::nearbyint(rate)) : 0));
+        f.setList("cboUART_BPS", GetIndexFromBps(std::fabs(rate) < 1e9 ? int(RoundDecimal(rate, 0)) : 0));
     });
     in.mask(OtherSettingBits(), "OtherSetting");
     in.text("txtLocalCurrencyAbbr", "LocalCurrencyAbbr");
@@ -412,7 +414,20 @@ ParamSave BuildParamRow(const ParamForm& f, int registerVersion)
       << trimmedName(f, "txtDiscount2Name") << trimmedName(f, "txtServiceCharge1Name")
       << trimmedName(f, "txtServiceCharge2Name");
     out.taxDefault = tax;
+    out.priceDecimals = f.list("cboPointEn");
     return out;
+}
+
+PriceDecimalsChange PriceDecimalsChangeOf(const ParamSave& save)
+{
+    PriceDecimalsChange c;
+    const PriceDecimalsSetting stored = ReadPriceDecimals();
+    // A bad stored value never reached the register: measure from the prices as stored.
+    c.stored = stored.valid ? stored.decimals : kPriceDecimalsMax;
+    c.saved = save.priceDecimals;
+    if (c.saved >= 0 && c.saved < c.stored)
+        c.itemsRounded = PluItemsRoundedBetween(c.stored, c.saved);
+    return c;
 }
 
 void StoreParamRow(const QVariantList& values)

@@ -14,11 +14,23 @@ struct ParamSave {
     QString focus;        // the box to move to after a refusal
     QVariantList values;  // in the order of ParamsColumns() (link/ParamBlock.h)
     double taxDefault = 0;
+    int priceDecimals = 2;  // PointEn of `values`
 };
 // Checks the boxes (machine number and cashier total not blank, every
 // number within the register field that carries it) and builds the row.
 // The printer codes follow the register version number.
 ParamSave BuildParamRow(const ParamForm& form, int registerVersion);
+// What saving the row does to the prices of the PLU items: the price decimals
+// stored now (2 without a row, as the link takes them) and, when the row
+// lowers them, the items whose prices the register would then get rounded.
+struct PriceDecimalsChange {
+    int stored = 2;
+    int saved = 2;
+    int itemsRounded = 0;
+};
+// Throws db::DbError.
+PriceDecimalsChange PriceDecimalsChangeOf(const ParamSave& save);
+
 // Replaces the row of params (delete and insert in one transaction).
 // Throws DbError; the old row stays then.
 void StoreParamRow(const QVariantList& values);

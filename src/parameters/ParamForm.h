@@ -87,7 +87,7 @@ void SetMask(ParamForm& form, const QVector<MaskBit>& bits, qint64 mask);
 enum class EntryKind {
     Digits,       // 0-9; Enter discarded; whole text selected on focus
     Decimal,      // 0-9 and one point; Enter discarded; selected on focus
-    Rate,         // 0-9 and points; Enter moves on
+    Rate,         // 0-9 (a rate is a whole number); Enter moves on
     TextNext,     // any text; Enter moves on (some also select on focus)
     Text,         // any text; nothing special
 };

@@ -8,7 +8,6 @@
 #include "link/CodePage.h"
 #include "link/Comm.h"
 #include "link/PagedTransfer.h"
-#include "link/TransferState.h"
 #include "parameters/ParaPages.h"
 #include "parameters/ParamData.h"
 #include "platform/EntryBox.h"
@@ -18,12 +17,14 @@
 #include "widgets/FormHelper.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/ProgressFrame.h"
+#include "widgets/TransferOutcome.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPort>
@@ -135,6 +136,10 @@ frmPara::frmPara(QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(SSTab1);
     auto* buttons = new QHBoxLayout;
+    // What a transfer waits for, while it waits.
+    lblProgress = new QLabel(this);
+    lblProgress->setObjectName("lblProgress");
+    buttons->addWidget(lblProgress, 1);
     for (QPushButton* b : {cmdUpload, cmdDownload, cmdUpdateTime, cmdModify, cmdExit})
         buttons->addWidget(b);
     layout->addLayout(buttons);
@@ -195,7 +200,8 @@ void frmPara::setupEntryBoxes()
         switch (box.kind) {
         case EntryKind::Digits: SetKeyFilter(edit, KeyFilter::Digits); break;
         case EntryKind::Decimal: SetKeyFilter(edit, KeyFilter::Decimal); break;
-        case EntryKind::Rate: SetKeyFilter(edit, KeyFilter::DigitsPoints); break;
+        // Saving takes rates as whole numbers only.
+        case EntryKind::Rate: SetKeyFilter(edit, KeyFilter::Digits); break;
         default:
             if (box.limit > 0)
                 edit->setValidator(new RegisterTextValidator(box.limit, edit));
@@ -272,6 +278,15 @@ bool frmPara::SaveData()
         return false;
     }
     try {
+        const PriceDecimalsChange change = PriceDecimalsChangeOf(save);
+        if (change.itemsRounded > 0
+            && !MsgBox::Ask(this, AppMessage(MSG_PRICES_WILL_BE_ROUNDED).arg(change.saved).arg(change.itemsRounded),
+                            title(), QMessageBox::Question, QMessageBox::No)) {
+            // No keeps the decimals the prices have now.
+            if (auto* decimals = qobject_cast<QComboBox*>(control("cboPointEn")); decimals && change.stored < decimals->count())
+                decimals->setCurrentIndex(change.stored);
+            return false;
+        }
         StoreParamRow(save.values);
     } catch (const QevError& e) {
         LogError("frmPara_SaveData", e);
@@ -302,38 +317,15 @@ void frmPara::cmdDownload_Click()
         EnableControls(true);
         return;
     }
-    TransferResult result;
-    {
-        BusyGuard busy(this);
-        gSaveParams = false;  // the read refreshes only the image
-        PagedTransferSpec spec;
-        spec.baseCmd = CMD_PARAMS;
-        spec.direction = TransferDirection::Send;
-        spec.attempts = 31;
-        spec.clearEnd = false;
-        spec.readFirst = true;
-        spec.pauseAfterReadMs = gStagePauseMs;
-        result = RunPagedTransfer(spec);
-    }
-    EnableControls(true);
-    switch (result.outcome) {
-    case TransferResult::Completed:
-        MsgBox::Info(this, GetMessage(MSG_TRANSFER_SUCCEEDED), title());
-        break;
-    case TransferResult::TimedOut:
-        MsgBox::Critical(this,
-                         GetMessage(result.stage == TransferDirection::Read ? MSG_READ_TIMEOUT : MSG_TRANSFER_TIMEOUT),
-                         title());
-        break;
-    case TransferResult::PortNotOpened:
-    case TransferResult::PortLost:
-    case TransferResult::Stopped:
-        // The link has said why the port did not open; there is no Stop.
-        break;
-    default:
-        MsgBox::Critical(this, result.error, title());
-        break;
-    }
+    PagedTransferSpec spec;
+    spec.baseCmd = CMD_PARAMS;
+    spec.direction = TransferDirection::Send;
+    spec.attempts = 31;
+    spec.clearEnd = false;
+    spec.readFirst = true;  // the read refreshes only the image
+    spec.pauseAfterReadMs = gStagePauseMs;
+    const TransferResult result = runTransfer(spec);
+    ShowTransferOutcome(this, result, {MSG_TRANSFER_SUCCEEDED});
 }
 
 void frmPara::cmdUpload_Click()
@@ -343,61 +335,54 @@ void frmPara::cmdUpload_Click()
         EnableControls(true);
         return;
     }
+    PagedTransferSpec spec;
+    spec.baseCmd = CMD_PARAMS;
+    spec.direction = TransferDirection::Read;
+    spec.attempts = 31;
+    spec.clearEnd = false;
+    spec.saveParams = true;  // the reply replaces the row of params
+    const TransferResult result = runTransfer(spec);
+    ShowTransferOutcome(this, result, {MSG_READ_SUCCEEDED});
+    if (result.outcome == TransferResult::Completed)
+        FillData();
+}
+
+TransferResult frmPara::runTransfer(PagedTransferSpec spec)
+{
+    // Up to 31 attempts of 5 s: the wait says which stage and attempt runs.
+    spec.stepStarted = [this](TransferDirection stage, int, int attempt, int attempts) {
+        showStage(stage == TransferDirection::Read ? MSG_STAGE_READ_PARAMS : MSG_STAGE_SEND_PARAMS, attempt, attempts);
+    };
     TransferResult result;
     {
-        BusyGuard busy(this);
-        gSaveParams = true;  // the reply replaces the row of params
-        PagedTransferSpec spec;
-        spec.baseCmd = CMD_PARAMS;
-        spec.direction = TransferDirection::Read;
-        spec.attempts = 31;
-        spec.clearEnd = false;
+        BusyGuard busy(this, {lblProgress});
         result = RunPagedTransfer(spec);
     }
+    lblProgress->clear();
     EnableControls(true);
-    switch (result.outcome) {
-    case TransferResult::Completed:
-        MsgBox::Info(this, GetMessage(MSG_READ_SUCCEEDED), title());
-        FillData();
-        break;
-    case TransferResult::TimedOut:
-        MsgBox::Critical(this, GetMessage(MSG_READ_TIMEOUT), title());
-        break;
-    case TransferResult::PortNotOpened:
-    case TransferResult::PortLost:
-    case TransferResult::Stopped:
-        break;
-    default:
-        MsgBox::Critical(this, result.error, title());
-        break;
-    }
+    return result;
+}
+
+void frmPara::showStage(int msg, int attempt, int attempts)
+{
+    QString text = GetMessage(msg);
+    if (attempts > 1)
+        text += "  (" + AppMessage(MSG_TRANSFER_ATTEMPT).arg(attempt).arg(attempts) + ")";
+    lblProgress->setText(text);
 }
 
 void frmPara::cmdUpdateTime_Click()
 {
     if (!MsgBox::Ask(this, GetMessage(111414), title(), QMessageBox::Information, QMessageBox::Yes))
         return;
-    gCmd = 0;
-    gCmdHi = 0;
-    gCmdLo = 0;
-    gDone = false;
-    gErr.clear();
-    QSerialPort& port = MSComm1();
-    if (!InitComm(port))
-        return;
-    bool timedOut = false;
+    TransferResult result;
     {
-        BusyGuard busy(this);
-        SetRegisterTime(port);
-        timedOut = WaitReply();
+        BusyGuard busy(this, {lblProgress});
+        showStage(MSG_STAGE_SET_CLOCK, 1, 1);
+        result = SetRegisterClock();
     }
-    if (timedOut)
-        MsgBox::Critical(this, GetMessage(MSG_TRANSFER_TIMEOUT), title());
-    else if (gErr.isEmpty())
-        MsgBox::Info(this, GetMessage(111415), title());
-    else
-        MsgBox::Critical(this, gErr, title());
-    CloseComm(port);
+    lblProgress->clear();
+    ShowTransferOutcome(this, result, {111415});
 }
 
 void frmPara::reject()

@@ -6,7 +6,10 @@
 #include <QList>
 
 class ParaPage;
+class QLabel;
 class QPushButton;
+struct PagedTransferSpec;
+struct TransferResult;
 class QTabWidget;
 
 // The system parameter editor: the one row of table params on eight
@@ -23,6 +26,7 @@ public:
     QPushButton* cmdUpdateTime;
     QPushButton* cmdModify;
     QPushButton* cmdExit;
+    QLabel* lblProgress;  // the stage and attempt of a transfer under way
 
     // The controls as a plain row, and the row shown in them.
     ParamForm row() const;
@@ -46,6 +50,9 @@ protected:
 private:
     void FillData();
     bool SaveData();
+    // Runs a parameter transfer with the window locked and the stage shown.
+    TransferResult runTransfer(PagedTransferSpec spec);
+    void showStage(int msg, int attempt, int attempts);
     // The tab control and the five buttons, in the order a run locks them.
     QList<QWidget*> lockedControls() const;
     void EnableControls(bool on);

@@ -1,31 +1,25 @@
 #include "platform/Language.h"
 
 #include "core/Globals.h"
+#include "core/Regional.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 #include <memory>
+#include <vector>
 
 QLocale InterfaceLocale(int lang)
 {
-    switch (lang) {
-    case LANG_SIMPLIFIED: return QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
-    case LANG_TRADITIONAL: return QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan);
-    case LANG_VIETNAM: return QLocale(QLocale::Vietnamese, QLocale::Vietnam);
-    case LANG_FARSI: return QLocale(QLocale::Persian, QLocale::Iran);
-    case LANG_FRENCH: return QLocale(QLocale::French, QLocale::France);
-    case LANG_THAILAND: return QLocale(QLocale::Thai, QLocale::Thailand);
-    default: return QLocale(QLocale::English, QLocale::UnitedStates);
-    }
+    return LanguageLocale(lang);
 }
 
 namespace {
 
-std::unique_ptr<QTranslator>& installed()
+std::vector<std::unique_ptr<QTranslator>>& installed()
 {
-    static std::unique_ptr<QTranslator> t;
+    static std::vector<std::unique_ptr<QTranslator>> t;
     return t;
 }
 
@@ -33,27 +27,33 @@ std::unique_ptr<QTranslator>& installed()
 
 bool InstallQtTranslations(int lang)
 {
-    if (installed()) {
-        QCoreApplication::removeTranslator(installed().get());
-        installed().reset();
-    }
+    for (auto& t : installed())
+        QCoreApplication::removeTranslator(t.get());
+    installed().clear();
     QGuiApplication::setLayoutDirection(lang == LANG_FARSI ? Qt::RightToLeft : Qt::LeftToRight);
 
-    QString file;
+    // Qt's texts come in two files, its base and its serial port; the
+    // program's own file holds both where the system has neither.
+    QStringList files;
     QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     switch (lang) {
-    case LANG_SIMPLIFIED: file = "qtbase_zh_CN"; break;
-    case LANG_TRADITIONAL: file = "qtbase_zh_TW"; break;
-    case LANG_FARSI: file = "qtbase_fa"; break;
-    case LANG_FRENCH: file = "qtbase_fr"; break;
-    case LANG_VIETNAM: file = "qev_vi"; folder = ":/i18n"; break;
-    case LANG_THAILAND: file = "qev_th"; folder = ":/i18n"; break;
+    case LANG_SIMPLIFIED: files = {"qtbase_zh_CN", "qtserialport_zh_CN"}; break;
+    case LANG_TRADITIONAL: files = {"qtbase_zh_TW"}; break;
+    case LANG_FARSI: files = {"qtbase_fa"}; break;
+    case LANG_FRENCH: files = {"qtbase_fr"}; break;
+    case LANG_VIETNAM: files = {"qev_vi"}; folder = ":/i18n"; break;
+    case LANG_THAILAND: files = {"qev_th"}; folder = ":/i18n"; break;
     default: return true;  // Qt's own texts are English
     }
-    auto t = std::make_unique<QTranslator>();
-    if (!t->load(file, folder))
-        return false;
-    QCoreApplication::installTranslator(t.get());
-    installed() = std::move(t);
-    return true;
+    bool all = true;
+    for (const QString& file : files) {
+        auto t = std::make_unique<QTranslator>();
+        if (!t->load(file, folder)) {
+            all = false;
+            continue;
+        }
+        QCoreApplication::installTranslator(t.get());
+        installed().push_back(std::move(t));
+    }
+    return all;
 }

@@ -1,6 +1,8 @@
 #include "platform/ReportDocument.h"
 
 #include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/Regional.h"
 
 QString ReportFooter::text(const QString& part, int page) const
 {
@@ -10,11 +12,12 @@ QString ReportFooter::text(const QString& part, int page) const
 
 ReportDocument::ReportDocument()
 {
-    // The families the windows use for the current language; start-up maps
-    // them to installed fonts.
-    if (gLang == LANG_SIMPLIFIED)
+    // The families the windows use for the language of the catalogue texts a
+    // document is made of; start-up maps them to installed fonts.
+    const int lang = CatalogueLanguage();
+    if (lang == LANG_SIMPLIFIED)
         mFamily = QStringLiteral("宋体");
-    else if (gLang == LANG_TRADITIONAL)
+    else if (lang == LANG_TRADITIONAL)
         mFamily = QStringLiteral("新細明體");
     else
         mFamily = QStringLiteral("MS Sans Serif");
@@ -60,7 +63,7 @@ ReportDocument ReportDocument::WithTitle(const QString& title, const QDate& prin
     doc.addParagraph(title, 21, true, Qt::AlignHCenter);
     doc.addParagraph(QString());
     ReportFooter f;
-    f.left = printed.toString(QStringLiteral("yyyy-MM-dd"));
+    f.left = RegionalDate(printed);
     f.right = QStringLiteral("- %d -");
     doc.setFooter(f);
     return doc;

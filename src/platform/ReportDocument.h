@@ -71,6 +71,11 @@ public:
     // Shown as the PDF's title; WithTitle sets it.
     void setTitle(const QString& title) { mTitle = title; }
     QString title() const { return mTitle; }
+    // Right to left: columns run from the right, left and right alignments
+    // and the footer's sides are mirrored. Auto (unless set): as the
+    // interface is laid out when the pages are made.
+    void setLayoutDirection(Qt::LayoutDirection direction) { mDirection = direction; }
+    Qt::LayoutDirection layoutDirection() const { return mDirection; }
     // Font family of every text of the document.
     void setFontFamily(const QString& family) { mFamily = family; }
     QString fontFamily() const { return mFamily; }
@@ -86,13 +91,14 @@ public:
 
     const QVector<Block>& blocks() const { return mBlocks; }
     const QVector<ReportParagraph>& paragraphs() const { return mParagraphs; }
+    ReportParagraph& paragraph(int index) { return mParagraphs[index]; }
     const QVector<ReportTable>& tables() const { return mTables; }
     ReportTable& table(int index) { return mTables[index]; }
     const ReportTable& table(int index) const { return mTables[index]; }
 
     // The usual frame of a report: its title (21 points, bold, centred), an
-    // empty line, and the footer with the date at the left and "- page -" at
-    // the right.
+    // empty line, and the footer with the date (in the regional format) at
+    // the left and "- page -" at the right.
     static ReportDocument WithTitle(const QString& title, const QDate& printed = QDate::currentDate());
 
 private:
@@ -104,4 +110,5 @@ private:
     QString mFamily;
     int mMargin = 1440;
     bool mLandscape = false;
+    Qt::LayoutDirection mDirection = Qt::LayoutDirectionAuto;
 };

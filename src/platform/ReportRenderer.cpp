@@ -1,7 +1,10 @@
 #include "platform/ReportRenderer.h"
 
+#include "core/Regional.h"
+
 #include <QFileInfo>
 #include <QFont>
+#include <QGuiApplication>
 #include <QHash>
 #include <QFontMetricsF>
 #include <QPageSize>
@@ -13,6 +16,8 @@
 #include <QTextOption>
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -39,6 +44,13 @@ QTextOption wrapOption(Qt::Alignment align)
     return o;
 }
 
+// A text reads in the direction of its first letter; one without letters
+// (a number, a date) left to right.
+Qt::LayoutDirection directionOf(const QString& text)
+{
+    return text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
 // A line break in a text is a line break on paper.
 QString withLineBreaks(QString text)
 {
@@ -58,7 +70,9 @@ double textHeight(const QString& text, const QFont& font, const QFontMetricsF& f
     if (text.isEmpty() || (oneLine(text) && (advance >= 0 ? advance : fm.horizontalAdvance(text)) <= width))
         return line;
     QTextLayout layout(withLineBreaks(text), font);
-    layout.setTextOption(wrapOption(Qt::AlignLeft));
+    QTextOption option = wrapOption(Qt::AlignLeft);
+    option.setTextDirection(directionOf(text));
+    layout.setTextOption(option);
     layout.setCacheEnabled(true);
     double h = 0;
     layout.beginLayout();
@@ -78,6 +92,7 @@ void drawText(QPainter& p, const QString& text, const QFont& font, const QFontMe
     if (text.isEmpty())
         return;
     p.setFont(font);
+    p.setLayoutDirection(directionOf(text));
     const double width = box.width();
     if (oneLine(text)) {
         const double adv = advance >= 0 ? advance : fm.horizontalAdvance(text);
@@ -92,7 +107,9 @@ void drawText(QPainter& p, const QString& text, const QFont& font, const QFontMe
         }
     }
     QTextLayout layout(withLineBreaks(text), font);
-    layout.setTextOption(wrapOption(align));
+    QTextOption option = wrapOption(align);
+    option.setTextDirection(directionOf(text));
+    layout.setTextOption(option);
     double h = 0;
     layout.beginLayout();
     for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
@@ -119,6 +136,40 @@ double longestWord(const QString& text, const QFontMetricsF& fm)
         start = end;
     }
     return widest;
+}
+
+// Left and right swapped, for a page laid out right to left.
+Qt::Alignment mirrored(Qt::Alignment align)
+{
+    Qt::Alignment out = align & ~Qt::AlignHorizontal_Mask;
+    if (align & Qt::AlignRight)
+        out |= Qt::AlignLeft;
+    else if (align & Qt::AlignHCenter)
+        out |= Qt::AlignHCenter;
+    else
+        out |= Qt::AlignRight;
+    return out;
+}
+
+// Numbers, dates and codes keep their order inside right-to-left text.
+void isolateRuns(ReportDocument& doc)
+{
+    for (int i = 0; i < doc.paragraphs().size(); ++i)
+        doc.paragraph(i).text = IsolateLeftToRightRuns(doc.paragraph(i).text);
+    for (int t = 0; t < doc.tables().size(); ++t) {
+        ReportTable& table = doc.table(t);
+        for (ReportColumn& c : table.columns)
+            c.header = IsolateLeftToRightRuns(c.header);
+        for (QStringList& row : table.rows) {
+            for (QString& cell : row)
+                cell = IsolateLeftToRightRuns(cell);
+        }
+    }
+    ReportFooter f = doc.footer();
+    f.left = IsolateLeftToRightRuns(f.left);
+    f.centre = IsolateLeftToRightRuns(f.centre);
+    f.right = IsolateLeftToRightRuns(f.right);
+    doc.setFooter(f);
 }
 
 QString cellText(const QStringList& row, int column)
@@ -157,6 +208,12 @@ ReportPages::ReportPages(const ReportDocument& document)
     mPageSize = mDoc.landscape() ? QSizeF(a4.height(), a4.width()) : a4;
     const double m = qBound(0, mDoc.marginTwips(), int(qMin(mPageSize.width(), mPageSize.height()) / 3));
     mBody = QRectF(m, m, mPageSize.width() - 2 * m, mPageSize.height() - 2 * m);
+    const Qt::LayoutDirection direction = mDoc.layoutDirection() == Qt::LayoutDirectionAuto
+                                              ? QGuiApplication::layoutDirection()
+                                              : mDoc.layoutDirection();
+    mRightToLeft = direction == Qt::RightToLeft;
+    if (mRightToLeft)
+        isolateRuns(mDoc);
     layout();
 }
 
@@ -196,34 +253,55 @@ void ReportPages::layout()
                 g.advance[qsizetype(r) * n + c] = float(adv(cellText(row, c)));
         }
 
-        // Spare width of the page goes to columns whose words would have to
-        // be broken (a date and time, a long code), so they wrap only
-        // between words.
-        const double spare = mBody.width() - total * scale;
-        if (spare > 1) {
-            QVector<double> deficit(widths.size(), 0.0);
-            auto need = [&](const QString& text, double advance, const QFontMetricsF& fm, int c) {
-                const double room = widths[c] - 2 * kCellPadX;
-                if (text.isEmpty() || (advance <= room && oneLine(text)))
+        // The table spans the page, its columns sized to their texts: each
+        // as wide as its widest line where the page has room for that, else
+        // at least as wide as its longest word, with what is left shared in
+        // proportion to the widths asked for.
+        {
+            const double pad = 2 * kCellPadX;
+            QVector<double> least(n, pad), most(n, pad);
+            auto measure = [&](const QString& text, double advance, const QFontMetricsF& fm, int c) {
+                if (text.isEmpty())
                     return;
-                const double word = longestWord(text, fm);
-                deficit[c] = qMax(deficit[c], qMin(word - room, 2 * widths[c]));
+                double line = advance;
+                if (!oneLine(text)) {
+                    line = 0;
+                    for (const QString& part : withLineBreaks(text).split(QChar::LineSeparator))
+                        line = qMax(line, fm.horizontalAdvance(part));
+                }
+                most[c] = qMax(most[c], line + pad);
+                // A word is never wider than its line.
+                if (line + pad > least[c])
+                    least[c] = qMax(least[c], longestWord(text, fm) + pad);
             };
             for (int c = 0; c < n; ++c) {
                 if (table.showHeader)
-                    need(table.columns.at(c).header, g.headerAdvance[c], fmBold, c);
+                    measure(table.columns.at(c).header, g.headerAdvance[c], fmBold, c);
             }
             for (int r = 0; r < table.rowCount(); ++r) {
                 const QStringList& row = table.rows.at(r);
+                const QFontMetricsF& fm = table.boldRows.contains(r) ? fmBold : fmPlain;
                 for (int c = 0; c < n; ++c)
-                    need(cellText(row, c), g.advance[qsizetype(r) * n + c], fmPlain, c);
+                    measure(cellText(row, c), g.advance[qsizetype(r) * n + c], fm, c);
             }
-            double sum = 0;
-            for (double d : deficit)
-                sum += d;
-            const double share = sum > spare ? spare / sum : 1.0;
-            for (int c = 0; c < widths.size(); ++c)
-                widths[c] += deficit[c] * share;
+            double sumLeast = 0, sumMost = 0, sumAsked = 0;
+            for (int c = 0; c < n; ++c) {
+                sumLeast += least[c];
+                sumMost += most[c];
+                sumAsked += widths[c];
+            }
+            const double body = mBody.width();
+            if (n > 0 && sumMost <= body) {
+                for (int c = 0; c < n; ++c)
+                    widths[c] = most[c] + (body - sumMost) * (sumAsked > 0 ? widths[c] / sumAsked : 1.0 / n);
+            } else if (n > 0 && sumLeast <= body) {
+                const double wraps = sumMost - sumLeast;
+                for (int c = 0; c < n; ++c)
+                    widths[c] = least[c] + (body - sumLeast) * (most[c] - least[c]) / wraps;
+            } else if (n > 0) {
+                for (int c = 0; c < n; ++c)
+                    widths[c] = least[c] * body / sumLeast;
+            }
         }
         double used = 0;
         for (double w : widths)
@@ -331,6 +409,21 @@ QVector<ReportPages::RowSpan> ReportPages::rowsOnPage(int page) const
     return spans;
 }
 
+double ReportPages::mirrorX(double x) const
+{
+    return mBody.left() + mBody.right() - x;
+}
+
+QPair<double, double> ReportPages::columnSpan(int table, int column) const
+{
+    if (table < 0 || table >= mTables.size() || column < 0 || column + 1 >= mTables.at(table).columnX.size())
+        return {0, 0};
+    const QVector<double>& x = mTables.at(table).columnX;
+    if (mRightToLeft)
+        return {mirrorX(x.at(column + 1)), mirrorX(x.at(column))};
+    return {x.at(column), x.at(column + 1)};
+}
+
 int ReportPages::pageOfParagraph(int paragraph) const
 {
     for (int p = 0; p < mPages.size(); ++p) {
@@ -366,8 +459,13 @@ void ReportPages::paintParagraph(QPainter& p, int index, double y) const
     const ReportParagraph& para = mDoc.paragraphs().at(index);
     const QFont f = reportFont(mDoc.fontFamily(), para.pointSize, para.bold);
     const QFontMetricsF fm(f);
-    const auto [left, right] = mParagraphSpans.at(index);
-    drawText(p, para.text, f, fm, QRectF(left, y, right - left, mBody.bottom() - y), para.align);
+    auto [left, right] = mParagraphSpans.at(index);
+    Qt::Alignment align = para.align;
+    if (mRightToLeft) {
+        std::tie(left, right) = std::make_pair(mirrorX(right), mirrorX(left));
+        align = mirrored(align);
+    }
+    drawText(p, para.text, f, fm, QRectF(left, y, right - left, mBody.bottom() - y), align);
 }
 
 void ReportPages::paintTable(QPainter& p, const Slice& s) const
@@ -377,8 +475,8 @@ void ReportPages::paintTable(QPainter& p, const Slice& s) const
     const QFont plain = reportFont(mDoc.fontFamily(), table.pointSize, false);
     const QFont bold = reportFont(mDoc.fontFamily(), table.pointSize, true);
     const QFontMetricsF fmPlain(plain), fmBold(bold);
-    const double left = g.columnX.first();
-    const double right = g.columnX.last();
+    const double left = mRightToLeft ? mirrorX(g.columnX.last()) : g.columnX.first();
+    const double right = mRightToLeft ? mirrorX(g.columnX.first()) : g.columnX.last();
     const QPen grid(Qt::black, kGridPen);
 
     const int n = table.columnCount();
@@ -387,9 +485,12 @@ void ReportPages::paintTable(QPainter& p, const Slice& s) const
         if (header)
             p.fillRect(QRectF(left, y, right - left, h), QColor(0xe8, 0xe8, 0xe8));
         for (int c = 0; c < table.columnCount(); ++c) {
-            const QRectF box(g.columnX[c] + kCellPadX, y + kCellPadY,
-                             g.columnX[c + 1] - g.columnX[c] - 2 * kCellPadX, h - 2 * kCellPadY);
-            const Qt::Alignment align = header ? Qt::AlignHCenter : table.columns.at(c).align;
+            const auto [cellLeft, cellRight] = columnSpan(s.index, c);
+            const QRectF box(cellLeft + kCellPadX, y + kCellPadY, cellRight - cellLeft - 2 * kCellPadX,
+                             h - 2 * kCellPadY);
+            Qt::Alignment align = header ? Qt::AlignHCenter : table.columns.at(c).align;
+            if (mRightToLeft)
+                align = mirrored(align);
             drawText(p, cellText(cells, c), isBold ? bold : plain, isBold ? fmBold : fmPlain, box, align, advances[c]);
         }
         p.setPen(grid);
@@ -412,8 +513,10 @@ void ReportPages::paintTable(QPainter& p, const Slice& s) const
         y += g.rowHeights[r];
     }
     p.setPen(grid);
-    for (double x : g.columnX)
-        p.drawLine(QPointF(x, s.y), QPointF(x, y));
+    for (double x : g.columnX) {
+        const double at = mRightToLeft ? mirrorX(x) : x;
+        p.drawLine(QPointF(at, s.y), QPointF(at, y));
+    }
     p.setPen(Qt::black);
 }
 
@@ -427,9 +530,13 @@ void ReportPages::paintFooter(QPainter& p, int page) const
     // In the bottom margin, a little below the body.
     const double margin = mPageSize.height() - mBody.bottom();
     const QRectF box(mBody.left(), mBody.bottom() + qMax(0.0, (margin - fm.height()) / 3), mBody.width(), fm.height());
-    drawText(p, f.text(f.left, page), font, fm, box, Qt::AlignLeft);
+    // The footer's left part is its leading one: at the right of a page laid
+    // out right to left.
+    const Qt::Alignment start = mRightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment end = mRightToLeft ? Qt::AlignLeft : Qt::AlignRight;
+    drawText(p, f.text(f.left, page), font, fm, box, start);
     drawText(p, f.text(f.centre, page), font, fm, box, Qt::AlignHCenter);
-    drawText(p, f.text(f.right, page), font, fm, box, Qt::AlignRight);
+    drawText(p, f.text(f.right, page), font, fm, box, end);
 }
 
 bool WriteReportPdf(const ReportPages& pages, const QString& path, QString* error)

@@ -35,6 +35,12 @@ public:
     QVector<RowSpan> rowsOnPage(int page) const;
     // The page that holds paragraph `paragraph`, counting from 1.
     int pageOfParagraph(int paragraph) const;
+    // Left and right edge of a column as painted, in twips from the sheet's
+    // left edge (the first column is the rightmost on a page laid out right
+    // to left).
+    QPair<double, double> columnSpan(int table, int column) const;
+    // The area inside the margins, in twips.
+    QRectF body() const { return mBody; }
 
 private:
     struct Slice {
@@ -53,6 +59,7 @@ private:
     };
 
     void layout();
+    double mirrorX(double x) const;
     void paintParagraph(QPainter& p, int index, double y) const;
     void paintTable(QPainter& p, const Slice& s) const;
     void paintFooter(QPainter& p, int page) const;
@@ -60,6 +67,7 @@ private:
     ReportDocument mDoc;
     QSizeF mPageSize;
     QRectF mBody;  // the area inside the margins
+    bool mRightToLeft = false;
     QVector<QVector<Slice>> mPages;
     QVector<double> mParagraphHeights;
     QVector<QPair<double, double>> mParagraphSpans;  // left and right in twips

@@ -14,6 +14,3 @@ Opener Find(const QString& name);
 void Clear();
 
 } // namespace WindowRegistry
-
-// Registers every window the program has; defined beside the windows.
-void RegisterAllWindows();

@@ -1,5 +1,8 @@
 #include "platform/XlsFile.h"
 
+#include "core/Database.h"
+#include "core/Messages.h"
+
 #include <QHash>
 #include <QSet>
 #include <QtEndian>
@@ -357,6 +360,146 @@ QString cellName(int row, int column)
 
 constexpr int kMaxCellChars = kMaxCellTextChars;
 
+// ------------------------------------------------------------ formula tokens
+
+// One parsed token of a formula (BIFF8 "ptg").
+struct Token {
+    quint8 ptg = 0;
+    int end = 0;         // offset just after the token
+    quint8 attr = 0;     // ptgAttr: its kind bits
+    quint16 value = 0;   // ptgFunc, ptgFuncVar: the function; ptgAttr: its data
+    quint8 args = 0;     // ptgFuncVar: the number of arguments
+};
+
+// The tokens of a formula in order; empty when one of them is not known, so
+// that nothing is concluded from a formula half understood.
+QVector<Token> formulaTokens(const QByteArray& rgce)
+{
+    QVector<Token> out;
+    const int n = rgce.size();
+    int p = 0;
+    while (p < n) {
+        Token t;
+        t.ptg = quint8(rgce[p++]);
+        // Reference and function tokens come in three classes of one meaning.
+        const int base = t.ptg < 0x20 ? t.ptg : ((t.ptg & 0x1F) | 0x20);
+        int size = -1;
+        if (base == 0x01 || base == 0x02) {  // shared or table formula
+            size = 4;
+        } else if (base >= 0x03 && base <= 0x16) {  // operators, parenthesis, missing argument
+            size = 0;
+        } else if (base == 0x17) {  // a text constant
+            if (p + 2 > n)
+                return {};
+            size = 2 + quint8(rgce[p]) * ((rgce[p + 1] & 0x01) ? 2 : 1);
+        } else if (base == 0x19) {  // attribute
+            if (p + 3 > n)
+                return {};
+            t.attr = quint8(rgce[p]);
+            t.value = u16(rgce.constData() + p + 1);
+            size = 3 + ((t.attr & 0x04) ? 2 * (t.value + 1) : 0);  // CHOOSE carries its jump table
+        } else if (base == 0x1C || base == 0x1D) {
+            size = 1;
+        } else if (base == 0x1E) {
+            size = 2;
+        } else if (base == 0x1F) {
+            size = 8;
+        } else if (base == 0x21) {  // function of fixed arguments
+            size = 2;
+            if (p + 2 <= n)
+                t.value = u16(rgce.constData() + p);
+        } else if (base == 0x22) {  // function of a variable number of arguments
+            size = 3;
+            if (p + 3 <= n) {
+                t.args = quint8(rgce[p]) & 0x7F;
+                t.value = u16(rgce.constData() + p + 1) & 0x7FFF;
+            }
+        } else {
+            static const QHash<int, int> sizes{{0x20, 7}, {0x23, 4}, {0x24, 4}, {0x25, 8}, {0x26, 6}, {0x27, 6},
+                                               {0x28, 6}, {0x29, 2}, {0x2A, 4}, {0x2B, 8}, {0x2C, 4}, {0x2D, 8},
+                                               {0x39, 6}, {0x3A, 6}, {0x3B, 10}, {0x3C, 6}, {0x3D, 10}};
+            size = sizes.value(base, -1);
+        }
+        if (size < 0 || p + size > n)
+            return {};
+        p += size;
+        t.end = p;
+        out << t;
+    }
+    return out;
+}
+
+// Functions whose result is always a text.
+bool textFunction(int number)
+{
+    switch (number) {
+    case 13:   // DOLLAR
+    case 14:   // FIXED
+    case 30:   // REPT
+    case 31:   // MID
+    case 48:   // TEXT
+    case 111:  // CHAR
+    case 112:  // LOWER
+    case 113:  // UPPER
+    case 114:  // PROPER
+    case 115:  // LEFT
+    case 116:  // RIGHT
+    case 118:  // TRIM
+    case 119:  // REPLACE
+    case 120:  // SUBSTITUTE
+    case 130:  // T
+    case 162:  // CLEAN
+    case 207:  // REPLACEB
+    case 208:  // LEFTB
+    case 209:  // RIGHTB
+    case 210:  // MIDB
+    case 214:  // ASC
+    case 215:  // DBCS
+    case 336:  // CONCATENATE
+    case 360:  // PHONETIC
+    case 368:  // BAHTTEXT
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True when the value that token `i` leaves is surely a text: a text
+// constant, a joining with &, a text function, or an IF or CHOOSE whose
+// every branch is one of these.
+bool givesText(const QVector<Token>& tokens, int i, int depth = 0)
+{
+    // Parentheses, spaces and the volatile mark leave the value as it is.
+    while (i >= 0 && (tokens[i].ptg == 0x15 || (tokens[i].ptg == 0x19 && (tokens[i].attr & ~0x41) == 0)))
+        --i;
+    if (i < 0 || depth > 32)
+        return false;
+    const Token& t = tokens[i];
+    if (t.ptg == 0x17 || t.ptg == 0x08)
+        return true;
+    const int base = t.ptg < 0x20 ? t.ptg : ((t.ptg & 0x1F) | 0x20);
+    if (base != 0x21 && base != 0x22)
+        return false;
+    if (textFunction(t.value))
+        return true;
+    // IF(c; a; b) and CHOOSE(i; a; b; ...): each branch ends in a jump past
+    // the function; without an else branch IF can give FALSE.
+    const bool isIf = t.value == 1 && base == 0x22 && t.args == 3;
+    const bool isChoose = t.value == 100 && base == 0x22 && t.args >= 2;
+    if (!isIf && !isChoose)
+        return false;
+    int branches = 0;
+    for (int j = i - 1; j >= 0; --j) {
+        const Token& skip = tokens[j];
+        if (skip.ptg != 0x19 || !(skip.attr & 0x08) || skip.end + skip.value + 1 != t.end)
+            continue;
+        if (!givesText(tokens, j - 1, depth + 1))
+            return false;
+        ++branches;
+    }
+    return branches == t.args - 1;
+}
+
 class Workbook {
 public:
     Workbook(const QByteArray& stream, const SheetLimits& limits)
@@ -377,6 +520,9 @@ public:
         // A formula whose text result comes in the STRING record after it.
         int pendingRow = -1, pendingColumn = -1;
         while (rr.next(r)) {
+            if (r.type == 0x04BC || r.type == 0x0221)
+                sharedFormula(r);
+            checkSharedPending();
             if (pendingRow >= 0 && r.type != 0x0207 && r.type != 0x04BC && r.type != 0x0221)
                 throw SheetError(QString("The result of the formula in cell %1 cannot be read")
                                      .arg(cellName(pendingRow, pendingColumn)));
@@ -435,7 +581,10 @@ public:
                 need(r, 20);
                 const char* b = r.body.constData();
                 const int row = u16(b), column = u16(b + 2), xf = u16(b + 4);
-                if (u16(b + 12) != 0xFFFF) {
+                const bool numberResult = u16(b + 12) != 0xFFFF;
+                if (numberResult || quint8(b[6]) == 1)
+                    checkNotText(r, row, column);
+                if (numberResult) {
                     number(data, row, column, xf, f64(b + 6));
                     break;
                 }
@@ -485,6 +634,61 @@ public:
     }
 
 private:
+    // A formula whose result the file keeps as a number or truth value:
+    // refused when its tokens surely give a text. A formula shared with other
+    // cells (or an array formula) keeps its tokens in the record after the
+    // first of its cells; that cell is judged when they come.
+    void checkNotText(const Record& r, int row, int column)
+    {
+        if (row >= mLimits.maxRows || column >= mLimits.maxColumns)
+            return;  // a cell that is not read
+        if (r.body.size() < 22)
+            return;
+        const int length = u16(r.body.constData() + 20);
+        if (r.body.size() < 22 + length)
+            return;
+        const QByteArray rgce = r.body.mid(22, length);
+        if (length >= 5 && rgce.at(0) == 0x01) {
+            const quint32 anchor = (quint32(u16(rgce.constData() + 1)) << 16) | u16(rgce.constData() + 3);
+            const auto known = mSharedText.constFind(anchor);
+            if (known == mSharedText.constEnd()) {
+                mPendingShared = {row, column, anchor};
+                return;
+            }
+            if (*known)
+                throw SheetTextFormulaLost(cellName(row, column));
+            return;
+        }
+        const QVector<Token> tokens = formulaTokens(rgce);
+        if (givesText(tokens, int(tokens.size()) - 1))
+            throw SheetTextFormulaLost(cellName(row, column));
+    }
+
+    // SHRFMLA or ARRAY: the tokens of a formula that several cells share,
+    // known by its first cell.
+    void sharedFormula(const Record& r)
+    {
+        const int at = r.type == 0x04BC ? 8 : 12;
+        if (r.body.size() < at + 2)
+            return;
+        const int length = u16(r.body.constData() + at);
+        if (r.body.size() < at + 2 + length)
+            return;
+        const QVector<Token> tokens = formulaTokens(r.body.mid(at + 2, length));
+        const quint32 anchor = (quint32(u16(r.body.constData())) << 16) | quint8(r.body.at(4));
+        mSharedText.insert(anchor, givesText(tokens, int(tokens.size()) - 1));
+    }
+
+    void checkSharedPending()
+    {
+        if (mPendingShared.row < 0)
+            return;
+        const PendingShared p = mPendingShared;
+        mPendingShared = {};
+        if (mSharedText.value(p.anchor))
+            throw SheetTextFormulaLost(cellName(p.row, p.column));
+    }
+
     static void need(const Record& r, int bytes)
     {
         if (r.body.size() < bytes)
@@ -609,6 +813,15 @@ private:
     QVector<int> mXfFormats;
     QVector<QString> mStrings;
     int mSheetOffset = -1;
+    // Shared and array formulas by their first cell (row << 16 | column):
+    // whether they surely give a text.
+    QHash<quint32, bool> mSharedText;
+    struct PendingShared {
+        int row = -1;
+        int column = -1;
+        quint32 anchor = 0;
+    };
+    PendingShared mPendingShared;
 };
 
 } // namespace
@@ -625,6 +838,27 @@ SheetData ParseXls(const QByteArray& file, const SheetLimits& limits)
     }
     Workbook book(stream, limits);
     return book.firstSheet();
+}
+
+namespace {
+
+QString textFormulaLostText(const QString& cell)
+{
+    // The reader process has no database: it says it in English, and the
+    // program says it again in the interface language (see the frames).
+    QString text = db::IsOpen() ? GetMessage(MSG_XLS_TEXT_FORMULA_LOST) : QString();
+    if (text.trimmed().isEmpty())
+        text = QStringLiteral("The formula in cell %1 gives a text, but this .xls file holds a number in its place; "
+                              "nothing was imported. Open the file in your spreadsheet program, save it as .xlsx "
+                              "(which keeps formula results) and import that file.");
+    return text.arg(cell);
+}
+
+} // namespace
+
+SheetTextFormulaLost::SheetTextFormulaLost(const QString& cell)
+    : SheetError(textFormulaLostText(cell), MSG_XLS_TEXT_FORMULA_LOST), mCell(cell)
+{
 }
 
 // ------------------------------------------------------------ frames
@@ -657,50 +891,21 @@ SheetError badAnswer()
     return SheetError("The .xls reader gave a damaged answer; nothing was imported");
 }
 
-class FrameReader {
-public:
-    explicit FrameReader(const QByteArray& b)
-        : mB(b)
-    {
-    }
-    const char* take(int n)
-    {
-        if (n < 0 || mPos + n > mB.size())
-            throw badAnswer();
-        const char* p = mB.constData() + mPos;
-        mPos += n;
-        return p;
-    }
-    quint8 byte() { return quint8(*take(1)); }
-    quint16 word() { return u16(take(2)); }
-    quint32 dword() { return u32(take(4)); }
-    QString text(int maxBytes)
-    {
-        const quint32 n = dword();
-        if (n > quint32(maxBytes))
-            throw badAnswer();
-        return QString::fromUtf8(take(int(n)), int(n));
-    }
-
-private:
-    const QByteArray& mB;
-    int mPos = 0;
-};
-
 } // namespace
 
-QByteArray EncodeSheetFrames(const SheetData& data)
+QByteArray EncodeSheetFrames(const SheetData& data, int keptChars)
 {
     QByteArray b;
     for (int r = 0; r < data.rowCount(); ++r) {
         for (int c = 0; c < data.columnCount(r); ++c) {
-            const SheetCell& cell = data.cell(r, c);
+            SheetCell cell = data.cell(r, c);
             if (cell.isEmpty())
                 continue;
+            KeepLeading(cell, keptChars);
             b += 'C';
             put32(b, quint32(r));
             put16(b, quint16(c));
-            b += char(cell.kind);
+            b += char(cell.kind | (cell.cut ? 0x80 : 0));
             if (cell.kind == SheetCell::Text || cell.kind == SheetCell::Error) {
                 putText(b, cell.text);
             } else {
@@ -723,55 +928,122 @@ QByteArray EncodeSheetError(const SheetError& error)
     QByteArray b;
     b += 'E';
     put32(b, quint32(error.number()));
-    putText(b, error.description());
+    // A lost text formula travels as its cell, to be said in the program's language.
+    const auto* lost = dynamic_cast<const SheetTextFormulaLost*>(&error);
+    putText(b, lost ? lost->cell() : error.description());
     return b;
+}
+
+SheetFrameDecoder::SheetFrameDecoder(const SheetLimits& limits)
+    : mLimits(limits)
+{
+}
+
+void SheetFrameDecoder::feed(const char* bytes, qsizetype size)
+{
+    if (mEnded || size <= 0)
+        return;
+    mPending.append(bytes, size);
+    qsizetype pos = 0;
+    while (!mEnded && takeFrame(pos)) {
+    }
+    // Only the unfinished frame stays.
+    mPending.remove(0, pos);
+}
+
+// One whole frame from `pos` on; false when its bytes have not all come yet.
+bool SheetFrameDecoder::takeFrame(qsizetype& pos)
+{
+    // UTF-8 takes at most three bytes for each UTF-16 unit.
+    constexpr quint32 kMaxTextBytes = 3 * kMaxCellTextChars;
+    const char* p = mPending.constData() + pos;
+    const qsizetype left = mPending.size() - pos;
+    if (left < 1)
+        return false;
+    switch (p[0]) {
+    case 'C': {
+        // row:u32 column:u16 kind:u8, then 8 bytes or length:u32 and text
+        if (left < 8)
+            return false;
+        const quint32 row = qFromLittleEndian<quint32>(p + 1);
+        const int column = qFromLittleEndian<quint16>(p + 5);
+        const int kind = quint8(p[7]) & 0x7F;
+        const bool cut = quint8(p[7]) & 0x80;
+        SheetCell cell;
+        qsizetype size = 8;
+        if (kind == SheetCell::Text || kind == SheetCell::Error) {
+            if (left < size + 4)
+                return false;
+            const quint32 n = qFromLittleEndian<quint32>(p + size);
+            if (n > kMaxTextBytes)
+                throw badAnswer();
+            size += 4;
+            if (left < size + qsizetype(n))
+                return false;
+            cell.text = QString::fromUtf8(p + size, qsizetype(n));
+            size += n;
+        } else if (kind == SheetCell::Number || kind == SheetCell::Boolean) {
+            if (cut)
+                throw badAnswer();
+            if (left < size + 8)
+                return false;
+            const quint64 bits = qFromLittleEndian<quint64>(p + size);
+            std::memcpy(&cell.number, &bits, 8);
+            size += 8;
+        } else {
+            throw badAnswer();
+        }
+        pos += size;
+        cell.kind = SheetCell::Kind(kind);
+        cell.cut = cut;
+        KeepLeading(cell, mLimits.keptChars);
+        if (row >= quint32(mLimits.maxRows)) {
+            mData.setTruncated();
+            return true;
+        }
+        if (column >= mLimits.maxColumns)
+            return true;
+        mData.setCell(int(row), column, cell);
+        if (mData.storedCells() > mLimits.maxCells)
+            throw SheetError(QString("The worksheet holds more than %1 cells").arg(mLimits.maxCells));
+        return true;
+    }
+    case 'T':
+        mData.setTruncated();
+        pos += 1;
+        return true;
+    case 'E': {
+        if (left < 9)
+            return false;
+        const int number = int(qFromLittleEndian<quint32>(p + 1));
+        const quint32 n = qFromLittleEndian<quint32>(p + 5);
+        if (n > (1u << 20))
+            throw badAnswer();
+        if (left < 9 + qsizetype(n))
+            return false;
+        if (number == MSG_XLS_TEXT_FORMULA_LOST)
+            throw SheetTextFormulaLost(QString::fromUtf8(p + 9, qsizetype(n)));
+        throw SheetError(QString::fromUtf8(p + 9, qsizetype(n)), number);
+    }
+    case 'Z':
+        pos += 1;
+        mEnded = true;
+        return true;
+    default:
+        throw badAnswer();
+    }
+}
+
+SheetData SheetFrameDecoder::finish()
+{
+    if (!mEnded)
+        throw badAnswer();
+    return std::move(mData);
 }
 
 SheetData DecodeSheetFrames(const QByteArray& frames, const SheetLimits& limits)
 {
-    // UTF-8 takes at most three bytes for each UTF-16 unit.
-    constexpr int kMaxTextBytes = 3 * kMaxCellTextChars;
-    FrameReader f(frames);
-    SheetData data;
-    for (;;) {
-        switch (f.byte()) {
-        case 'C': {
-            const quint32 row = f.dword();
-            const int column = f.word();
-            const int kind = f.byte();
-            SheetCell cell;
-            if (kind == SheetCell::Text || kind == SheetCell::Error) {
-                cell.text = f.text(kMaxTextBytes);
-            } else if (kind == SheetCell::Number || kind == SheetCell::Boolean) {
-                const quint64 bits = qFromLittleEndian<quint64>(f.take(8));
-                std::memcpy(&cell.number, &bits, 8);
-            } else {
-                throw badAnswer();
-            }
-            cell.kind = SheetCell::Kind(kind);
-            KeepLeading(cell, limits.keptChars);
-            if (row >= quint32(limits.maxRows)) {
-                data.setTruncated();
-                continue;
-            }
-            if (column >= limits.maxColumns)
-                continue;
-            data.setCell(int(row), column, cell);
-            if (data.storedCells() > limits.maxCells)
-                throw SheetError(QString("The worksheet holds more than %1 cells").arg(limits.maxCells));
-            break;
-        }
-        case 'T':
-            data.setTruncated();
-            break;
-        case 'E': {
-            const int number = int(f.dword());
-            throw SheetError(f.text(1 << 20), number);
-        }
-        case 'Z':
-            return data;
-        default:
-            throw badAnswer();
-        }
-    }
+    SheetFrameDecoder decoder(limits);
+    decoder.feed(frames.constData(), frames.size());
+    return decoder.finish();
 }

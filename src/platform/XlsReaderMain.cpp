@@ -24,8 +24,8 @@ void writeOut(const QByteArray& b)
 int main(int argc, char** argv)
 {
     // No QCoreApplication: nothing here needs an event loop or plugins.
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: qev-xlsread FILE MAX_ROWS MAX_COLUMNS MAX_CELLS MAX_BYTES\n");
+    if (argc != 6 && argc != 7) {
+        std::fprintf(stderr, "usage: qev-xlsread FILE MAX_ROWS MAX_COLUMNS MAX_CELLS MAX_BYTES [KEPT_CHARS]\n");
         return 2;
     }
     SheetLimits limits;
@@ -33,6 +33,9 @@ int main(int argc, char** argv)
     limits.maxColumns = QByteArray(argv[3]).toInt();
     limits.maxCells = QByteArray(argv[4]).toLongLong();
     limits.maxPartBytes = QByteArray(argv[5]).toLongLong();
+    // Only the start of each text goes back when that is all the program keeps.
+    if (argc == 7)
+        limits.keptChars = QByteArray(argv[6]).toInt();
     const QString path = QString::fromLocal8Bit(argv[1]);
     try {
         QFile f;
@@ -42,7 +45,7 @@ int main(int argc, char** argv)
         if (f.size() > limits.maxPartBytes)
             throw SheetError(QString("The workbook is larger than %1 MiB").arg(limits.maxPartBytes / (1024 * 1024)));
         const QByteArray bytes = f.readAll();
-        writeOut(EncodeSheetFrames(ParseXls(bytes, limits)));
+        writeOut(EncodeSheetFrames(ParseXls(bytes, limits), limits.keptChars));
     } catch (const SheetError& e) {
         writeOut(EncodeSheetError(e));
     } catch (const std::bad_alloc&) {

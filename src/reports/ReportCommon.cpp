@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/Regional.h"
 
 #include <QLocale>
 
@@ -67,16 +68,13 @@ QString JournalTimeText(const QVariant& stored)
     const QTime tm = t.size() >= 19 ? QTime::fromString(t.mid(11, 8), u"HH:mm:ss") : QTime(0, 0);
     if (!d.isValid())
         return t;
-    const QLocale locale = QLocale::system();
-    if (!tm.isValid() || tm == QTime(0, 0))
-        return locale.toString(d, QLocale::ShortFormat);
-    return locale.toString(d, QLocale::ShortFormat) + ' ' + locale.toString(tm, QLocale::ShortFormat);
+    return RegionalDateTime(d, tm, true);
 }
 
 QString ShortDateText(const QVariant& stored)
 {
     const QDate d = QDate::fromString(stored.toString().left(10), u"yyyy-MM-dd");
-    return d.isValid() ? QLocale::system().toString(d, QLocale::ShortFormat) : stored.toString();
+    return d.isValid() ? RegionalDate(d) : stored.toString();
 }
 
 ListingCell TextCell(const QString& shown, const QString& sheetText)

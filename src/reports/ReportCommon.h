@@ -33,10 +33,10 @@ QString RangeLine(const ReportRange& range, const QString& gap);
 QString GeneralValue(const QVariant& value);
 // Two decimals by the one rounding rule.
 QString Fixed2(double value);
-// A journal time as the system writes a date and time; midnight shows the
+// A journal time in the regional format (FormatLocale); midnight shows the
 // date alone.
 QString JournalTimeText(const QVariant& stored);
-// A stored date as the system's short date.
+// A stored date in the regional format.
 QString ShortDateText(const QVariant& stored);
 
 // A cell whose workbook text differs from the document's ("0.00" texts);

@@ -84,6 +84,12 @@ QByteArray ReportRows::utf8(int column) const
     return p ? QByteArray(p, sqlite3_column_bytes(mStmt, column)) : QByteArray();
 }
 
+QByteArray ReportRows::peek(int column) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(mStmt, column));
+    return p ? QByteArray::fromRawData(p, sqlite3_column_bytes(mStmt, column)) : QByteArray();
+}
+
 QString ReportRows::text(int column) const
 {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(mStmt, column));

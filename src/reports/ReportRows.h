@@ -23,6 +23,9 @@ public:
     QString text(int column) const;
     // The stored UTF-8 bytes, for keys.
     QByteArray utf8(int column) const;
+    // The same bytes without a copy: valid until the next row. For lookups;
+    // anything kept takes utf8().
+    QByteArray peek(int column) const;
     // The value as the generic layer gives it (Null, a number or a text).
     QVariant value(int column) const;
 

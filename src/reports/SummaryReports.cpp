@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 #include <cmath>
@@ -23,6 +25,13 @@ const char* const kSelection = "billnumber > 0 AND opentable = 0 AND \"time\" >=
 QString selection()
 {
     return QString::fromLatin1(kSelection);
+}
+
+// Every report reads the journal through its time index, so a report costs
+// what its range holds, not what the journal holds.
+QString journal()
+{
+    return QStringLiteral("plurecord INDEXED BY plurecord_time");
 }
 
 QVariantList rangeParams(const ReportRange& range)
@@ -73,12 +82,15 @@ SalesSummary SalesSummaryOf(const ReportRange& range)
 {
     SalesSummary s;
     WriteReportRange(range);
-    s.bills = db::Scalar("SELECT COUNT(*) FROM q_plurecord").toLongLong();
-    // One pass over the lines of the range gives every sum; adding them here
-    // costs less than a conditional sum a figure in the database.
-    ReportRows q("SELECT operation, price, \"quantity\", taxvalue FROM plurecord WHERE " + selection(),
+    // One pass over the lines of the range gives every sum and the bills;
+    // adding them here costs less than a conditional sum a figure in the
+    // database.
+    QSet<double> bills;
+    ReportRows q("SELECT operation, price, \"quantity\", taxvalue, billnumber FROM " + journal() + " WHERE "
+                     + selection(),
                  rangeParams(range));
     while (q.next()) {
+        bills.insert(q.number(4));
         if (q.isNull(0))
             continue;
         const int op = int(q.whole(0));
@@ -96,6 +108,7 @@ SalesSummary SalesSummaryOf(const ReportRange& range)
         else if (op >= 32 && op <= 37)
             s.payWay[op - 32] += price;
     }
+    s.bills = bills.size();
     return s;
 }
 
@@ -124,50 +137,80 @@ ListingReport SalesSummaryOutput(const SalesSummary& s, const ReportRange& range
     return out;
 }
 
+ReportDocument SalesSummaryDocument(const ListingReport& report)
+{
+    ReportDocument doc = ReportDocument::WithTitle(report.title);
+    // The summary carries neither the print date nor page numbers.
+    doc.setFooter(ReportFooter());
+    doc.addParagraph(report.rangeLine, 11, false, Qt::AlignHCenter);
+    QVector<ReportColumn> columns;
+    for (const ListingColumn& c : report.columns)
+        columns.append({QString(), c.widthTwips, c.align});
+    ReportTable& table = doc.addTable(columns);
+    table.showHeader = false;
+    for (const QVector<ListingCell>& row : report.rows) {
+        QStringList cells;
+        for (const ListingCell& c : row)
+            cells << c.shown;
+        table.addRow(cells);
+    }
+    return doc;
+}
+
 // ---------------------------------------------------------------- cashier summary
 
 namespace {
 
-// The figures of every cashier code with a line in the range (or of one code),
-// over the range already in rpt_time: three grouped statements, however many
-// cashiers there are.
+// The figures of every cashier code with a line in the range (or of one code)
+// in one pass over the lines of the range: the bills, the sales and refund
+// sums and the sums of the money lines and payment ways.
 QHash<int, CashierSummary> cashierFigures(const ReportRange& range, const QVariant& only)
 {
-    QHash<int, CashierSummary> figures;
-    const QString one = only.isValid() ? QStringLiteral(" WHERE cashier = ?") : QString();
-    const QVariantList oneParam = only.isValid() ? QVariantList{only} : QVariantList{};
-    QSqlQuery bills = db::Query("SELECT cashier, COUNT(*) FROM q_plurecord_cashier" + one + " GROUP BY cashier",
-                                oneParam);
-    while (bills.next())
-        figures[bills.value(0).toInt()].bills = bills.value(1).toInt();
-    QSqlQuery s = db::Query(
-        "SELECT a.cashier, a.pricetotal AS pricetotal1, a.quantitytotal AS quantitytotal1, "
-        "b.pricetotal AS pricetotal2, b.quantitytotal AS quantitytotal2 "
-        "FROM (SELECT * FROM rpt_cashier_summary1" + one + ") a "
-        "LEFT JOIN (SELECT * FROM rpt_cashier_summary2" + one + ") b ON a.cashier = b.cashier",
-        oneParam + oneParam);
-    while (s.next()) {
-        CashierSummary& c = figures[s.value(0).toInt()];
-        c.salesAmount = s.value(1).toDouble();
-        // Halves go to the even neighbour.
-        c.refundCount = int(std::nearbyint(s.value(4).toDouble()));
-        c.refundAmount = s.value(3).toDouble();
-        c.total = c.salesAmount + c.refundAmount;
-    }
-    QSqlQuery q = db::Query("SELECT cashier, " + QString::fromLatin1(kLineSums)
-                                + " FROM plurecord INDEXED BY plurecord_cashier "
-                                  "WHERE operation IN (16, 17, 18, 19, 32, 33, 34, 35, 36, 37) AND "
-                                + selection() + (only.isValid() ? " AND cashier = ?" : "") + " GROUP BY cashier",
-                            rangeParams(range) + oneParam);
+    struct Sums {
+        QSet<double> bills;
+        double sales = 0;           // 0, 1, 2, 6, 16 to 19
+        double refund = 0;          // 8, 9, 10, 14
+        double refundQuantity = 0;  // 8, 9, 10
+        double line[4] = {};
+        double payWay[6] = {};
+    };
+    QHash<int, Sums> sums;
+    const bool one = only.isValid();
+    ReportRows q("SELECT cashier, billnumber, operation, price, \"quantity\" FROM " + journal() + " WHERE "
+                     + selection() + (one ? " AND cashier = ?" : ""),
+                 rangeParams(range) + (one ? QVariantList{only} : QVariantList{}));
     while (q.next()) {
-        CashierSummary& c = figures[q.value(0).toInt()];
-        for (int i = 0; i < 4; ++i)
-            c.line[i] = q.value(1 + i).toDouble();
-        for (int i = 0; i < 6; ++i)
-            c.payWay[i] = q.value(5 + i).toDouble();
+        Sums& c = sums[int(q.whole(0))];
+        c.bills.insert(q.number(1));
+        if (q.isNull(2))
+            continue;
+        const int op = int(q.whole(2));
+        const double price = q.number(3);
+        if (isSale(op) || (op >= 16 && op <= 19))
+            c.sales += price;
+        if (isRefund(op))
+            c.refund += price;
+        if (op == 8 || op == 9 || op == 10)
+            c.refundQuantity += q.number(4);
+        if (op >= 16 && op <= 19)
+            c.line[op - 16] += price;
+        else if (op >= 32 && op <= 37)
+            c.payWay[op - 32] += price;
     }
-    for (auto it = figures.begin(); it != figures.end(); ++it)
-        it->cashier = it.key();
+    QHash<int, CashierSummary> figures;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        const Sums& c = it.value();
+        CashierSummary& f = figures[it.key()];
+        f.cashier = it.key();
+        f.bills = int(c.bills.size());
+        f.salesAmount = c.sales;
+        // Halves go to the even neighbour.
+        f.refundCount = int(RoundDecimal(c.refundQuantity, 0));
+        f.refundAmount = c.refund;
+        f.total = f.salesAmount + f.refundAmount;
+        std::copy(std::begin(c.line), std::end(c.line), f.line);
+        std::copy(std::begin(c.payWay), std::end(c.payWay), f.payWay);
+    }
     return figures;
 }
 
@@ -226,7 +269,8 @@ CashierReport CashierReportOf(const ReportRange& range)
         CashierSummary c = figures.value(codes[i]);
         c.cashier = codes[i];
         r.rows << c;
-        r.names << (i == codes.size() - 1 ? GetMessage(111631) : GetCashierName(codes[i]));
+        // Code 100 is the manager's, also where a cashier is stored with it.
+        r.names << (codes[i] == 100 ? GetMessage(111631) : GetCashierName(codes[i]));
     }
     return r;
 }
@@ -305,8 +349,8 @@ DepartReport DepartmentReport(const ReportRange& range)
         QVariant min, max;
     };
     std::map<DepartKey, Group> groups;
-    ReportRows q("SELECT depart, departname, unitprice, \"quantity\", price FROM plurecord "
-                 "WHERE operation IN (0, 1, 2, 6) AND " + selection(),
+    ReportRows q("SELECT depart, departname, unitprice, \"quantity\", price FROM " + journal()
+                     + " WHERE operation IN (0, 1, 2, 6) AND " + selection(),
                  rangeParams(range));
     while (q.next()) {
         auto [it, added] = groups.try_emplace(departKey(q, 0, q.utf8(1)));
@@ -367,8 +411,8 @@ DepartSummary DepartmentSummary(const ReportRange& range)
     };
     std::map<DepartKey, Group> groups;
     ReportRows q("SELECT depart, departname, operation, price, \"quantity\", "
-                 "price * taxvalue / (taxvalue + 100) FROM plurecord "
-                 "WHERE operation IN (0, 1, 2, 6, 8, 9, 10, 14) AND " + selection(),
+                 "price * taxvalue / (taxvalue + 100) FROM " + journal()
+                     + " WHERE operation IN (0, 1, 2, 6, 8, 9, 10, 14) AND " + selection(),
                  rangeParams(range));
     while (q.next()) {
         auto [it, added] = groups.try_emplace(departKey(q, 0, QByteArray()));
@@ -422,11 +466,20 @@ ListingReport DepartmentSummaryOutput(const DepartSummary& r, const ReportRange&
 
 namespace {
 
+// One row a code the item table holds, and how much of it sold (0 to 2).
+struct FoldedItem {
+    SummaryRow row;
+    QByteArray key;         // the code as NOCASE compares it
+    bool sold = false;      // has a line of operation 0 to 2
+    bool soldCounted = false;  // one of them has a quantity
+    double soldQuantity = 0;
+};
+
 // The item lines of the range folded into one row a code the item table
 // holds: named by the name that sorts first, priced by the item's average
-// price. `codes`, when given, limits the codes taken.
-QVector<SummaryRow> foldItemLines(const ReportRange& range, const char* operations, bool withTax,
-                                  const QSet<QByteArray>* codes)
+// price, in code order. One pass over the lines of the range; a code and a
+// name are folded to their keys once, not once a line.
+QVector<FoldedItem> foldItemLines(const ReportRange& range, const char* operations, bool withTax)
 {
     QHash<QByteArray, double> averagePrice;
     QSqlQuery p = db::Query("SELECT id, AveragePrice FROM plu");
@@ -436,50 +489,72 @@ QVector<SummaryRow> foldItemLines(const ReportRange& range, const char* operatio
             averagePrice.insert(id, p.value(1).toDouble());
     }
     struct Group {
-        SummaryRow row;
-        QByteArray firstName;
+        FoldedItem item;
+        QByteArray firstName;  // the key of the name shown
+        QByteArray lastName;   // the last name seen as stored, already weighed
     };
     std::map<QByteArray, Group> groups;
+    QHash<QByteArray, Group*> byCode;  // the code as stored; nullptr: not an item
     ReportRows q("SELECT pluid, pluname, operation, price, \"quantity\", "
-                 "price * taxvalue / (taxvalue + 100) FROM plurecord WHERE operation IN ("
+                 "price * taxvalue / (taxvalue + 100) FROM " + journal() + " WHERE operation IN ("
                      + QString::fromLatin1(operations) + ") AND " + selection(),
                  rangeParams(range));
     while (q.next()) {
-        const QByteArray key = nocase(q.utf8(0));
-        const auto price = averagePrice.constFind(key);
-        if (price == averagePrice.constEnd() || (codes && !codes->contains(key)))
+        Group* g = nullptr;
+        const auto known = byCode.constFind(q.peek(0));
+        if (known != byCode.constEnd()) {
+            g = *known;
+        } else {
+            const QByteArray key = nocase(q.utf8(0));
+            const auto price = averagePrice.constFind(key);
+            if (price != averagePrice.constEnd()) {
+                auto [it, added] = groups.try_emplace(key);
+                g = &it->second;
+                if (added) {
+                    g->item.key = key;
+                    g->item.row.code = q.text(0);
+                    g->item.row.averagePrice = *price;
+                    g->firstName = nocase(q.utf8(1));
+                    g->lastName = q.utf8(1);
+                    g->item.row.name = q.text(1);
+                }
+            }
+            byCode.insert(q.utf8(0), g);
+        }
+        if (!g)
             continue;
-        auto [it, added] = groups.try_emplace(key);
-        Group& g = it->second;
-        const QByteArray nameKey = nocase(q.utf8(1));
-        if (added) {
-            g.row.code = q.text(0);
-            g.row.averagePrice = *price;
+        if (q.peek(1) != g->lastName) {
+            g->lastName = q.utf8(1);
+            const QByteArray nameKey = nocase(g->lastName);
+            if (nameKey < g->firstName) {
+                g->firstName = nameKey;
+                g->item.row.name = q.text(1);
+            }
         }
-        if (added || nameKey < g.firstName) {
-            g.firstName = nameKey;
-            g.row.name = q.text(1);
-        }
+        SummaryRow& row = g->item.row;
         const int op = int(q.whole(2));
         if (op == 0 || op == 1 || op == 2) {
-            g.row.salesAmount += q.number(3);
-            g.row.salesQuantity += q.number(4);
+            row.salesAmount += q.number(3);
+            row.salesQuantity += q.number(4);
+            g->item.sold = true;
+            g->item.soldCounted = g->item.soldCounted || !q.isNull(4);
             if (withTax)
-                g.row.tax += q.number(5);
+                row.tax += q.number(5);
         } else if (op == 8 || op == 9 || op == 10) {
-            g.row.refundAmount += q.number(3);
-            g.row.refundQuantity += q.number(4);
+            row.refundAmount += q.number(3);
+            row.refundQuantity += q.number(4);
         }
     }
-    QVector<SummaryRow> rows;
-    rows.reserve(int(groups.size()));
+    QVector<FoldedItem> items;
+    items.reserve(int(groups.size()));
     for (auto& [key, g] : groups) {
-        SummaryRow& row = g.row;
+        SummaryRow& row = g.item.row;
         row.grossProfit = (row.salesAmount + row.refundAmount)
             - (row.salesQuantity - row.refundQuantity) * row.averagePrice;
-        rows << row;
+        g.item.soldQuantity = row.salesQuantity;
+        items << g.item;
     }
-    return rows;
+    return items;
 }
 
 } // namespace
@@ -487,9 +562,10 @@ QVector<SummaryRow> foldItemLines(const ReportRange& range, const char* operatio
 PluSummary PluSummaryOf(const ReportRange& range)
 {
     PluSummary r;
-    r.rows = foldItemLines(range, "0, 1, 2, 8, 9, 10", true, nullptr);
-    for (const SummaryRow& row : r.rows)
-        r.grossProfit += row.grossProfit;
+    for (const FoldedItem& item : foldItemLines(range, "0, 1, 2, 8, 9, 10", true)) {
+        r.rows << item.row;
+        r.grossProfit += item.row.grossProfit;
+    }
     return r;
 }
 
@@ -516,16 +592,24 @@ QVector<SummaryRow> BuildTop25(const ReportRange& range)
         db::Transaction tx;
         WriteReportRange(range);
         db::Exec("DELETE FROM rpt_top25plu");
-        QSet<QByteArray> codes;
-        QSqlQuery top = db::Query("SELECT pluid FROM q_plu25_plurecord_top25");
-        while (top.next())
-            codes.insert(nocase(top.value(0).toString().toUtf8()));
-        if (!codes.isEmpty()) {
-            for (const SummaryRow& row : foldItemLines(range, "0, 1, 2, 6, 8, 9, 10, 14", false, &codes))
-                db::Exec("INSERT INTO rpt_top25plu (pluid, pluname, saleprice, salequantity, returnprice, "
-                         "returnquantity, grossprofits) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                         {row.code, row.name, row.salesAmount, row.salesQuantity, row.refundAmount,
-                          row.refundQuantity, row.grossProfit});
+        // The 25 items sold in the largest quantity (operations 0 to 2), a
+        // quantity of none last, ties to the lower code.
+        QVector<FoldedItem> items = foldItemLines(range, "0, 1, 2, 6, 8, 9, 10, 14", false);
+        items.erase(std::remove_if(items.begin(), items.end(), [](const FoldedItem& i) { return !i.sold; }),
+                    items.end());
+        std::stable_sort(items.begin(), items.end(), [](const FoldedItem& a, const FoldedItem& b) {
+            if (a.soldCounted != b.soldCounted)
+                return a.soldCounted;
+            return a.soldQuantity > b.soldQuantity;
+        });
+        if (items.size() > 25)
+            items.resize(25);
+        for (const FoldedItem& item : items) {
+            const SummaryRow& row = item.row;
+            db::Exec("INSERT INTO rpt_top25plu (pluid, pluname, saleprice, salequantity, returnprice, "
+                     "returnquantity, grossprofits) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                     {row.code, row.name, row.salesAmount, row.salesQuantity, row.refundAmount,
+                      row.refundQuantity, row.grossProfit});
         }
         tx.commit();
     }

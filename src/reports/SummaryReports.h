@@ -17,9 +17,12 @@ struct SalesSummary {
     double tax = 0;          // contained in 0, 1, 2, 6, 8, 9, 10, 14
     double net() const { return sales + refund; }
 };
-// Writes the range into rpt_time first (the bill count reads it).
+// Writes the range into rpt_time first, where the stored queries read it.
 SalesSummary SalesSummaryOf(const ReportRange& range);
 ListingReport SalesSummaryOutput(const SalesSummary& s, const ReportRange& range);
+// Its document: the title, the range line and one table of the label and
+// figure rows, without a header row or footer.
+ReportDocument SalesSummaryDocument(const ListingReport& report);
 
 struct CashierSummary {
     int cashier = 0;

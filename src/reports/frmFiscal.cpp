@@ -2,6 +2,7 @@
 #include "ui_frmFiscal.h"
 
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "link/BlockCodes.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
@@ -14,7 +15,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProgressBar>
 
 namespace {
@@ -84,7 +84,7 @@ void frmFiscal::FillTree()
     ui->ListView1->clear();
     Guarded(this, "frmFiscal_FillTree", [&] {
         for (const QDate& d : FiscalDates()) {
-            auto* node = new QTreeWidgetItem(ui->TreeView1, {QLocale::system().toString(d, QLocale::ShortFormat)});
+            auto* node = new QTreeWidgetItem(ui->TreeView1, {RegionalDate(d)});
             node->setData(0, Qt::UserRole, d);
         }
     });

@@ -1,5 +1,5 @@
 #pragma once
-#include "reports/ListingReports.h"
+#include "reports/MemberListing.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/Messages.h"
-#include "reports/ListingReports.h"
+#include "reports/JournalListings.h"
 #include "reports/SummaryReports.h"
 
 RangeReportWindow::RangeReportWindow(QWidget* parent, const char* name, int caption, const char* exportName,
@@ -56,28 +56,6 @@ frmRpt1::frmRpt1(QWidget* parent)
 ReportDocument frmRpt1::buildDocument(const ListingReport& report)
 {
     return SalesSummaryDocument(report);
-}
-
-ReportDocument SalesSummaryDocument(const ListingReport& report)
-{
-    ReportDocument doc = ReportDocument::WithTitle(report.title);
-    // The summary carries neither the print date nor page numbers.
-    doc.setFooter(ReportFooter());
-    doc.addParagraph(report.rangeLine, 11, false, Qt::AlignHCenter);
-    doc.addParagraph(QString());
-    QVector<ReportColumn> columns;
-    for (const ListingColumn& c : report.columns)
-        columns.append({QString(), c.widthTwips, c.align});
-    ReportTable& table = doc.addTable(columns);
-    table.showHeader = false;
-    for (const QVector<ListingCell>& row : report.rows) {
-        QStringList cells;
-        for (const ListingCell& c : row)
-            cells << c.shown;
-        table.addRow(cells);
-    }
-    doc.addParagraph(QString());
-    return doc;
 }
 
 frmRpt9::frmRpt9(QWidget* parent)

@@ -73,7 +73,3 @@ class frmRpt10 : public RangeReportWindow {
 public:
     explicit frmRpt10(QWidget* parent = nullptr);
 };
-
-// The sales summary's document: the title, the range line and the label and
-// figure rows, without footer.
-ReportDocument SalesSummaryDocument(const ListingReport& report);

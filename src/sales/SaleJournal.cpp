@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Errors.h"
 #include "core/Globals.h"
+#include "core/Regional.h"
 #include "core/Settings.h"
 #include "link/BlockCodes.h"
 #include "link/BlockStore.h"
@@ -48,7 +49,9 @@ QVector<QStringList> MonthBills(int year, int month)
                             "GROUP BY billnumber, \"time\", cashier ORDER BY billnumber, d, cashier",
                             {from, to});
     while (q.next()) {
-        rows.append({cellText(q.value(0)), q.value(1).toString(), cellText(q.value(2)),
+        const QString stored = q.value(1).toString();
+        const QDate day = QDate::fromString(stored, u"yyyy-MM-dd");
+        rows.append({cellText(q.value(0)), day.isValid() ? RegionalDate(day) : stored, cellText(q.value(2)),
                      GeneralNumber(q.value(3).toDouble()), GeneralNumber(q.value(4).toDouble())});
     }
     return rows;
@@ -93,6 +96,20 @@ int MoveListPage(const QString& direction, int current, int pageCount)
 QString ListPageLabel(int page, int pageCount)
 {
     return QStringLiteral("%1(%2)").arg(page).arg(pageCount);
+}
+
+QVector<QStringList> ListPageRows(const QVector<QStringList>& rows, int page)
+{
+    const int first = (page - 1) * kJournalPageRows;
+    if (page < 1 || first >= rows.size())
+        return {};
+    return rows.mid(first, kJournalPageRows);
+}
+
+QString MonthTreeRootText(int lang)
+{
+    // Only Simplified Chinese has its own; every other language reads the English.
+    return lang == 1 ? QStringLiteral("年月") : QStringLiteral("Year-Month");
 }
 
 int JournalPageCount(int keyboardKind)

@@ -11,7 +11,7 @@ QStringList JournalMonths();
 
 // Bills of one month: one row per bill number, minute and cashier, ordered
 // by bill number, date and cashier; cells as the list shows them (bill,
-// date "yyyy-MM-dd", cashier, quantity sum, amount sum).
+// date in the regional format, cashier, quantity sum, amount sum).
 QVector<QStringList> MonthBills(int year, int month);
 // Every line of a bill number, whatever its date: code, department,
 // quantity, amount, operation, open-table code.
@@ -25,6 +25,10 @@ int ListPageCount(int rows);
 int MoveListPage(const QString& direction, int current, int pageCount);
 // "2(5)" for page 2 of 5.
 QString ListPageLabel(int page, int pageCount);
+// The rows of page `page` (from 1) of a list shown 30 rows a page.
+QVector<QStringList> ListPageRows(const QVector<QStringList>& rows, int page);
+// The text of the month tree's root in an interface language.
+QString MonthTreeRootText(int lang);
 
 // The journal of a keyboard kind: 352 pages from block 0x10A0 for kind 0,
 // 768 pages from 0x1100 for every other kind.

@@ -2,7 +2,8 @@
 
 #include "core/Messages.h"
 #include "platform/MsgBox.h"
-#include "sales/ListingReports.h"
+#include "sales/DepartmentPluRecords.h"
+#include "sales/PluListings.h"
 
 #include <QLineEdit>
 

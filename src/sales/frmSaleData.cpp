@@ -1,116 +1,83 @@
 #include "sales/frmSaleData.h"
+#include "ui_frmSaleData.h"
 
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "link/BlockCodes.h"
-#include "link/TransferState.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
 #include "sales/SaleJournal.h"
+#include "widgets/FormHelper.h"
 #include "widgets/ProgressFrame.h"
+#include "widgets/TransferOutcome.h"
 #include "widgets/WidgetHelpers.h"
 
+#include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTreeWidget>
-#include <QVBoxLayout>
-
-namespace {
-
-// Twips of the designed column widths, at 96 dots to the inch.
-int px(int twips)
-{
-    return twips * 96 / 1440;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, int msg)
-{
-    auto* l = new QLabel(msg ? GetMessage(msg) : QString(), parent);
-    l->setObjectName(name);
-    return l;
-}
-
-} // namespace
 
 frmSaleData::frmSaleData(QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmSaleData>())
 {
-    setObjectName("frmSaleData");
-    setWindowTitle(GetMessage(MSG_SALES_DATA));
+    ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    mTree = ui->TreeView1;
+    mBills = ui->ListView1;
+    mLines = ui->ListView2;
+    mPageLabel[0] = ui->Label5_0;
+    mPageLabel[1] = ui->Label5_1;
 
-    QLabel* label1 = makeLabel(this, "Label1", 111105);
-    QLabel* label2 = makeLabel(this, "Label2", 111106);
-    QLabel* label3 = makeLabel(this, "Label3", 111239);
-    mPageLabel[0] = makeLabel(this, "Label5_0", 0);
-    mPageLabel[1] = makeLabel(this, "Label5_1", 0);
-
-    mTree = new QTreeWidget(this);
-    mTree->setObjectName("TreeView1");
-    mTree->setHeaderHidden(true);
-    mTree->setMinimumWidth(px(2325));
-
-    mBills = MakeListView(this, {GetMessage(111185), GetMessage(111186), GetMessage(MSG_CASHIER),
-                                 GetMessage(111191), GetMessage(111192)});
-    mBills->setObjectName("ListView1");
+    SetUpListView(mBills, {GetMessage(111185), GetMessage(111186), GetMessage(MSG_CASHIER), GetMessage(111191),
+                           GetMessage(111192)});
+    SetUpListView(mLines, {GetMessage(111187), GetMessage(111189), GetMessage(111191), GetMessage(111192),
+                           GetMessage(111237), GetMessage(111397)});
+    // Twips of the designed column widths, at 96 dots to the inch.
+    const auto px = [](int twips) { return twips * 96 / 1440; };
     const int billWidths[] = {1440, 2500, 1200, 1200, 1440};
     for (int c = 0; c < 5; ++c)
         mBills->setColumnWidth(c, px(billWidths[c]));
-    mLines = MakeListView(this, {GetMessage(111187), GetMessage(111189), GetMessage(111191), GetMessage(111192),
-                                 GetMessage(111237), GetMessage(111397)});
-    mLines->setObjectName("ListView2");
     const int lineWidths[] = {2500, 1600, 1600, 1600, 2000, 1440};
     for (int c = 0; c < 6; ++c)
         mLines->setColumnWidth(c, px(lineWidths[c]));
     // Every column in sight: both lists as wide as the wider one's columns.
     const int listWidth = px(2500 + 3 * 1600 + 2000 + 1440) + mLines->verticalScrollBar()->sizeHint().width() + 4;
-    for (QTreeWidget* list : {mBills, mLines}) {
+    for (QTreeWidget* list : {mBills, mLines})
         list->setMinimumWidth(listWidth);
-        list->setMinimumHeight(px(3285));
-    }
 
-    const char* const names[] = {"cmdFirst", "cmdPrev", "cmdNext", "cmdLast"};
-    const char* const arrows[] = {"<<", "<", ">", ">>"};
     const char* const directions[] = {"first", "prev", "next", "last"};
-    QVBoxLayout* pagingColumn[2];
+    QPushButton* const paging[2][4] = {{ui->cmdFirst_0, ui->cmdPrev_0, ui->cmdNext_0, ui->cmdLast_0},
+                                       {ui->cmdFirst_1, ui->cmdPrev_1, ui->cmdNext_1, ui->cmdLast_1}};
     for (int list = 0; list < 2; ++list) {
-        pagingColumn[list] = new QVBoxLayout;
         for (int i = 0; i < 4; ++i) {
-            auto* b = new QPushButton(QString::fromLatin1(arrows[i]), this);
-            b->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(names[i])).arg(list));
-            b->setAutoDefault(false);
-            b->setFixedSize(px(435) + 6, px(465));
             const QString direction = QString::fromLatin1(directions[i]);
-            connect(b, &QPushButton::clicked, this, [this, list, direction] { paging(list, direction); });
-            pagingColumn[list]->addWidget(b);
-            mPaging.append(b);
+            connect(paging[list][i], &QPushButton::clicked, this, [this, list, direction] { this->paging(list, direction); });
+            mPaging.append(paging[list][i]);
         }
-        pagingColumn[list]->addStretch();
     }
 
-    auto* upload = MakeButton(this, "cmdUpload", MSG_READ_FROM_REGISTER);
-    auto* download = MakeButton(this, "cmdDownload", MSG_UPDATE_TO_REGISTER);
-    auto* exitButton = MakeButton(this, "cmdExit", MSG_EXIT);
-    connect(upload, &QPushButton::clicked, this, &frmSaleData::cmdUpload_Click);
-    connect(download, &QPushButton::clicked, this, &frmSaleData::cmdDownload_Click);
-    connect(exitButton, &QPushButton::clicked, this, &frmSaleData::reject);
-    mButtons = {upload, download, exitButton};
+    connect(ui->cmdUpload, &QPushButton::clicked, this, &frmSaleData::cmdUpload_Click);
+    connect(ui->cmdDownload, &QPushButton::clicked, this, &frmSaleData::cmdDownload_Click);
+    connect(ui->cmdExit, &QPushButton::clicked, this, &frmSaleData::reject);
+    mButtons = {ui->cmdUpload, ui->cmdDownload, ui->cmdExit};
 
+    // The keys move through the months; a click, on a new month or the one
+    // shown, reads it afresh. A click also moves the current month: that
+    // move is left to the click, so one click runs one query.
     connect(mTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
-        if (!mFilling && current && current != mShownMonth)
+        if (!mFilling && current && current != mShownMonth && !mPressing)
             monthClick(current);
     });
-    // A click on the month or bill already shown reads it afresh.
     connect(mTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (!mFilling && item)
             monthClick(item);
     });
+    mTree->viewport()->installEventFilter(this);
     connect(mBills, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current) {
         if (!mFilling && current)
             ShowBillLinePage("first");
@@ -138,37 +105,35 @@ frmSaleData::frmSaleData(QWidget* parent)
     config.finished = [this](TransferDirection d, const TransferResult& r) { afterRun(d, r); };
     mFrame->setConfig(config);
     mFrame->endPageBox()->setText(QString::number(JournalPageCount(kind)));
-
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(label1, 0, 0);
-    grid->addWidget(mTree, 1, 0, 4, 1);
-    auto* billHead = new QHBoxLayout;
-    billHead->addWidget(label2);
-    billHead->addStretch();
-    billHead->addWidget(mPageLabel[0]);
-    grid->addLayout(billHead, 0, 1);
-    grid->addWidget(mBills, 1, 1);
-    grid->addLayout(pagingColumn[0], 1, 2);
-    auto* lineHead = new QHBoxLayout;
-    lineHead->addWidget(label3);
-    lineHead->addStretch();
-    lineHead->addWidget(mPageLabel[1]);
-    grid->addLayout(lineHead, 2, 1);
-    grid->addWidget(mLines, 3, 1, 2, 1);
-    grid->addLayout(pagingColumn[1], 3, 2);
     // The progress frame lies over the middle of the lists.
-    grid->addWidget(mFrame, 1, 1, 4, 1, Qt::AlignCenter);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(upload);
-    buttons->addWidget(download);
-    buttons->addStretch();
-    buttons->addWidget(exitButton);
-    grid->addLayout(buttons, 5, 0, 1, 3);
-    grid->setRowStretch(1, 1);
-    grid->setRowStretch(3, 1);
+    ui->layout->addWidget(mFrame, 1, 1, 4, 1, Qt::AlignCenter);
+    ui->layout->setRowStretch(1, 1);
+    ui->layout->setRowStretch(3, 1);
 
+    ApplyTexts(this);
     SetFormFont(this);
     FillTree();
+}
+
+frmSaleData::~frmSaleData() = default;
+
+bool frmSaleData::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mTree->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            mPressing = true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            // After the release has been handled (and the click told); a
+            // press that moved the current month but ended off it reads it too.
+            QTimer::singleShot(0, this, [this] {
+                mPressing = false;
+                QTreeWidgetItem* current = mTree->currentItem();
+                if (!mFilling && current && current != mShownMonth)
+                    monthClick(current);
+            });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmSaleData::FillTree()
@@ -176,8 +141,7 @@ void frmSaleData::FillTree()
     mFilling = true;
     mTree->clear();
     mShownMonth = nullptr;
-    auto* root = new QTreeWidgetItem(mTree, {gLang == LANG_SIMPLIFIED ? QStringLiteral("年月")
-                                                                        : QStringLiteral("Year-Month")});
+    auto* root = new QTreeWidgetItem(mTree, {MonthTreeRootText(gLang)});
     root->setData(0, Qt::UserRole, QStringLiteral("root"));
     Guarded(this, "frmSaleData_FillTree", [&] {
         for (const QString& month : JournalMonths())
@@ -219,10 +183,9 @@ void frmSaleData::ShowBillPage(const QString& direction)
         return;
     const int count = ListPageCount(mMonthBills.size());
     mBillPage = MoveListPage(direction, mBillPage, count);
-    const int first = (mBillPage - 1) * kJournalPageRows;
     mFilling = true;
-    for (int i = first; i < mMonthBills.size() && i < first + kJournalPageRows; ++i)
-        AddListRow(mBills, mMonthBills.at(i));
+    for (const QStringList& row : ListPageRows(mMonthBills, mBillPage))
+        AddListRow(mBills, row);
     mPageLabel[0]->setText(ListPageLabel(mBillPage, count));
     mBills->setCurrentItem(mBills->topLevelItem(0));
     mFilling = false;
@@ -246,9 +209,8 @@ void frmSaleData::ShowBillLinePage(const QString& direction)
     mLinePage = direction.compare(QLatin1String("first"), Qt::CaseInsensitive) == 0
         ? 1
         : MoveListPage(direction, mLinePage, count);
-    const int first = (mLinePage - 1) * kJournalPageRows;
-    for (int i = first; i < lines.size() && i < first + kJournalPageRows; ++i)
-        AddListRow(mLines, lines.at(i));
+    for (const QStringList& row : ListPageRows(lines, mLinePage))
+        AddListRow(mLines, row);
     mPageLabel[1]->setText(ListPageLabel(mLinePage, count));
 }
 
@@ -293,16 +255,30 @@ void frmSaleData::DownloadRecords()
     mFrame->run(TransferDirection::Send);
 }
 
-TransferResult frmSaleData::ReadPageTable()
+PagedTransferSpec frmSaleData::pageTableSpec(TransferDirection direction)
 {
     PagedTransferSpec spec;
     spec.baseCmd = CMD_PAGETABLE;
-    spec.direction = TransferDirection::Read;
+    spec.direction = direction;
     spec.firstPage = 0;
     spec.lastPage = 1;
     spec.attempts = 31;
     spec.clearEnd = true;
-    return RunPagedTransfer(spec);
+    // Every attempt to read a table block opens and closes the port; the
+    // table's return keeps it open from block to block.
+    spec.portPerAttempt = direction == TransferDirection::Read;
+    // Up to 31 attempts of 5 s a block: the wait says what it waits for.
+    const int stage = direction == TransferDirection::Read ? MSG_STAGE_READ_PAGE_TABLE : MSG_STAGE_SEND_PAGE_TABLE;
+    spec.stepStarted = [this, stage](TransferDirection, int page, int attempt, int attempts) {
+        mFrame->showStage(GetMessage(stage).arg(page + 1) + "  ("
+                          + AppMessage(MSG_TRANSFER_ATTEMPT).arg(attempt).arg(attempts) + ")");
+    };
+    return spec;
+}
+
+TransferResult frmSaleData::ReadPageTable()
+{
+    return RunPagedTransfer(pageTableSpec(TransferDirection::Read));
 }
 
 TransferResult frmSaleData::pageTablePrelude(TransferDirection direction)
@@ -312,42 +288,29 @@ TransferResult frmSaleData::pageTablePrelude(TransferDirection direction)
     if (!RegisterKeepsPageTable())
         return done;
     const TransferResult table = ReadPageTable();
-    // The table's requests were reads; Continue repeats the run's own direction.
-    gPhase = static_cast<int>(direction);
-    const QString title = GetMessage(MSG_BOX_TITLE);
     switch (table.outcome) {
     case TransferResult::Completed:
         mUsePageTable = true;
         break;
-    case TransferResult::Stopped:
-        return table;
     case TransferResult::TimedOut:
-        // Without the table every page of the range is transferred.
-        MsgBox::Critical(this, GetMessage(MSG_READ_TIMEOUT), title);
-        return done;
     case TransferResult::Failed:
-    case TransferResult::PartlyStored:
-        MsgBox::Critical(this, table.error, title);
+    case TransferResult::PartlyStored: {
+        // Without the table every page of the range is transferred.
+        OutcomeTexts texts;
+        texts.readTimeout = MSG_READ_TIMEOUT;
+        ShowTransferOutcome(this, table, texts);
         return done;
-    case TransferResult::Busy:
-    case TransferResult::Refused:
+    }
+    default:
+        // Stopped, refused, or a port that does not open: the run ends
+        // here (the page run would meet the same port).
         return table;
-    case TransferResult::PortNotOpened:
-    case TransferResult::PortLost:
-        return done;
     }
     if (direction == TransferDirection::Read)
         return done;
 
     // A send gives the register its table back before the pages.
-    PagedTransferSpec spec;
-    spec.baseCmd = CMD_PAGETABLE;
-    spec.direction = TransferDirection::Send;
-    spec.firstPage = 0;
-    spec.lastPage = 1;
-    spec.attempts = 31;
-    spec.clearEnd = true;
-    const TransferResult sent = RunPagedTransfer(spec);
+    const TransferResult sent = RunPagedTransfer(pageTableSpec(TransferDirection::Send));
     if (sent.outcome != TransferResult::Completed)
         return sent;
     RebuildPageTable();

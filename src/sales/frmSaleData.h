@@ -4,6 +4,11 @@
 #include <QDialog>
 #include <QStringList>
 #include <QVector>
+#include <memory>
+
+namespace Ui {
+class frmSaleData;
+}
 
 class ProgressFrame;
 class QLabel;
@@ -17,6 +22,7 @@ class frmSaleData : public QDialog {
     Q_OBJECT
 public:
     explicit frmSaleData(QWidget* parent = nullptr);
+    ~frmSaleData() override;
 
     QTreeWidget* treeView() const { return mTree; }
     QTreeWidget* billList() const { return mBills; }
@@ -38,14 +44,19 @@ public:
 
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void monthClick(QTreeWidgetItem* node);
     void paging(int list, const QString& direction);
     bool monthSelected() const;
+    PagedTransferSpec pageTableSpec(TransferDirection direction);
     // The page table's part of a run: read it, and for a send return it.
     TransferResult pageTablePrelude(TransferDirection direction);
     void afterRun(TransferDirection direction, const TransferResult& result);
 
+    std::unique_ptr<Ui::frmSaleData> ui;
     QTreeWidget* mTree = nullptr;
     QTreeWidget* mBills = nullptr;
     QTreeWidget* mLines = nullptr;
@@ -59,4 +70,5 @@ private:
     int mLinePage = 0;
     bool mFilling = false;
     bool mUsePageTable = false;
+    bool mPressing = false;  // a mouse button is down on the month tree
 };

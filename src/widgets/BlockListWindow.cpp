@@ -115,6 +115,7 @@ void BlockListWindow::cmdUpload_Click()
 
 void BlockListWindow::cmdDownload_Click()
 {
+    beforeSend();
     RunBlockTransfer(this, mSetup.blockCode, TransferDirection::Send, [this](bool on) { EnableControls(on); });
 }
 

@@ -50,6 +50,8 @@ protected:
     // row of `key` among listRows().
     virtual QStringList listRow(const QString& key);
     virtual void deleteRecord(int id) = 0;
+    // Runs when Send is pressed, before the block goes (a warning, say).
+    virtual void beforeSend() {}
     // "frmDepart_cmdAdd_Click" and the like, for the error log.
     QByteArray location(const char* procedure) const;
 

@@ -6,25 +6,15 @@
 #include "widgets/WidgetHelpers.h"
 #include "widgets/frmPrint.h"
 
+#include "ui_ListingReportWindow.h"
+
 #include <QDateEdit>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
-#include <QVBoxLayout>
 
 namespace {
-
-QLabel* label(QWidget* parent, const char* name, int msg)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    if (msg)
-        l->setProperty(kMsgProperty, msg);
-    return l;
-}
 
 QString dateTimeText(const QDate& d, const QTime& t)
 {
@@ -36,77 +26,67 @@ QString dateTimeText(const QDate& d, const QTime& t)
 ListingReportWindow::ListingReportWindow(QWidget* parent, const Setup& setup)
     : QDialog(parent)
     , mSetup(setup)
+    , ui(std::make_unique<Ui::ListingReportWindow>())
 {
+    ui->setupUi(this);
     setObjectName(setup.objectName);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    auto* top = new QVBoxLayout(this);
-    mLayout = top;
+    mLayout = ui->top;
 
+    // One form for every kind: what a window does not have goes.
     if (setup.range) {
-        auto* grid = new QGridLayout;
-        mStartDate = new QDateEdit(this);
-        mStartDate->setObjectName("dtpStartDate_0");
-        mStartTime = new QTimeEdit(this);
-        mStartTime->setObjectName("dtpStartDate_1");
-        mEndDate = new QDateEdit(this);
-        mEndDate->setObjectName("dtpEndDate_0");
-        mEndTime = new QTimeEdit(this);
-        mEndTime->setObjectName("dtpEndDate_1");
+        mStartDate = ui->dtpStartDate_0;
+        mStartTime = ui->dtpStartDate_1;
+        mEndDate = ui->dtpEndDate_0;
+        mEndTime = ui->dtpEndDate_1;
         for (QDateEdit* d : {mStartDate, mEndDate}) {
             d->setCalendarPopup(true);
             d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         }
         for (QTimeEdit* t : {mStartTime, mEndTime})
             t->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        grid->addWidget(label(this, "Label1", MSG_START_TIME), 0, 0);
-        grid->addWidget(mStartDate, 0, 1);
-        grid->addWidget(mStartTime, 0, 2);
-        grid->addWidget(label(this, "Label4", MSG_END_TIME), 1, 0);
-        grid->addWidget(mEndDate, 1, 1);
-        grid->addWidget(mEndTime, 1, 2);
         if (!setup.entryName.isEmpty()) {
-            QLabel* l = label(this, "Label2", 0);
-            l->setText(setup.entryLabel);
-            mEntry = new QLineEdit(QStringLiteral("0"), this);
+            ui->Label2->setText(setup.entryLabel);
+            mEntry = ui->txtEntry;
             mEntry->setObjectName(setup.entryName);
             SetKeyFilter(mEntry, setup.entryFilter);
-            grid->addWidget(l, 2, 0);
-            grid->addWidget(mEntry, 2, 1);
+        } else {
+            delete ui->Label2;
+            delete ui->txtEntry;
         }
-        top->addLayout(grid);
         const QDate today = QDate::currentDate();
         setRange(QDateTime(today, QTime(0, 0, 0)), QDateTime(today, QTime(23, 59, 59)));
-    } else if (setup.noteMessage) {
-        QLabel* note = label(this, "Label1", setup.noteMessage);
-        note->setWordWrap(true);
-        QFont f = note->font();
-        f.setBold(true);
-        note->setFont(f);
-        note->setMinimumSize(300, 110);
-        note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        top->addWidget(note);
+    } else {
+        for (QWidget* w : std::initializer_list<QWidget*>{ui->dtpStartDate_0, ui->dtpStartDate_1, ui->Label4,
+                                                          ui->dtpEndDate_0, ui->dtpEndDate_1, ui->Label2,
+                                                          ui->txtEntry})
+            delete w;
+        if (setup.noteMessage) {
+            // The start label becomes the note above the buttons.
+            QLabel* note = ui->Label1;
+            note->setProperty(kMsgProperty, setup.noteMessage);
+            note->setWordWrap(true);
+            QFont f = note->font();
+            f.setBold(true);
+            note->setFont(f);
+            note->setMinimumSize(300, 110);
+            note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        } else {
+            delete ui->Label1;
+        }
     }
-    top->addSpacing(8);
-    auto* buttons = new QHBoxLayout;
-    QPushButton* find = MakeButton(this, "cmdFind", MSG_QUERY);
-    QPushButton* exportButton = MakeButton(this, "cmdExport", MSG_EXPORT);
-    QPushButton* exitButton = MakeButton(this, "cmdExit", MSG_QUIT);
-    for (QPushButton* b : {find, exportButton, exitButton}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    top->addLayout(buttons);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(find, &QPushButton::clicked, this, &ListingReportWindow::cmdFind_Click);
-    connect(exportButton, &QPushButton::clicked, this, &ListingReportWindow::cmdExport_Click);
-    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->cmdFind, &QPushButton::clicked, this, &ListingReportWindow::cmdFind_Click);
+    connect(ui->cmdExport, &QPushButton::clicked, this, &ListingReportWindow::cmdExport_Click);
+    connect(ui->cmdExit, &QPushButton::clicked, this, &QDialog::reject);
 
     ApplyForm(this);
-    for (QPushButton* b : {find, exportButton, exitButton})
+    for (QPushButton* b : {ui->cmdFind, ui->cmdExport, ui->cmdExit})
         b->setMinimumWidth(qMax(90, b->sizeHint().width() + 12));
     setWindowTitle(setup.caption);
 }
+
+ListingReportWindow::~ListingReportWindow() = default;
 
 QString ListingReportWindow::rangeStartText() const
 {

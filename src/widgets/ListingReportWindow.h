@@ -5,15 +5,21 @@
 #include <QDateTime>
 #include <QDialog>
 
+#include <memory>
+
 class QBoxLayout;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QTimeEdit;
+namespace Ui {
+class ListingReportWindow;
+}
 
-// The frame of the listing report windows: a note or a time range (with an
-// optional entry box), and Query, Export and Exit. Query previews the
-// report, Export writes the same rows into a new workbook and opens it.
+// The frame of the listing report windows (laid out in
+// ListingReportWindow.ui): a note or a time range (with an optional entry
+// box), and Query, Export and Exit. Query previews the report, Export writes
+// the same rows into a new workbook and opens it.
 class ListingReportWindow : public QDialog {
     Q_OBJECT
 public:
@@ -29,6 +35,7 @@ public:
     };
 
     ListingReportWindow(QWidget* parent, const Setup& setup);
+    ~ListingReportWindow() override;
 
     // The range as "yyyy-MM-dd HH:mm:ss", as queries bind it.
     QString rangeStartText() const;
@@ -51,6 +58,7 @@ protected:
 
 private:
     Setup mSetup;
+    std::unique_ptr<Ui::ListingReportWindow> ui;
     QDateEdit* mStartDate = nullptr;
     QTimeEdit* mStartTime = nullptr;
     QDateEdit* mEndDate = nullptr;

@@ -1,13 +1,11 @@
 #include "widgets/ProgressFrame.h"
 
-#include "core/ErrorLog.h"
 #include "core/Messages.h"
-#include "link/CodePage.h"
 #include "link/Comm.h"
-#include "link/TransferState.h"
 #include "platform/MsgBox.h"
 #include "widgets/BusyGuard.h"
 #include "widgets/KeyFilters.h"
+#include "widgets/TransferOutcome.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -74,26 +72,28 @@ int ProgressFrame::lastPhase() const
     return mLastPhase;
 }
 
-void ProgressFrame::setRunning()
+void ProgressFrame::enter(State state, int page)
 {
-    mContinue->setEnabled(false);
-    mClose->setEnabled(false);
-    mStop->setEnabled(true);
-    show();
-    raise();
+    mState = state;
+    const bool shown = state == State::Running || state == State::Stopping || state == State::Paused;
+    mStop->setEnabled(state == State::Running);
+    mContinue->setEnabled(state == State::Paused);
+    mClose->setEnabled(state == State::Paused);
+    if (state == State::Paused)
+        mCaption->setText(AppMessage(MSG_TRANSFER_PAUSED).arg(page + 1));
+    if (shown) {
+        show();
+        raise();
+    } else {
+        hide();
+    }
     if (mConfig.enableControls)
-        mConfig.enableControls(false);
+        mConfig.enableControls(!shown);
 }
 
-void ProgressFrame::setPaused(int page)
+void ProgressFrame::showStage(const QString& caption)
 {
-    mCaption->setText(AppMessage(MSG_TRANSFER_PAUSED).arg(page + 1));
-    show();
-    mStop->setEnabled(false);
-    mContinue->setEnabled(true);
-    mClose->setEnabled(true);
-    if (mConfig.enableControls)
-        mConfig.enableControls(false);
+    mCaption->setText(caption);
 }
 
 void ProgressFrame::startRun(TransferDirection direction)
@@ -119,24 +119,27 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
     mStart->setText(range.startText);
     mEnd->setText(range.endText);
     if (!range.ok) {
-        MsgBox::Info(this, GetMessage(MSG_END_PAGE_BEFORE_START), title);
+        MsgBox::Info(this, AppMessage(range.refusal), title);
         return;
     }
     mBar->setRange(range.firstPage, range.lastPage);
     if (!MsgBox::Ask(this, GetMessage(dir.confirmMessage), title, QMessageBox::Information, QMessageBox::No))
         return;
 
+    // Where a run that never got going leaves the window: as it was.
+    const State before = mState == State::Paused ? State::Paused : State::Idle;
     if (mConfig.prelude) {
-        setRunning();
+        enter(State::Running);
         TransferResult pre;
         {
-            BusyGuard busy(window(), {mStop});
+            // The caption and the bar stay readable: the step says what it waits for.
+            BusyGuard busy(window(), {mStop, mCaption, mBar});
             pre = mConfig.prelude(direction);
         }
         if (pre.outcome != TransferResult::Completed) {
             // No page was begun: the run halts at its first page.
             pre.page = range.firstPage;
-            finish(direction, dir, pre, continuing);
+            finish(direction, dir, pre, continuing, before);
             return;
         }
     }
@@ -156,7 +159,7 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
         if (dir.beforeRun)
             dir.beforeRun();
     };
-    spec.started = [this] { setRunning(); };
+    spec.started = [this] { enter(State::Running); };
     spec.pageStarted = [this, templ](int page) {
         mStart->setText(QString::number(page + 1));
         mCaption->setText(PageCaption(templ, page + 1));
@@ -167,9 +170,6 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
         mCaption->setText(PageCaption(templ, page + 1) + "  ("
                           + AppMessage(MSG_TRANSFER_ATTEMPT).arg(attempt).arg(attempts) + ")");
     };
-    // The names that lose characters are told once the run ends.
-    if (direction == TransferDirection::Send && !continuing)
-        BeginLostTextWatch();
     TransferResult result;
     {
         // Nothing but Stop can be clicked while the register is awaited;
@@ -177,21 +177,23 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
         BusyGuard busy(window(), {mStop, mCaption, mBar});
         result = RunPagedTransfer(spec);
     }
-    finish(direction, dir, result, continuing);
+    finish(direction, dir, result, continuing, before);
 }
 
-void ProgressFrame::finish(TransferDirection direction, const Direction& dir, TransferResult result, bool continuing)
+void ProgressFrame::finish(TransferDirection direction, const Direction& dir, TransferResult result, bool continuing,
+                           State before)
 {
-    const QString title = GetMessage(MSG_BOX_TITLE);
+    OutcomeTexts texts;
+    texts.done = dir.successMessage;
+    texts.readTimeout = texts.sendTimeout = dir.timeoutMessage;
     switch (result.outcome) {
     case TransferResult::PortNotOpened:
-        // Nothing started; the link has reported why.
-        return;
     case TransferResult::Busy:
-        MsgBox::Info(this, result.error, title);
-        return;
     case TransferResult::Refused:
-        MsgBox::Critical(this, result.error, title);
+        // Nothing started: the window is as it was before, closable, and
+        // the run can be tried again.
+        enter(before, result.page);
+        ShowTransferOutcome(this, result, texts);
         return;
     default:
         break;
@@ -203,36 +205,21 @@ void ProgressFrame::finish(TransferDirection direction, const Direction& dir, Tr
     switch (result.outcome) {
     case TransferResult::Completed:
     case TransferResult::PartlyStored:
-        hide();
-        if (mConfig.enableControls)
-            mConfig.enableControls(true);
-        if (mStoreFailures.isEmpty()) {
-            MsgBox::Info(this, GetMessage(dir.successMessage), title);
-        } else {
+        enter(State::Done);
+        if (!mStoreFailures.isEmpty()) {
             // Not a plain success: say what is missing, also of the run's
             // earlier parts before a Continue.
             result.outcome = TransferResult::PartlyStored;
             result.storeFailures = mStoreFailures;
             result.error = StoreFailuresText(mStoreFailures);
             mStoreFailures.clear();
-            MsgBox::Warning(this, result.error, title);
         }
         break;
-    case TransferResult::PortLost:
-    case TransferResult::Stopped:
-        setPaused(result.page);
-        break;
-    case TransferResult::TimedOut:
-        setPaused(result.page);
-        MsgBox::Critical(this, GetMessage(dir.timeoutMessage), title);
-        break;
     default:
-        setPaused(result.page);
-        MsgBox::Critical(this, result.error, title);
+        enter(State::Paused, result.page);
         break;
     }
-    if (direction == TransferDirection::Send)
-        WarnLostText(this);
+    ShowTransferOutcome(this, result, texts);
     if (mConfig.finished)
         mConfig.finished(direction, result);
 }
@@ -240,7 +227,9 @@ void ProgressFrame::finish(TransferDirection direction, const Direction& dir, Tr
 void ProgressFrame::cmdStop_Click()
 {
     // Continue and Close come back once the run has paused.
-    mStop->setEnabled(false);
+    if (mState != State::Running)
+        return;
+    enter(State::Stopping);
     StopTransfer();
 }
 
@@ -254,9 +243,7 @@ void ProgressFrame::cmdContinue_Click()
 
 void ProgressFrame::cmdClose_Click()
 {
-    hide();
-    if (mConfig.enableControls)
-        mConfig.enableControls(true);
+    enter(State::Idle);
 }
 
 bool MayCloseTransferWindow(QWidget* window)
@@ -277,60 +264,18 @@ bool RunBlockTransfer(QWidget* window, int cmd, TransferDirection direction,
     spec.clearEnd = false;
     spec.started = [&] { enableControls(false); };
     const bool read = direction == TransferDirection::Read;
-    if (!read)
-        BeginLostTextWatch();
     TransferResult result;
     {
         BusyGuard busy(window);
         result = RunPagedTransfer(spec);
     }
-    const QString title = GetMessage(MSG_BOX_TITLE);
-    switch (result.outcome) {
-    case TransferResult::PortNotOpened:
-        return false;
-    case TransferResult::Busy:
-        MsgBox::Info(window, result.error, title);
-        return false;
-    case TransferResult::Refused:
-        MsgBox::Critical(window, result.error, title);
-        return false;
-    default:
-        break;
-    }
-    enableControls(true);
-    bool ok = false;
-    switch (result.outcome) {
-    case TransferResult::Completed:
-        MsgBox::Info(window, GetMessage(read ? MSG_READ_SUCCEEDED : MSG_TRANSFER_SUCCEEDED), title);
-        ok = true;
-        break;
-    case TransferResult::TimedOut:
-        MsgBox::Critical(window, GetMessage(read ? MSG_READ_TIMEOUT : MSG_TRANSFER_TIMEOUT), title);
-        break;
-    case TransferResult::PartlyStored:
-        // The block's own text names the first record that failed.
-        MsgBox::Critical(window, gErr.isEmpty() ? result.error : gErr, title);
-        break;
-    default:
-        MsgBox::Critical(window, result.error, title);
-        break;
-    }
-    if (!read)
-        WarnLostText(window);
-    return ok;
-}
-
-void WarnLostText(QWidget* window)
-{
-    const QStringList records = TakeLostTextRecords();
-    if (records.isEmpty())
-        return;
-    constexpr int kShown = 20;
-    LogError("WarnLostText", QevError(0, "Sent with characters the code page " + RegisterCodePage()
-                                             + " lacks: " + records.join("; ")));
-    QString text = AppMessage(MSG_TEXT_LOST_IN_CODE_PAGE).arg(records.size()).arg(RegisterCodePage()) + "\n\n"
-        + records.mid(0, kShown).join("\n");
-    if (records.size() > kShown)
-        text += "\n" + AppMessage(MSG_AND_MORE).arg(records.size() - kShown);
-    MsgBox::Warning(window, text, GetMessage(MSG_BOX_TITLE));
+    // A run that started gives the controls back whatever its end.
+    if (result.outcome != TransferResult::PortNotOpened && result.outcome != TransferResult::Busy
+        && result.outcome != TransferResult::Refused)
+        enableControls(true);
+    OutcomeTexts texts;
+    texts.done = read ? MSG_READ_SUCCEEDED : MSG_TRANSFER_SUCCEEDED;
+    texts.oneBlock = true;
+    ShowTransferOutcome(window, result, texts);
+    return result.outcome == TransferResult::Completed;
 }

@@ -12,8 +12,10 @@ class QPushButton;
 
 // The progress frame of the paged transfer windows (`fraProgress`): page
 // boxes, progress caption and bar, Stop, Continue and Close. It runs the
-// window's transfers over the pages the boxes show, with the confirmation,
-// the outcome messages and the idle / running / paused states.
+// window's transfers over the pages the boxes show, with the confirmation
+// and the outcome message, as a small state machine: every outcome, of the
+// first step too, leads to a state in which Close works and a retry can
+// start.
 class ProgressFrame : public QFrame {
     Q_OBJECT
 public:
@@ -38,13 +40,22 @@ public:
         std::function<bool(int page)> skipPage;  // pages passed over without a request
         bool endAtEndOfRecords = false;          // a page without records ends the run
         // Runs after the confirmation with the frame in its running look;
-        // anything but Completed ends the run with that outcome.
+        // anything but Completed ends the run with that outcome. It may say
+        // what it waits for through showStage.
         std::function<TransferResult(TransferDirection)> prelude;
         // After a run's outcome was shown (any outcome but a refused start).
         std::function<void(TransferDirection, const TransferResult&)> finished;
     };
 
+    // idle: hidden, the window's controls on; running: Stop only; stopping:
+    // Stop pressed, the wait ending; paused: Continue and Close; done: the
+    // last run did every page (looks as idle).
+    enum class State { Idle, Running, Stopping, Paused, Done };
+
     explicit ProgressFrame(QWidget* parent = nullptr);
+    State state() const { return mState; }
+    // The caption of a step that has no page of its own (a first step).
+    void showStage(const QString& caption);
     void setConfig(Config config) { mConfig = std::move(config); }
 
     // A fresh run over every page of the register.
@@ -66,11 +77,13 @@ public:
 
 private:
     void runPages(TransferDirection direction, bool continuing);
-    void finish(TransferDirection direction, const Direction& dir, TransferResult result, bool continuing);
-    void setRunning();
-    void setPaused(int page);
+    void finish(TransferDirection direction, const Direction& dir, TransferResult result, bool continuing,
+                State before);
+    // Enters a state and sets every control for it.
+    void enter(State state, int page = 0);
 
     Config mConfig;
+    State mState = State::Idle;
     int mLastPhase = 0;
     // Pages whose records could not all be stored, over a run and its
     // continuations.
@@ -89,10 +102,6 @@ private:
 // Refuses to close a transfer window while the serial port is open;
 // true when the window may close.
 bool MayCloseTransferWindow(QWidget* window);
-
-// After a send: when texts lost characters to the register's code page,
-// says once which records, so the user can rename them before a read.
-void WarnLostText(QWidget* window);
 
 // One attempt at a data kind that fits one block (departments, cashiers),
 // without confirmation or progress; shows the outcome. True after success.

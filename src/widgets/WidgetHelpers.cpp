@@ -20,6 +20,12 @@ QTreeWidget* MakeListView(QWidget* parent, const QStringList& headers)
 {
     auto* list = new QTreeWidget(parent);
     list->setObjectName("ListView1");
+    SetUpListView(list, headers);
+    return list;
+}
+
+void SetUpListView(QTreeWidget* list, const QStringList& headers)
+{
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -40,7 +46,6 @@ QTreeWidget* MakeListView(QWidget* parent, const QStringList& headers)
     QObject::connect(model, &QAbstractItemModel::dataChanged, fit, later);
     QObject::connect(model, &QAbstractItemModel::headerDataChanged, fit, later);
     fit->start();
-    return list;
 }
 
 void FitListColumns(QTreeView* list)

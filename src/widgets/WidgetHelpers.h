@@ -15,6 +15,8 @@ class QWidget;
 // Its columns fit their contents and headers whenever rows change, and the
 // list asks for the width that shows them all (up to what the screen has).
 QTreeWidget* MakeListView(QWidget* parent, const QStringList& headers);
+// The same for a list a .ui file made.
+void SetUpListView(QTreeWidget* list, const QStringList& headers);
 // Fits the columns now (the list does it by itself after its rows change).
 void FitListColumns(QTreeView* list);
 QTreeWidgetItem* AddListRow(QTreeWidget* list, const QStringList& texts);

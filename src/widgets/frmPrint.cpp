@@ -9,7 +9,9 @@
 #include "widgets/KeyFilters.h"
 #include "widgets/WindowBehaviour.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -37,6 +39,19 @@ QLabel* makeLabel(QWidget* parent, const char* name, int msg)
 bool RunPrinterSetup(QWidget* parent, QPrinter* printer)
 {
     QPrintDialog dialog(printer, parent);
+    // "Print to file" browses through the program's own file dialog: Qt's
+    // would read the files it lists, the open database's among them.
+    auto* browse = dialog.findChild<QAbstractButton*>(QStringLiteral("fileBrowser"));
+    auto* fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    if (browse && fileName) {
+        browse->disconnect(SIGNAL(clicked()));
+        QObject::connect(browse, &QAbstractButton::clicked, &dialog, [&dialog, fileName] {
+            const QString path =
+                FileDialog::GetSaveFileName(&dialog, AppMessage(MSG_SAVE_PDF), QStringLiteral("PDF (*.pdf)"));
+            if (!path.isEmpty())
+                fileName->setText(QDir::toNativeSeparators(path));
+        });
+    }
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);

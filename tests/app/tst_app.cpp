@@ -1,10 +1,12 @@
 #include "app/DbFileWindows.h"
 #include "app/frmAbout.h"
 #include "app/Startup.h"
+#include "app/Windows.h"
 #include "app/frmCommSet.h"
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
 #include "app/frmModifyLoginPasswd.h"
+#include "core/AppPaths.h"
 #include "core/Database.h"
 #include "core/DbFiles.h"
 #include "core/DbUpgrade.h"
@@ -12,32 +14,53 @@
 #include "core/Messages.h"
 #include "core/Password.h"
 #include "core/Settings.h"
+#include "items/frmDownLoad.h"
+#include "items/frmImport.h"
+#include "keyboards/frmDefineKey.h"
 #include "link/CodePage.h"
+#include "link/Comm.h"
 #include "platform/EntryBox.h"
+#include "platform/FileDialog.h"
+#include "platform/ListingReport.h"
 #include "platform/Language.h"
 #include "platform/FormFont.h"
 #include "platform/WindowRegistry.h"
+#include "sales/PluListings.h"
 #include "support/MsgRecorder.h"
+#include "support/PosixLocks.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
 #include "widgets/WindowBehaviour.h"
+#include "widgets/frmPrint.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QProcess>
 #include <QTimer>
 #include <QPushButton>
+#include <QSerialPort>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <cstring>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +93,77 @@ QChar maskCharacter(QLineEdit* box)
     return QChar(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &opt, box));
 }
 
+// Another program's connection: opens the file, runs `sql`, closes it.
+QString peer(const QString& file, const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral(QEV_DBPEER), {file, sql});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return "failed: " + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The real file dialog that the next exec() shows: notes the folder it
+// starts in, moves to `folder` as a user would, and cancels once the
+// dialog has listed the folder and looked its files over (or at once when
+// the locks are gone).
+struct DialogVisit {
+    bool shown = false;
+    bool listed = false;
+    bool done = false;
+    bool browsed = false;
+    bool ownIcons = false;
+    QString startedIn;
+};
+
+void visitNextFileDialog(const QString& folder, int locks, DialogVisit* visit)
+{
+    auto* timer = new QTimer;
+    auto since = std::make_shared<QElapsedTimer>();
+    QObject::connect(timer, &QTimer::timeout, timer, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        // The print dialog's "print to file" browses for its file.
+        if (auto* print = qobject_cast<QPrintDialog*>(modal)) {
+            if (visit->done) {
+                timer->deleteLater();
+                print->reject();
+            } else if (!visit->browsed) {
+                visit->browsed = true;
+                auto* browse = print->findChild<QAbstractButton*>("fileBrowser");
+                QVERIFY(browse);
+                QTimer::singleShot(0, browse, [browse] { browse->click(); });
+            }
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog) {
+            if (visit->done)
+                timer->deleteLater();
+            return;
+        }
+        if (!visit->shown) {
+            visit->shown = true;
+            visit->startedIn = dialog->directory().absolutePath();
+            visit->ownIcons = dialog->iconProvider() == FileDialog::NameOnlyIconProvider();
+            // Every file shown, as when the user types "*": the database
+            // files' icons and types are then asked for too.
+            dialog->setNameFilter("*");
+            dialog->setDirectory(folder);
+            return;
+        }
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        if (!visit->listed && model && model->rowCount(model->index(folder)) > 0) {
+            visit->listed = true;
+            since->start();
+        }
+        if (PosixLocksHeld() != locks || (visit->listed && since->elapsed() > 1500) || !model) {
+            visit->done = true;
+            dialog->reject();
+        }
+    });
+    timer->start(20);
+}
+
 } // namespace
 
 class TstApp : public QObject {
@@ -90,11 +184,19 @@ private slots:
     void languageSwitching();
     void qtTextsFollowLanguage_data();
     void qtTextsFollowLanguage();
+    void portMessageFollowsLanguage_data() { qtTextsFollowLanguage_data(); }
+    void portMessageFollowsLanguage();
+    void keyboardKindsKeepTheirOrder_data() { qtTextsFollowLanguage_data(); }
+    void keyboardKindsKeepTheirOrder();
     void initData();
     void exitQuestion();
     void commEvents();
     void selectDatabase();
     void backupWindow();
+    void fileDialogsKeepTheDatabaseLocks_data();
+    void fileDialogsKeepTheDatabaseLocks();
+    void setupRunNeedsAGraphicalSession_data();
+    void setupRunNeedsAGraphicalSession();
     void aboutBox();
     void commSettings();
     void passwordChange();
@@ -445,13 +547,84 @@ void TstApp::qtTextsFollowLanguage_data()
 {
     QTest::addColumn<int>("lang");
     QTest::addColumn<QString>("yes");  // Qt's "&Yes" button in that language
-    QTest::newRow("Simplified Chinese") << 1 << QStringLiteral("是(&Y)");
-    QTest::newRow("Traditional Chinese") << 2 << QStringLiteral("是(&Y)");
-    QTest::newRow("English") << 3 << QStringLiteral("&Yes");
-    QTest::newRow("Vietnamese") << 4 << QStringLiteral("&Có");
-    QTest::newRow("Farsi") << 5 << QString();  // Qt's own file: only "not English" is checked
-    QTest::newRow("French") << 6 << QStringLiteral("&Oui");
-    QTest::newRow("Thai") << 7 << QStringLiteral("&ใช่");
+    QTest::addColumn<QString>("noFile");  // the system's "No such file or directory"
+    QTest::newRow("Simplified Chinese") << 1 << QStringLiteral("是(&Y)") << QStringLiteral("此文件或目录不存在");
+    QTest::newRow("Traditional Chinese") << 2 << QStringLiteral("是(&Y)") << QStringLiteral("找不到該檔案或目錄");
+    QTest::newRow("English") << 3 << QStringLiteral("&Yes") << QStringLiteral("No such file or directory");
+    QTest::newRow("Vietnamese") << 4 << QStringLiteral("&Có") << QStringLiteral("Không có tệp hoặc thư mục như vậy");
+    // Qt's own file: only "not English" is checked
+    QTest::newRow("Farsi") << 5 << QString() << QStringLiteral("چنین پوشه یا پرونده‌ای وجود ندارد");
+    QTest::newRow("French") << 6 << QStringLiteral("&Oui") << QStringLiteral("Aucun fichier ou dossier");
+    QTest::newRow("Thai") << 7 << QStringLiteral("&ใช่") << QStringLiteral("ไม่มีไฟล์หรือไดเรกทอรีดังกล่าว");
+}
+
+namespace {
+
+// The middle of the character at `index` of a one-line text as drawn, the
+// text read in a paragraph of `direction`.
+double drawnX(const QString& text, int index, Qt::LayoutDirection direction)
+{
+    QTextLayout layout(text, QApplication::font());
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    // The glyphs, not the cursor: Qt places a cursor beside an isolate mark
+    // at the paragraph's edge.
+    const QList<QGlyphRun> runs = layout.glyphRuns(index, 1);
+    return runs.isEmpty() ? -1 : runs.first().boundingRect().center().x();
+}
+
+// True when `first` is drawn left of `second` in `text` (both found in it).
+bool drawnBefore(const QString& text, const QString& first, const QString& second, Qt::LayoutDirection direction)
+{
+    const int a = text.indexOf(first);
+    const int b = text.indexOf(second, a + 1);
+    return a >= 0 && b > a && drawnX(text, a, direction) < drawnX(text, b, direction);
+}
+
+} // namespace
+
+// A port that does not open: the system's text in the interface language,
+// the device's path in its order also inside right-to-left text.
+void TstApp::portMessageFollowsLanguage()
+{
+    QFETCH(int, lang);
+    QFETCH(QString, noFile);
+    TestEnv env;
+    MsgRecorder rec;
+    frmMain w;
+    w.SetLanguage(lang);
+    gPort = 2;
+    QVERIFY(QFile::link(env.file("no-such-device"), ProgramFile("com2")));
+    const QString device = PortDevice(2);
+    QSerialPort port;
+    port.setPortName(device);
+    QVERIFY(!port.open(QIODevice::ReadWrite));
+    const QString text = PortErrorText(2, port.errorString() + " (" + device + ")");
+    const QString system = text.section("\n\n", 1);
+    QVERIFY2(system.startsWith(noFile), qPrintable(text));
+    const Qt::LayoutDirection direction = QGuiApplication::layoutDirection();
+    const QString first = text.section("\n\n", 0, 0);
+    QVERIFY2(drawnBefore(first, "/", "no-such-device", direction), qPrintable(first));
+    QVERIFY2(drawnBefore(system, "/", "no-such-device", direction), qPrintable(system));
+}
+
+// "48 Keys" reads as written in every interface language.
+void TstApp::keyboardKindsKeepTheirOrder()
+{
+    QFETCH(int, lang);
+    TestEnv env;
+    MsgRecorder rec;
+    frmMain w;
+    w.SetLanguage(lang);
+    frmKeyboardType k;
+    auto* list = child<QComboBox>(&k, "cboKeyboard");
+    QCOMPARE(list->count(), 4);
+    QVERIFY2(drawnBefore(list->itemText(1), "48", "Keys", list->layoutDirection()), qPrintable(list->itemText(1)));
 }
 
 // Qt's own dialog texts, the layout direction, the status-bar date and the
@@ -589,7 +762,8 @@ void TstApp::selectDatabase()
     w.findChild<QPushButton*>("Command1")->click();
     QCOMPARE(w.txtFileName->text(), bad);
     w.findChild<QPushButton*>("cmdSave")->click();
-    QCOMPARE(rec.lastText(), GetMessage(111464));
+    // What happened, then why, naming the file.
+    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + GetMessage(MSG_DB_LACKS_TABLE).arg(bad, "plurecord"));
     QCOMPARE(rec.asked.last().title, AppMessage(MSG_ERROR_TITLE));
     QCOMPARE(gDbFileName, QString("qev.db"));
     QVERIFY(env.log().contains("frmSelectDb_cmdSave_Click"));
@@ -602,8 +776,25 @@ void TstApp::selectDatabase()
     rec.files << columns;
     w.findChild<QPushButton*>("Command1")->click();
     w.findChild<QPushButton*>("cmdSave")->click();
-    QCOMPARE(rec.lastText(), GetMessage(111464));
+    QCOMPARE(rec.lastText(),
+             GetMessage(111464) + "\n" + GetMessage(MSG_DB_LACKS_COLUMN).arg(columns, "depart", "kitchenen"));
     QCOMPARE(gDbFileName, QString("qev.db"));
+
+    // Not a database at all, in the interface language.
+    const int lang = gLang;
+    gLang = LANG_THAILAND;
+    const QString text = env.file("notes.db");
+    {
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    rec.files << text;
+    w.findChild<QPushButton*>("Command1")->click();
+    w.findChild<QPushButton*>("cmdSave")->click();
+    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + GetMessage(MSG_DB_UNREADABLE).arg(text));
+    QVERIFY(GetMessage(MSG_DB_UNREADABLE).contains(QStringLiteral("ฐานข้อมูล")));
+    gLang = lang;
 
     // A file of a newer program: said so, and left alone.
     const QString newer = env.copyDatabase("newer.db");
@@ -613,7 +804,11 @@ void TstApp::selectDatabase()
     rec.files << newer;
     w.findChild<QPushButton*>("Command1")->click();
     w.findChild<QPushButton*>("cmdSave")->click();
-    QCOMPARE(rec.lastText(), AppMessage(MSG_DATABASE_NEWER));
+    QCOMPARE(rec.lastText(), AppMessage(MSG_DATABASE_NEWER) + "\n" +
+                                 GetMessage(MSG_DB_VERSION)
+                                     .arg(newer)
+                                     .arg(db::CurrentSchemaVersion() + 1)
+                                     .arg(db::CurrentSchemaVersion()));
     QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
     QCOMPARE(gDbFileName, QString("qev.db"));
 
@@ -675,6 +870,143 @@ void TstApp::backupWindow()
     QVERIFY(failing.isVisible());
     QVERIFY(db::IsOpen());
     QVERIFY(env.log().contains("frmBackupDb_cmdSave_Click"));
+}
+
+void TstApp::fileDialogsKeepTheDatabaseLocks_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("inDocuments");  // else beside the open database
+    QTest::newRow("database switch") << "frmSelectDb" << false;
+    QTest::newRow("database backup") << "frmBackupDb" << false;
+    QTest::newRow("PLU import") << "frmImport" << true;
+    QTest::newRow("logo") << "frmDownLoad" << true;
+    QTest::newRow("PDF save") << "frmPrint" << true;
+    QTest::newRow("print to file") << "frmPrint setup" << true;
+}
+
+// A file dialog that opened the database files to guess their types would
+// drop SQLite's locks on them; the next program to open the file would then
+// take the write-ahead log as its own, and rows saved afterwards would go to
+// a deleted file.
+void TstApp::fileDialogsKeepTheDatabaseLocks()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, inDocuments);
+    TestEnv env;
+    MsgRecorder rec;
+    FileDialog::SetResponder({});  // Qt's dialog itself
+    QVERIFY(QDir().mkpath(env.file("Documents")));
+    db::Exec("INSERT INTO depart (id, name) VALUES (31, 'before')");
+    QVERIFY(QFileInfo(env.file("qev.db-wal")).size() > 0);
+    QVERIFY(QFile::exists(env.file("qev.db-shm")));
+    const int locks = PosixLocksHeld();
+    QVERIFY(locks > 0);
+
+    DialogVisit visit;
+    visitNextFileDialog(env.dir(), locks, &visit);
+    if (window == "frmSelectDb") {
+        frmSelectDb w;
+        w.show();
+        click(&w, "Command1");
+    } else if (window == "frmBackupDb") {
+        frmBackupDb w;
+        w.show();
+        click(&w, "Command1");
+    } else if (window == "frmImport") {
+        frmImport w;
+        w.show();
+        click(&w, "cmdOpenFile");
+    } else if (window == "frmDownLoad") {
+        frmDownLoad w;
+        w.show();
+        click(&w, "cmdOpenFile");
+    } else {
+        frmPrint w(nullptr, ListingDocument(PluListReport()));
+        w.show();
+        child<QAction>(&w, window == "frmPrint" ? "pdf" : "setup")->trigger();
+    }
+    QVERIFY(visit.shown);
+    QVERIFY(visit.listed);
+    const QString start = inDocuments ? env.file("Documents") : env.dir();
+    QCOMPARE(QFileInfo(visit.startedIn).canonicalFilePath(), QFileInfo(start).canonicalFilePath());
+    QCOMPARE(PosixLocksHeld(), locks);
+
+    // Another program opens and closes the file; a row saved afterwards is
+    // in the file the next one reads.
+    QCOMPARE(peer(env.file("qev.db"), "SELECT name FROM depart WHERE id = 31"), QString("before"));
+    db::Exec("INSERT INTO depart (id, name) VALUES (32, 'after')");
+    QCOMPARE(peer(env.file("qev.db"), "SELECT name FROM depart WHERE id = 32"), QString("after"));
+    QVERIFY(visit.ownIcons);
+}
+
+void TstApp::setupRunNeedsAGraphicalSession_data()
+{
+    QTest::addColumn<QString>("session");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("none") << "none" << false;
+    QTest::newRow("X11") << "x11" << true;
+    QTest::newRow("Wayland") << "wayland" << true;
+    QTest::newRow("Wayland name, no socket") << "wayland, no socket" << false;
+}
+
+// The set-up script's "run" on a machine without a display says where the
+// program is and what it needs instead of ending in Qt's abort.
+void TstApp::setupRunNeedsAGraphicalSession()
+{
+    QFETCH(QString, session);
+    QFETCH(bool, starts);
+    // The script in a tree of its own, where the build tools answer at once
+    // and the program only says that it started.
+    QTemporaryDir dir;
+    const auto script = [&](const QString& name, const QByteArray& text) {
+        QVERIFY(QDir().mkpath(QFileInfo(dir.filePath(name)).absolutePath()));
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    };
+    QVERIFY(QDir().mkpath(dir.filePath("scripts")));
+    QVERIFY(QFile::copy(QEV_SOURCE_DIR "/scripts/setup.sh", dir.filePath("scripts/setup.sh")));
+    script("build/bin/qev", "#!/bin/sh\necho started\n");
+    script("tools/cmake", "#!/bin/sh\nexit 0\n");
+    script("tools/dpkg-query", "#!/bin/sh\nprintf 'install ok installed'\n");
+    QVERIFY(QDir().mkpath(dir.filePath("run")));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(name);
+    env.insert("PATH", dir.filePath("tools") + ":" + env.value("PATH"));
+    env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+    int socket = -1;
+    if (session == "x11")
+        env.insert("DISPLAY", ":0");
+    if (session.startsWith("wayland"))
+        env.insert("WAYLAND_DISPLAY", "wayland-7");
+    if (session == "wayland") {
+        socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(dir.filePath("run/wayland-7"));
+        QVERIFY(size_t(path.size()) < sizeof(address.sun_path));
+        memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    }
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start("bash", {dir.filePath("scripts/setup.sh"), "run"});
+    QVERIFY(p.waitForFinished(60000));
+    if (socket >= 0)
+        ::close(socket);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    if (starts) {
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY2(out.contains("started"), qPrintable(out));
+    } else {
+        QVERIFY2(p.exitCode() != 0 && !out.contains("started"), qPrintable(out));
+        QVERIFY2(out.contains("build/bin/qev") && out.contains("graphical session"), qPrintable(out));
+    }
 }
 
 void TstApp::aboutBox()

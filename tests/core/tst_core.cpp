@@ -570,15 +570,19 @@ void TstCore::pagedRows()
     for (int i = 0; i < 65; ++i)
         db::Exec("INSERT INTO plu (id, sid) VALUES (?, ?)", {QString::number(i), i});
     t.commit();
-    db::PagedRows rows("SELECT id FROM plu ORDER BY sid", {}, 30);
+    db::PagedRows rows("SELECT id", "plu", {}, "sid", {}, 30);
     QCOMPARE(rows.rowCount(), 65);
     QCOMPARE(rows.pageCount(), 3);
-    QCOMPARE(rows.page(1).size(), 30);
-    QCOMPARE(rows.page(3).size(), 5);
-    QCOMPARE(rows.page(3).first().value("id").toString(), QString("60"));
-    QVERIFY(rows.page(4).isEmpty());
-    QVERIFY(rows.page(0).isEmpty());
-    const auto page = rows.page(2);
+    const db::PagedRows::Page first = rows.first();
+    QCOMPARE(first.rows.size(), 30);
+    const db::PagedRows::Page last = rows.last();
+    QCOMPARE(last.rows.size(), 5);
+    QCOMPARE(last.rows.first().value("id").toString(), QString("60"));
+    QVERIFY(rows.after(last.last).rows.isEmpty());
+    QVERIFY(rows.before(first.first).rows.isEmpty());
+    // Page 2 both ways: after the first page and before the last.
+    QCOMPARE(rows.before(last.first).rows.first().value("id").toString(), QString("30"));
+    const auto page = rows.after(first.last).rows;
     QVERIFY(db::FindFirst(page, "id", "45"));
     QVERIFY(!db::FindFirst(page, "id", "5"));
 }

@@ -2,11 +2,13 @@
 
 #include "core/Database.h"
 #include "core/Errors.h"
+#include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/PriceDecimals.h"
 #include "support/TestEnv.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 #include <cmath>
 #include <limits>
@@ -20,6 +22,8 @@ private slots:
     void priceDecimals_data();
     void priceDecimals();
     void priceDecimalsWithoutRow();
+    void countsReadRightForOne_data();
+    void countsReadRightForOne();
 };
 
 void TstNumbers::rounding_data()
@@ -35,9 +39,25 @@ void TstNumbers::rounding_data()
     QTest::newRow("-1.005") << -1.005 << 2 << "-1.01" << 101.0;
     QTest::newRow("0.125 at 2") << 0.125 << 2 << "0.13" << 13.0;
     QTest::newRow("1.0005 at 3") << 1.0005 << 3 << "1.001" << 1001.0;
-    QTest::newRow("2.5 at 0") << 2.5 << 0 << "3" << 3.0;
+    // The half in the first kept digit.
+    QTest::newRow("0.005 at 2") << 0.005 << 2 << "0.01" << 1.0;
+    QTest::newRow("-0.005 at 2") << -0.005 << 2 << "-0.01" << 1.0;
+    QTest::newRow("0.05 at 1") << 0.05 << 1 << "0.1" << 1.0;
+    QTest::newRow("0.0005 at 3") << 0.0005 << 3 << "0.001" << 1.0;
+    QTest::newRow("0.0049 at 2") << 0.0049 << 2 << "0.00" << 0.0;
+    // Whole numbers: halves to even.
+    QTest::newRow("2.5 at 0") << 2.5 << 0 << "2" << 2.0;
     QTest::newRow("1.5 at 0") << 1.5 << 0 << "2" << 2.0;
-    QTest::newRow("-2.5 at 0") << -2.5 << 0 << "-3" << 3.0;
+    QTest::newRow("-2.5 at 0") << -2.5 << 0 << "-2" << 2.0;
+    QTest::newRow("-1.5 at 0") << -1.5 << 0 << "-2" << 2.0;
+    QTest::newRow("0.5 at 0") << 0.5 << 0 << "0" << 0.0;
+    QTest::newRow("-0.5 at 0") << -0.5 << 0 << "0" << 0.0;
+    QTest::newRow("3.5 at 0") << 3.5 << 0 << "4" << 4.0;
+    QTest::newRow("2.5000001 at 0") << 2.5000001 << 0 << "3" << 3.0;
+    QTest::newRow("2.4999999 at 0") << 2.4999999 << 0 << "2" << 2.0;
+    QTest::newRow("0.5000001 at 0") << 0.5000001 << 0 << "1" << 1.0;
+    QTest::newRow("100000.5 at 0") << 100000.5 << 0 << "100000" << 100000.0;
+    QTest::newRow("2.25 at 1") << 2.25 << 1 << "2.3" << 23.0;
     QTest::newRow("0.49999 at 0") << 0.49999 << 0 << "0" << 0.0;
     QTest::newRow("no minus zero") << -0.004 << 2 << "0.00" << 0.0;
     QTest::newRow("large") << 21474836.475 << 2 << "21474836.48" << 2147483648.0;
@@ -128,6 +148,44 @@ void TstNumbers::priceDecimalsWithoutRow()
     QVERIFY(!s.hasRow);
     QVERIFY(s.valid);
     QCOMPARE(PriceDecimals(), 2);
+}
+
+void TstNumbers::countsReadRightForOne_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QStringList>("args");  // the count first
+    const QList<QPair<int, QStringList>> messages{
+        {MSG_TEXT_LOST_IN_CODE_PAGE, {"1", "windows-1252"}},
+        {MSG_AND_MORE, {"1"}},
+        {MSG_RECORDS_NOT_STORED, {"1", "3"}},
+        {MSG_PAGE_NOT_ON_REGISTER, {"1", "2"}},
+        {MSG_NO_PAGE_LEFT, {"1", "2"}},
+        {MSG_TOO_MANY_DECIMALS, {"Service charge", "1"}},
+        {MSG_PASSWORD_DIGITS, {"Password", "1"}},
+        {MSG_PRICES_WILL_BE_ROUNDED, {"1", "1"}},
+    };
+    for (int lang : {3, 6}) {
+        for (const auto& [message, args] : messages)
+            QTest::addRow("%d in %d", message, lang) << lang << message << args;
+    }
+}
+
+// "1 records", "et 1 autres": a count of one reads as one.
+void TstNumbers::countsReadRightForOne()
+{
+    QFETCH(int, lang);
+    QFETCH(int, message);
+    QFETCH(QStringList, args);
+    TestEnv env;
+    gLang = lang;
+    QString text = AppMessage(message);
+    for (const QString& a : args)
+        text = text.arg(a);
+    gLang = 1;
+    static const QRegularExpression plural(
+        "\\b1 (\\w+ )?(records|pages|items|places|digits|decimals|enregistrements|autres|décimales|chiffres)\\b");
+    QVERIFY2(!plural.match(text).hasMatch(), qPrintable(text));
 }
 
 QTEST_MAIN(TstNumbers)

@@ -5,6 +5,8 @@
 #include "core/DbUpgrade.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/RegularFile.h"
+#include "support/PosixLocks.h"
 #include "support/TestEnv.h"
 
 #include <QCryptographicHash>
@@ -113,6 +115,22 @@ int userVersion(const QString& path)
     return v;
 }
 
+// The views of a file as SQLite keeps them, by name.
+QMap<QString, QString> viewsIn(const QString& path)
+{
+    QMap<QString, QString> views;
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT name, sql FROM sqlite_master WHERE type = 'view'", -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        views.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                     QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return views;
+}
+
 } // namespace
 
 class TstStorage : public QObject {
@@ -131,6 +149,10 @@ private slots:
     void backupIsWholeInWalMode();
     void backupRefusesJournalNames_data();
     void backupRefusesJournalNames();
+    void shippedViewsStandWhateverTheStamp_data();
+    void shippedViewsStandWhateverTheStamp();
+    void chosenFilesNeverOpenTheDatabase_data();
+    void chosenFilesNeverOpenTheDatabase();
     void messagesCachedPerFileAndLanguage();
     void pagedCountMatchesRows();
 };
@@ -350,6 +372,99 @@ void TstStorage::backupRefusesJournalNames()
     QCOMPARE(Sql("SELECT name FROM depart WHERE id = 4").toString(), QString("kept"));
 }
 
+void TstStorage::shippedViewsStandWhateverTheStamp_data()
+{
+    QTest::addColumn<QString>("views");  // what the file's author did to its views
+    QTest::addColumn<bool>("chosen");    // chosen in the switch, else the program's own file
+    const QString endless = "DROP VIEW q_plurecord; CREATE VIEW q_plurecord AS WITH RECURSIVE n(x) AS "
+                            "(SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x AS billnumber FROM n";
+    const QString tenfold = "DROP VIEW rpt_cashier_summary1; CREATE VIEW rpt_cashier_summary1 AS SELECT cashier, "
+                            "TOTAL(price) * 10 AS pricetotal, TOTAL(\"quantity\") AS quantitytotal FROM plurecord "
+                            "GROUP BY cashier";
+    QTest::newRow("endless, chosen") << endless << true;
+    QTest::newRow("tenfold, chosen") << tenfold << true;
+    QTest::newRow("both and one more, chosen") << endless + ";" + tenfold + "; CREATE VIEW extra AS SELECT 1" << true;
+    QTest::newRow("endless, own file") << endless << false;
+    QTest::newRow("tenfold, own file") << tenfold << false;
+}
+
+// A file whose version and catalogue stamp are current but whose views are
+// its own: the shipped views replace them, the rows stay as they were.
+void TstStorage::shippedViewsStandWhateverTheStamp()
+{
+    QFETCH(QString, views);
+    QFETCH(bool, chosen);
+    TestEnv env;
+    db::Exec("INSERT INTO plurecord (billnumber, pluid, price, \"quantity\", \"time\", operation, cashier, opentable) "
+             "VALUES (7, '1', 12.5, 1, '2026-12-01 10:00:00', 0, 4, 0)");
+    db::Exec("DELETE FROM rpt_time");
+    db::Exec("INSERT INTO rpt_time (starttime, endtime) VALUES ('2026-12-01 00:00:00', '2026-12-01 23:59:59')");
+    const Snapshot rows = snapshot();
+    db::Close();
+    QString path = env.file("qev.db");
+    if (chosen) {
+        path = env.file("shop.db");
+        QVERIFY(QFile::copy(env.file("qev.db"), path));
+        OpenProgramDatabase("qev.db");
+    }
+    raw(path, views);
+    QCOMPARE(userVersion(path), db::CurrentSchemaVersion());
+
+    if (chosen)
+        SwitchDatabase(path);
+    else
+        OpenProgramDatabase("qev.db");
+    QCOMPARE(gDbPath, path);
+    QCOMPARE(viewsIn(path), viewsIn(QEV_BUILT_DB));
+    QCOMPARE(snapshot(), rows);
+    QCOMPARE(Sql("SELECT pricetotal FROM rpt_cashier_summary1 WHERE cashier = 4").toDouble(), 12.5);
+    QCOMPARE(Sql("SELECT count(*) FROM q_plurecord").toInt(), 1);
+    QVERIFY(!db::NeedsUpgrade(db::Connection()));
+}
+
+void TstStorage::chosenFilesNeverOpenTheDatabase_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("link");  // "hard" or "symbolic" to it, or none
+    QTest::newRow("database") << "qev.db" << "";
+    QTest::newRow("wal") << "qev.db-wal" << "";
+    QTest::newRow("shm") << "qev.db-shm" << "";
+    QTest::newRow("hard link") << "qev.db" << "hard";
+    QTest::newRow("symbolic link") << "qev.db" << "symbolic";
+    QTest::newRow("hard link to the wal") << "qev.db-wal" << "hard";
+}
+
+// A file the user picks to read (an import, a logo) may be the open
+// database: closing a descriptor of it of our own would drop SQLite's locks.
+void TstStorage::chosenFilesNeverOpenTheDatabase()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, link);
+    TestEnv env;
+    db::Exec("INSERT INTO depart (id, name) VALUES (5, 'kept')");
+    QString path = env.file(name);
+    if (link == "hard") {
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(env.file("items.xlsx")).constData()) == 0);
+        path = env.file("items.xlsx");
+    } else if (link == "symbolic") {
+        QVERIFY(QFile::link(path, env.file("items.xls")));
+        path = env.file("items.xls");
+    }
+    const int locks = PosixLocksHeld();
+    QVERIFY(locks > 0);
+    QVERIFY(IsOpenDatabaseFile(path));
+    QFile f;
+    QString error;
+    QVERIFY(!OpenRegularFile(f, path, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(PosixLocksHeld(), locks);
+
+    // Any other file still opens.
+    const QString other = env.copyDatabase("other.db");
+    QVERIFY(!IsOpenDatabaseFile(other));
+    QVERIFY(OpenRegularFile(f, other, &error));
+}
+
 void TstStorage::messagesCachedPerFileAndLanguage()
 {
     TestEnv env;
@@ -375,11 +490,11 @@ void TstStorage::pagedCountMatchesRows()
     TestEnv env;
     for (int i = 0; i < 25; ++i)
         db::Exec("INSERT INTO plu (id, name, depart) VALUES (?, ?, ?)", {QString::number(i), "n", i % 2});
-    db::PagedRows rows("SELECT id", "FROM plu WHERE depart = ?", "ORDER BY id, rowid", {1}, 5);
+    db::PagedRows rows("SELECT id", "plu", "depart = ?", "id", {1}, 5);
     QCOMPARE(rows.rowCount(), 12);
     QCOMPARE(rows.pageCount(), 3);
-    QCOMPARE(rows.page(3).size(), 2);
-    QCOMPARE(rows.page(1).first().value(0).toString(), QString("1"));
+    QCOMPARE(rows.last().rows.size(), 2);
+    QCOMPARE(rows.first().rows.first().value(0).toString(), QString("1"));
 }
 
 QTEST_GUILESS_MAIN(TstStorage)

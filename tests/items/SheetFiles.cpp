@@ -1,7 +1,12 @@
 #include "items/SheetFiles.h"
 
+#include "platform/Spreadsheet.h"
+
+#include <QDate>
 #include <QFile>
+#include <QXmlStreamReader>
 #include <QtEndian>
+#include <cmath>
 #include <stdexcept>
 #include <zip.h>
 
@@ -167,11 +172,21 @@ QByteArray sheetStream(const XlsSheet& sheet, const QStringList& strings)
     put16(dim, columns);
     put16(dim, 0);
     s += record(0x0200, dim);
-    for (const XlsCell& c : sheet.cells) {
+    // The first cell of each shared formula: its column and tokens.
+    QList<const XlsCell*> anchors;
+    auto anchorOf = [&](const XlsCell& c) -> const XlsCell* {
+        for (const XlsCell* a : anchors)
+            if (a->column == c.column && a->tokens == c.tokens)
+                return a;
+        return nullptr;
+    };
+    for (int i = 0; i < sheet.cells.size(); ++i) {
+        const XlsCell& c = sheet.cells[i];
         QByteArray b;
         put16(b, c.row);
         put16(b, c.column);
         put16(b, c.kind == XlsCell::Date ? 16 : 15);  // 16: the built-in date format
+        quint32 rk = 0;
         switch (c.kind) {
         case XlsCell::Boolean:
         case XlsCell::Error:
@@ -183,11 +198,46 @@ QByteArray sheetStream(const XlsSheet& sheet, const QStringList& strings)
             putDouble(b, c.value.toDouble());
             s += record(0x0203, b);
             continue;
+        case XlsCell::Rk: {
+            if (!XlsRk(c.value.toDouble(), &rk)) {
+                putDouble(b, c.value.toDouble());
+                s += record(0x0203, b);  // NUMBER
+                continue;
+            }
+            // Cells right of it in the same row go into one MULRK.
+            QList<quint32> run{rk};
+            quint32 next = 0;
+            while (i + run.size() < sheet.cells.size()) {
+                const XlsCell& n = sheet.cells[i + run.size()];
+                if (n.kind != XlsCell::Rk || n.row != c.row || n.column != c.column + run.size() ||
+                    !XlsRk(n.value.toDouble(), &next))
+                    break;
+                run << next;
+            }
+            if (run.size() == 1) {
+                put32(b, rk);
+                s += record(0x027E, b);  // RK
+                continue;
+            }
+            QByteArray m;
+            put16(m, c.row);
+            put16(m, c.column);
+            for (const quint32 v : run) {
+                put16(m, 15);
+                put32(m, v);
+            }
+            put16(m, c.column + run.size() - 1);
+            s += record(0x00BD, m);  // MULRK
+            i += run.size() - 1;
+            continue;
+        }
         case XlsCell::Formula:
         case XlsCell::FormulaError:
-        case XlsCell::FormulaLost: {
+        case XlsCell::FormulaLost:
+        case XlsCell::SharedFormula: {
             const bool text = c.kind == XlsCell::FormulaLost || c.value.typeId() == QMetaType::QString;
-            if (c.kind == XlsCell::Formula && c.value.typeId() == QMetaType::Double) {
+            if ((c.kind == XlsCell::Formula || c.kind == XlsCell::SharedFormula) &&
+                c.value.typeId() == QMetaType::Double) {
                 putDouble(b, c.value.toDouble());
             } else {
                 QByteArray v(8, '\0');
@@ -196,12 +246,47 @@ QByteArray sheetStream(const XlsSheet& sheet, const QStringList& strings)
                 v[6] = v[7] = static_cast<char>(0xFF);
                 b += v;
             }
-            put16(b, 0);
+            const XlsCell* anchor = nullptr;
+            bool first = false;
+            if (c.kind == XlsCell::SharedFormula) {
+                anchor = anchorOf(c);
+                first = !anchor;
+                if (first) {
+                    anchors << &c;
+                    anchor = &c;
+                }
+            }
+            put16(b, anchor ? 0x0008 : 0);
             put32(b, 0);
-            put16(b, 3);  // =6 as a formula: one whole-number token
-            b.append("\x1E\x06\x00", 3);
+            if (anchor) {
+                put16(b, 5);
+                b.append('\x01');  // the tokens are those of the formula at:
+                put16(b, anchor->row);
+                put16(b, anchor->column);
+            } else if (c.tokens.isEmpty()) {
+                put16(b, 3);  // =6 as a formula: one whole-number token
+                b.append("\x1E\x06\x00", 3);
+            } else {
+                put16(b, c.tokens.size());
+                b += c.tokens;
+            }
             s += record(0x0006, b);  // FORMULA
-            if (text && c.kind == XlsCell::Formula)
+            if (first) {
+                int last = c.row;
+                for (const XlsCell& o : sheet.cells)
+                    if (o.kind == XlsCell::SharedFormula && o.column == c.column && o.tokens == c.tokens)
+                        last = std::max(last, o.row);
+                QByteArray shared;
+                put16(shared, c.row);
+                put16(shared, last);
+                shared.append(static_cast<char>(c.column));
+                shared.append(static_cast<char>(c.column));
+                shared.append('\0');
+                shared.append(static_cast<char>(last - c.row + 1));
+                put16(shared, c.tokens.size());
+                s += record(0x04BC, shared + c.tokens);  // SHRFMLA
+            }
+            if (text && c.kind != XlsCell::FormulaLost)
                 s += record(0x0207, unicodeString(c.value.toString(), false));  // STRING
             continue;
         }
@@ -296,6 +381,39 @@ QByteArray compoundDocument(QByteArray stream)
 
 } // namespace
 
+bool XlsRk(double value, quint32* rk)
+{
+    constexpr double kLimit = 536870912.0;  // 2^29: whole numbers of 30 bits with sign
+    auto whole = [](double v) { return std::isfinite(v) && std::trunc(v) == v && v >= -kLimit && v < kLimit; };
+    auto high = [](double v, quint32* out) {
+        quint64 bits;
+        memcpy(&bits, &v, 8);
+        if (bits & 0x3FFFFFFFFULL)
+            return false;
+        *out = static_cast<quint32>(bits >> 32);
+        return true;
+    };
+    if (whole(value)) {
+        *rk = (static_cast<quint32>(static_cast<qint32>(value)) << 2) | 2;
+        return true;
+    }
+    const double hundredths = std::round(value * 100);
+    if (whole(hundredths) && hundredths / 100 == value) {
+        *rk = (static_cast<quint32>(static_cast<qint32>(hundredths)) << 2) | 3;
+        return true;
+    }
+    quint32 h = 0;
+    if (high(value, &h)) {
+        *rk = h;
+        return true;
+    }
+    if (high(value * 100, &h) && value * 100 / 100 == value) {
+        *rk = h | 1;
+        return true;
+    }
+    return false;
+}
+
 QByteArray BuildXls(const QList<XlsSheet>& sheets)
 {
     QStringList strings;
@@ -365,4 +483,53 @@ QByteArray BuildXls(const QList<XlsSheet>& sheets)
     for (const QByteArray& s : streams)
         workbook += s;
     return compoundDocument(workbook);
+}
+
+SheetData ReadFlatOds(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot open " + path.toStdString());
+    QXmlStreamReader x(&f);
+    SheetData sheet;
+    int row = -1, column = 0, tables = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isEndElement() && x.name() == QLatin1String("table") && ++tables == 1)
+            break;
+        if (!x.isStartElement())
+            continue;
+        if (x.name() == QLatin1String("table-row")) {
+            ++row;
+            column = 0;
+            continue;
+        }
+        if (x.name() != QLatin1String("table-cell"))
+            continue;
+        const QXmlStreamAttributes a = x.attributes();
+        const QString type = a.value("office:value-type").toString();
+        const int repeated = std::max(1, a.value("table:number-columns-repeated").toInt());
+        SheetCell cell;
+        if (type == "float" || type == "percentage" || type == "currency") {
+            cell.kind = SheetCell::Number;
+            cell.number = a.value("office:value").toDouble();
+        } else if (type == "boolean") {
+            cell.kind = SheetCell::Boolean;
+            cell.number = a.value("office:boolean-value") == QLatin1String("true") ? 1 : 0;
+        } else if (type == "date") {
+            cell.kind = SheetCell::Text;
+            cell.text = QDate::fromString(a.value("office:date-value").left(10).toString(), Qt::ISODate)
+                            .toString("yyyy-MM-dd");
+        } else if (type == "string") {
+            cell.kind = SheetCell::Text;
+            cell.text = a.hasAttribute("office:string-value") ? a.value("office:string-value").toString()
+                                                               : x.readElementText(QXmlStreamReader::IncludeChildElements);
+        }
+        for (int i = 0; i < repeated; ++i, ++column)
+            if (!cell.isEmpty())
+                sheet.setCell(row, column, cell);
+    }
+    if (x.hasError())
+        throw std::runtime_error("cannot read " + path.toStdString() + ": " + x.errorString().toStdString());
+    return sheet;
 }

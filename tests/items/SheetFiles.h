@@ -24,14 +24,25 @@ QByteArray SheetXml(const QByteArray& sheetDataContent);
 // day number in the built-in date format. Formula: a formula stored with
 // its result, a double, a QString (in the STRING record after it) or a
 // bool; FormulaError: with the error code as its result; FormulaLost: a
-// text result whose STRING record is missing.
+// text result whose STRING record is missing. Rk: a double in the compact
+// form spreadsheet programs choose for it (see XlsRk), cells of one row
+// next to each other in one record. Formula and SharedFormula cells carry
+// their parsed tokens in `tokens` (none: "=6"); the SharedFormula cells of
+// a column with the same tokens share them, as a formula filled down is
+// saved.
 struct XlsCell {
-    enum Kind { Plain, Boolean, Error, Date, Formula, FormulaError, FormulaLost };
+    enum Kind { Plain, Boolean, Error, Date, Formula, FormulaError, FormulaLost, Rk, SharedFormula };
     int row;
     int column;
     QVariant value;
     Kind kind = Plain;
+    QByteArray tokens = {};
 };
+// The compact 32-bit form of a number: a whole number of 30 bits, the same
+// of hundredths, the high 30 bits of the double, the same of a hundred
+// times it, tried in this order (the last two bits tell which); false when
+// none of them holds the number exactly.
+bool XlsRk(double value, quint32* rk);
 struct XlsSheet {
     QString name;
     QList<XlsCell> cells;
@@ -39,3 +50,10 @@ struct XlsSheet {
 // A BIFF8 workbook in a compound document, as older spreadsheet programs
 // save it.
 QByteArray BuildXls(const QList<XlsSheet>& sheets);
+
+class SheetData;
+// The first table of a flat OpenDocument spreadsheet (.fods) as the
+// program's readers give a sheet: numbers (formula results included) as
+// numbers, texts as texts, truth values as booleans, dates as
+// "yyyy-MM-dd" texts, all as the file says them.
+SheetData ReadFlatOds(const QString& path);

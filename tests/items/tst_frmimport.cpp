@@ -1,9 +1,11 @@
 // The PLU import window: its controls, choosing the file, and every way an
 // import ends, with the message boxes it shows.
 
+#include "app/Windows.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "items/PluSheet.h"
 #include "items/SheetFiles.h"
 #include "items/frmImport.h"
 #include "platform/Spreadsheet.h"
@@ -13,6 +15,7 @@
 #include "support/WindowDriver.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +73,8 @@ private slots:
     void importEnds();
     void refusedWhileImporting();
     void registered();
+    void officeSuiteFiles_data();
+    void officeSuiteFiles();
 };
 
 void TstFrmImport::init()
@@ -311,6 +316,63 @@ void TstFrmImport::registered()
     RegisterAllWindows();
     QVERIFY(bool(WindowRegistry::Find("frmImport")));
     WindowRegistry::Clear();
+}
+
+void TstFrmImport::officeSuiteFiles_data()
+{
+    QTest::addColumn<QString>("file");  // saved by LibreOffice Calc from the .fods beside it
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("refused");  // the cell the refusal names; empty: imported
+    QTest::newRow("items.xls") << "items.xls" << int(LANG_ENGLISH) << "";
+    QTest::newRow("items.xlsx") << "items.xlsx" << int(LANG_SIMPLIFIED) << "";
+    QTest::newRow("formulas.xlsx") << "formulas.xlsx" << int(LANG_ENGLISH) << "";
+    // Its text formulas keep 0 as their result: refused, not five items made one.
+    QTest::newRow("formulas.xls, English") << "formulas.xls" << int(LANG_ENGLISH) << "A2";
+    QTest::newRow("formulas.xls, Thai") << "formulas.xls" << int(LANG_THAILAND) << "A2";
+}
+
+void TstFrmImport::officeSuiteFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(int, lang);
+    QFETCH(QString, refused);
+    const QString folder = QStringLiteral(QEV_SOURCE_DIR "/tests/items/office/");
+    const SheetData source = ReadFlatOds(folder + QFileInfo(file).completeBaseName() + ".fods");
+
+    TestEnv env;
+    gLang = lang;
+    MsgRecorder rec;
+    frmImport w;
+    w.show();
+    rec.files << folder + file;
+    child<QPushButton>(w, "cmdOpenFile")->click();
+    rec.answers << QMessageBox::Yes;
+    child<QPushButton>(w, "cmdImport")->click();
+    QCOMPARE(rec.asked.size(), 2);
+    if (!refused.isEmpty()) {
+        QCOMPARE(rec.asked[1].text, GetMessage(111134) + "\n" + GetMessage(MSG_XLS_TEXT_FORMULA_LOST).arg(refused));
+        QVERIFY(GetMessage(MSG_XLS_TEXT_FORMULA_LOST).contains(".xlsx"));
+        QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
+        return;
+    }
+    QCOMPARE(rec.asked[1].text, GetMessage(111133));
+
+    // Every item as the source says it.
+    const int items = source.rowCount() - 1;
+    QVERIFY(items >= 5);
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), items);
+    for (int r = 1; r <= items; ++r) {
+        const QString id = source.text(r, 0);
+        QSqlQuery q = db::Query("SELECT name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0 "
+                                "FROM plu WHERE id = ?",
+                                {id});
+        QVERIFY2(q.next(), qPrintable(id));
+        QCOMPARE(q.value(0).toString(), source.text(r, 1));
+        QCOMPARE(q.value(1).toDouble(), source.cell(r, 2).number);
+        for (int c = 3; c <= 7; ++c)
+            QCOMPARE(q.value(c - 1).toDouble(), source.cell(r, c).number);
+        QCOMPARE(q.value(7).toInt(), IsLooseSaleMark(source.text(r, 8)) ? 1 : 0);
+    }
 }
 
 QTEST_MAIN(TstFrmImport)

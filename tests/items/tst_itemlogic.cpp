@@ -11,6 +11,7 @@
 #include "link/CodePage.h"
 #include "link/PageRange.h"
 #include "support/TestEnv.h"
+#include "support/TestRows.h"
 
 #include <QtTest>
 
@@ -18,9 +19,7 @@ namespace {
 
 void addPlu(const QString& code, const QString& name, int depart, int sid, double price = 1)
 {
-    db::Exec("INSERT INTO plu (id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid) "
-             "VALUES (?, ?, ?, ?, NULL, NULL, 0, 0, 0, ?)",
-             {code, name, depart, price, sid});
+    AddPlu({code, name, depart, price, QVariant(), QVariant(), 0, 0, 0, sid});
 }
 
 QStringList codesOf(const PluListPage& page)
@@ -239,10 +238,8 @@ void TstItemLogic::cashierRowsAndNumbers()
     TestEnv env;
     db::Exec("DELETE FROM cashier");
     // Firmware 320 and later never hand back slot 0: a first cashier there would vanish.
-    QCOMPARE(NextCashierId(), 1);
-    gVer = 319;
-    QCOMPARE(NextCashierId(), 0);
-    gVer = 320;
+    QCOMPARE(NextCashierId(320), 1);
+    QCOMPARE(NextCashierId(319), 0);
     CashierInput c;
     c.name = "Ann's";
     c.password = "1234";
@@ -253,7 +250,11 @@ void TstItemLogic::cashierRowsAndNumbers()
         InsertCashier(c);
     }
     DeleteCashier(1);
-    QCOMPARE(NextCashierId(), 3);  // numbers below the highest are not reused
+    QCOMPARE(NextCashierId(320), 3);  // numbers below the highest are not reused
+    // Cashier 0 is kept by registers before firmware 320 only.
+    QVERIFY(CashierZeroNotKept(320));
+    QVERIFY(CashierZeroNotKept(321));
+    QVERIFY(!CashierZeroNotKept(319));
     QCOMPARE(Sql("SELECT a7 FROM cashier WHERE id = 2").toInt(), 0);
     QCOMPARE(Sql("SELECT a16 FROM cashier WHERE id = 2").toInt(), 1);
 
@@ -310,10 +311,12 @@ void TstItemLogic::pluPaging()
     for (int i = 0; i < items; ++i)
         addPlu(QString("%1").arg(i, 4, 10, QChar('0')), "Item", 1, i);
     int cur = 0;
+    PluPageKeys shown;
     for (int i = 0; i < presses.size(); ++i) {
-        const PluListPage page = ReadPluPage("all", {}, {}, presses[i], cur);
+        const PluListPage page = ReadPluPage("all", {}, {}, presses[i], cur, shown);
         QVERIFY(page.changed);
         cur = page.curPage;
+        shown = page.keys;
         QCOMPARE(QString("%1(%2):%3").arg(page.curPage).arg(page.pageCount).arg(page.rows.size()), labels[i]);
     }
     // Rows come in code order, page after page.
@@ -326,11 +329,12 @@ void TstItemLogic::pluPagingAfterDeletes()
     TestEnv env;
     for (int i = 0; i < 65; ++i)
         addPlu(QString("%1").arg(i, 4, 10, QChar('0')), "Item", 1, i);
-    const int last = ReadPluPage("all", {}, {}, "last", 0).curPage;
+    const PluListPage lastPage = ReadPluPage("all", {}, {}, "last", 0);
+    const int last = lastPage.curPage;
     QCOMPARE(last, 3);
     db::Exec("DELETE FROM plu WHERE sid >= 20");
     // Page 3 no longer exists: the list shows a page within the count.
-    const PluListPage prev = ReadPluPage("all", {}, {}, "prev", last);
+    const PluListPage prev = ReadPluPage("all", {}, {}, "prev", last, lastPage.keys);
     QCOMPARE(prev.curPage, 1);
     QCOMPARE(prev.rows.size(), 20);
     // A department without items empties the list but keeps the label.
@@ -555,19 +559,24 @@ void TstItemLogic::pageRange_data()
     QTest::addColumn<QString>("shown");  // boxes afterwards, "start-end"
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("last");
-    QTest::newRow("full") << "1" << "160" << 160 << true << "1-160" << 0 << 159;
-    QTest::newRow("start 0") << "0" << "5" << 160 << true << "1-5" << 0 << 4;
-    QTest::newRow("end 200") << "1" << "200" << 160 << true << "1-160" << 0 << 159;
-    QTest::newRow("end 200, 64 pages") << "1" << "200" << 64 << true << "1-64" << 0 << 63;
-    QTest::newRow("start after the last page") << "170" << "200" << 160 << false << "170-160" << 0 << 0;
-    QTest::newRow("one page") << "37" << "37" << 160 << true << "37-37" << 36 << 36;
-    QTest::newRow("end before start") << "9" << "5" << 160 << false << "9-5" << 0 << 0;
-    QTest::newRow("empty start") << "" << "5" << 160 << false << "-5" << 0 << 0;
-    QTest::newRow("not a number") << "1" << "x" << 160 << false << "1-x" << 0 << 0;
-    QTest::newRow("huge end") << "2" << "99999999999999999999" << 160 << true << "2-160" << 1 << 159;
+    QTest::addColumn<int>("refusal");  // the message shown when not ok
+    const int before = MSG_END_PAGE_BEFORE_START;
+    const int missing = MSG_PAGE_NUMBERS_MISSING;
+    QTest::newRow("full") << "1" << "160" << 160 << true << "1-160" << 0 << 159 << 0;
+    QTest::newRow("start 0") << "0" << "5" << 160 << true << "1-5" << 0 << 4 << 0;
+    QTest::newRow("end 200") << "1" << "200" << 160 << true << "1-160" << 0 << 159 << 0;
+    QTest::newRow("end 200, 64 pages") << "1" << "200" << 64 << true << "1-64" << 0 << 63 << 0;
+    QTest::newRow("start after the last page") << "170" << "200" << 160 << false << "170-160" << 0 << 0 << before;
+    QTest::newRow("one page") << "37" << "37" << 160 << true << "37-37" << 36 << 36 << 0;
+    QTest::newRow("end before start") << "9" << "5" << 160 << false << "9-5" << 0 << 0 << before;
+    QTest::newRow("empty start") << "" << "5" << 160 << false << "-5" << 0 << 0 << missing;
+    QTest::newRow("empty end") << "3" << "" << 160 << false << "3-" << 0 << 0 << missing;
+    QTest::newRow("blank end") << "3" << "  " << 160 << false << "3-  " << 0 << 0 << missing;
+    QTest::newRow("not a number") << "1" << "x" << 160 << false << "1-x" << 0 << 0 << missing;
+    QTest::newRow("huge end") << "2" << "99999999999999999999" << 160 << true << "2-160" << 1 << 159 << 0;
     QTest::newRow("huge start") << "99999999999999999999" << "3" << 160 << false
-                                << "99999999999999999999-3" << 0 << 0;
-    QTest::newRow("leading zeros") << "007" << "0010" << 160 << true << "7-10" << 6 << 9;
+                                << "99999999999999999999-3" << 0 << 0 << before;
+    QTest::newRow("leading zeros") << "007" << "0010" << 160 << true << "7-10" << 6 << 9 << 0;
 }
 
 void TstItemLogic::pageRange()
@@ -579,12 +588,15 @@ void TstItemLogic::pageRange()
     QFETCH(QString, shown);
     QFETCH(int, first);
     QFETCH(int, last);
+    QFETCH(int, refusal);
     const PageRange r = CheckPageRange(start, end, pages);
     QCOMPARE(r.ok, ok);
     QCOMPARE(r.startText + "-" + r.endText, shown);
     if (ok) {
         QCOMPARE(r.firstPage, first);
         QCOMPARE(r.lastPage, last);
+    } else {
+        QCOMPARE(r.refusal, refusal);
     }
 }
 

@@ -11,12 +11,13 @@
 #include "core/Globals.h"
 #include "link/CodePage.h"
 #include "link/BlockStore.h"
-#include "link/LinkBench.h"
+#include "support/LinkBench.h"
 #include "core/PriceDecimals.h"
 #include "link/PageRange.h"
 #include "link/PagedTransfer.h"
 #include "link/Records.h"
 #include "support/MsgRecorder.h"
+#include "support/TestRows.h"
 #include "support/WindowDriver.h"
 #include "widgets/ProgressFrame.h"
 
@@ -33,9 +34,7 @@ namespace {
 
 void addPlu(const QString& code, const QString& name, int sid)
 {
-    db::Exec("INSERT INTO plu (id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid) "
-             "VALUES (?, ?, 1, 2.5, 0, 0, 1, 3, 0, ?)",
-             {code, name, sid});
+    AddPlu({code, name, 1, 2.5, 0, 0, 1, 3, 0, sid});
 }
 
 // The register's PLU pages, built from these items and then taken off the PC.
@@ -88,6 +87,7 @@ private slots:
     void priceDecimalsOutOfRange_data();
     void priceDecimalsOutOfRange();
     void pluPortLostAndContinue();
+    void cashierZeroNotKeptIsSaid();
     void namesRoundTrip_data();
     void namesRoundTrip();
 };
@@ -171,6 +171,34 @@ void TstItemTransfers::departBadRecordKeepsTheRest()
     QCOMPARE(list->topLevelItemCount(), 1);
     QCOMPARE(list->topLevelItem(0)->text(1), QString("Good"));
     QCOMPARE(bench.sim.frames().size(), 1);
+}
+
+// Firmware 320 and later keep no cashier 0: the send says so before a read
+// drops it.
+void TstItemTransfers::cashierZeroNotKeptIsSaid()
+{
+    LinkBench bench(2000);
+    MsgRecorder rec;
+    db::Exec("DELETE FROM cashier");
+    db::Exec("INSERT INTO cashier (id, name, passwd) VALUES (0, 'Zero', ''), (1, 'One', '')");
+    gVer = 320;
+    frmCashierStruct w;
+    click(&w, "cmdDownload");
+    QCOMPARE(rec.asked.size(), 2);
+    QCOMPARE(rec.asked[0].text, AppMessage(MSG_NO_CASHIER_ZERO));
+    QCOMPARE(rec.asked[0].icon, QMessageBox::Warning);
+    QCOMPARE(rec.asked[1].text, GetMessage(MSG_TRANSFER_SUCCEEDED));
+    click(&w, "cmdUpload");
+    QCOMPARE(Sql("SELECT group_concat(name) FROM cashier").toString(), QString("One"));
+
+    // Firmware before 320 keeps it, and nothing is said.
+    rec.asked.clear();
+    gVer = 319;
+    db::Exec("INSERT INTO cashier (id, name, passwd) VALUES (0, 'Zero', '')");
+    click(&w, "cmdDownload");
+    QCOMPARE(rec.asked.size(), 1);
+    QCOMPARE(rec.asked[0].text, GetMessage(MSG_TRANSFER_SUCCEEDED));
+    gVer = 320;
 }
 
 void TstItemTransfers::cashierReadAndClosing()
@@ -439,11 +467,19 @@ void TstItemTransfers::pluRefusedRange()
     LinkBench bench(300);
     MsgRecorder rec;
     frmPLU w;
-    for (auto [start, end] : {std::pair{"170", "200"}, std::pair{"", "5"}, std::pair{"x", "5"}}) {
-        child<QLineEdit>(&w, "txtStartPage")->setText(start);
-        child<QLineEdit>(&w, "txtEndPage")->setText(end);
+    // A box without a page number has its own message.
+    const struct {
+        const char* start;
+        const char* end;
+        int message;
+    } ranges[] = {{"170", "200", MSG_END_PAGE_BEFORE_START},
+                  {"", "5", MSG_PAGE_NUMBERS_MISSING},
+                  {"x", "5", MSG_PAGE_NUMBERS_MISSING}};
+    for (const auto& r : ranges) {
+        child<QLineEdit>(&w, "txtStartPage")->setText(r.start);
+        child<QLineEdit>(&w, "txtEndPage")->setText(r.end);
         w.progressFrame()->run(TransferDirection::Send);
-        QCOMPARE(rec.lastText(), GetMessage(MSG_END_PAGE_BEFORE_START));
+        QCOMPARE(rec.lastText(), GetMessage(r.message));
     }
     QCOMPARE(child<QLineEdit>(&w, "txtEndPage")->text(), QString("5"));
     QCOMPARE(rec.asked.size(), 3);

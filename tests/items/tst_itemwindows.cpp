@@ -13,6 +13,7 @@
 #include "platform/DocumentOpener.h"
 #include "support/MsgRecorder.h"
 #include "support/TestEnv.h"
+#include "support/TestRows.h"
 #include "support/WindowDriver.h"
 #include "widgets/WindowBehaviour.h"
 #include "widgets/ProgressFrame.h"
@@ -45,9 +46,7 @@ QStringList rowTexts(QTreeWidget* list, int row)
 
 void addPlu(const QString& code, const QString& name, int depart, int sid, double price = 1)
 {
-    db::Exec("INSERT INTO plu (id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid) "
-             "VALUES (?, ?, ?, ?, 0, 0, 0, 0, 0, ?)",
-             {code, name, depart, price, sid});
+    AddPlu({code, name, depart, price, 0, 0, 0, 0, 0, sid});
 }
 
 QTreeWidgetItem* node(frmPLU& w, const QString& key)

@@ -11,6 +11,7 @@
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
 #include "support/TestEnv.h"
+#include "support/TestRows.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,9 +25,7 @@ using Row = QVariantList;
 void addPlu(const QString& id, const QString& name, int depart, double price, const QVariant& memberPrice,
             const QVariant& averagePrice, double safeStock, double stock, int a0, int sid)
 {
-    db::Exec("INSERT INTO plu (id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid) "
-             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             {id, name, depart, price, memberPrice, averagePrice, safeStock, stock, a0, sid});
+    AddPlu({id, name, depart, price, memberPrice, averagePrice, safeStock, stock, a0, sid});
 }
 
 // The rows of plu in key order, the columns as the sheet orders them.
@@ -106,6 +105,8 @@ private slots:
     void importRollsBackOnFailure();
     void importOtherFiles();
     void importFormulaCellsAlikeInBothFormats();
+    void hostileSheets_data();
+    void hostileSheets();
 };
 
 void TstPluSheet::init()
@@ -216,7 +217,7 @@ void TstPluSheet::exportLayout()
     addPlu("200", "第二", 255, 0, 0, 0, 0, -7.5, 7, 7);
 
     QList<QPair<int, int>> calls;
-    const QString path = ExportPluWorkbook([&](int done, int total) { calls.append({done, total}); });
+    const QString path = ExportPluWorkbook(gLang, [&](int done, int total) { calls.append({done, total}); });
     QVERIFY(QFileInfo(path).isFile());
     QCOMPARE(QFileInfo(path).absolutePath(), env.file("Documents"));  // the documents folder
     QVERIFY(QFileInfo(path).fileName().startsWith("PLU_"));
@@ -264,8 +265,8 @@ void TstPluSheet::exportEmptyTableAndSeparateFiles()
 {
     TestEnv env;
     QList<QPair<int, int>> calls;
-    const QString a = ExportPluWorkbook([&](int done, int total) { calls.append({done, total}); });
-    const QString b = ExportPluWorkbook({});
+    const QString a = ExportPluWorkbook(gLang, [&](int done, int total) { calls.append({done, total}); });
+    const QString b = ExportPluWorkbook(gLang, {});
     QVERIFY(a != b);
     QCOMPARE(calls, (QList<QPair<int, int>>{{0, 0}}));
     for (const QString& p : {a, b}) {
@@ -302,11 +303,11 @@ void TstPluSheet::roundTrip()
         addPlu("  77", "Trailing  ", 255, -4.25, -1, 0, -2.5, -3.125, 1, 2);
         addPlu("1234567890123456", "Twenty characters!!!", 99, 21474836.47, 0, 0, 2147483.647, -2147483.647, 0, 3);
         before = pluRows();
-        path = ExportPluWorkbook({});
+        path = ExportPluWorkbook(gLang, {});
     }
     TestEnv env;
     gLang = importLang;
-    QCOMPARE(ImportPluSheet(path), PluImportResult::Imported);
+    QCOMPARE(ImportPluSheet(path, gLang), PluImportResult::Imported);
     const QList<Row> after = pluRows();
     QCOMPARE(after.size(), before.size());
     for (int i = 0; i < before.size(); ++i) {
@@ -403,6 +404,20 @@ void TstPluSheet::importCells_data()
     QTest::newRow("否") << row("1", 1, 1.5, 2, 10, "否") << 1 << none << stored("1", 1, 1.5, 2, 10, 0) << "";
     QTest::newRow("Y") << row("1", 1, 1.5, 2, 10, "Y") << 3 << none << stored("1", 1, 1.5, 2, 10, 0) << "";
     QTest::newRow("1") << row("1", 1, 1.5, 2, 10, 1) << 3 << none << stored("1", 1, 1.5, 2, 10, 0) << "";
+    // The reader keeps 64 characters of a cell and marks a cut one: a value
+    // the kept start settles is taken, one it leaves open is refused.
+    QTest::newRow("price settled in the kept start") << row("1", 1, "12.5 kg" + QString(2000, 'x')) << 3 << none
+                                                     << stored("1", 1, 12.5) << "";
+    QTest::newRow("price going on past it") << row("1", 1, "12.5" + QString(2000, ' ') + "3") << 3 << none << Row{}
+                                            << "the 64 characters the import reads";
+    QTest::newRow("long name") << row("1", 1, 1.5, 2, 10, "NO", QString(3000, 'n')) << 3 << none
+                               << stored("1", 1, 1.5, 2, 10, 0, QString(20, 'n')) << "";
+    QTest::newRow("code after 70 blanks, chinese") << row(QString(70, ' ') + "123") << 1 << none << Row{}
+                                                   << "导入读取的 64 个字符";
+    QTest::newRow("mark with more after blanks") << row("1", 1, 1.5, 2, 10, "YES" + QString(2000, ' ') + "x") << 3
+                                                 << none << Row{} << "column I";
+    QTest::newRow("no mark, cut") << row("1", 1, 1.5, 2, 10, "NO " + QString(2000, 'x')) << 3 << none
+                                  << stored("1", 1, 1.5, 2, 10, 0) << "";
 }
 
 void TstPluSheet::importCells()
@@ -413,7 +428,8 @@ void TstPluSheet::importCells()
     QFETCH(Row, expected);
     QFETCH(QString, refusal);
     TestEnv env;
-    gLang = lang;
+    // The language handed in decides the refusal, whatever the global says.
+    gLang = lang == LANG_SIMPLIFIED ? LANG_ENGLISH : LANG_SIMPLIFIED;
     db::Exec("DELETE FROM params");
     if (pointEn.isValid())
         db::Exec("INSERT INTO params (PointEn) VALUES (?)", {pointEn});
@@ -423,7 +439,7 @@ void TstPluSheet::importCells()
 
     if (!refusal.isEmpty()) {
         try {
-            ImportPluSheet(path);
+            ImportPluSheet(path, lang);
             QFAIL("the row was stored");
         } catch (const PluImportRefused& e) {
             QVERIFY2(e.description().contains(refusal), qPrintable(e.description()));
@@ -432,7 +448,7 @@ void TstPluSheet::importCells()
         QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 1);
         return;
     }
-    QCOMPARE(ImportPluSheet(path), PluImportResult::Imported);
+    QCOMPARE(ImportPluSheet(path, lang), PluImportResult::Imported);
     QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 2);
     QSqlQuery q = db::Query("SELECT id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid "
                             "FROM plu WHERE id <> 'keep'");
@@ -468,7 +484,7 @@ void TstPluSheet::importKeysAndDuplicates()
                                    {item("B", 1, 1.0), item("old", 2, 2.0), item("C", 3, 3.0),
                                     // The same code again, with blanks: the later row wins.
                                     item(" B ", 4, 4.0, QString("YES"))});
-    QCOMPARE(ImportPluSheet(path), PluImportResult::Imported);
+    QCOMPARE(ImportPluSheet(path, gLang), PluImportResult::Imported);
     QCOMPARE(Sql("SELECT sid FROM plu WHERE id = 'B'").toInt(), newKeys[0]);
     QCOMPARE(Sql("SELECT sid FROM plu WHERE id = 'C'").toInt(), newKeys[1]);
     QCOMPARE(Sql("SELECT count(*) FROM plu WHERE id = 'B'").toInt(), 1);
@@ -489,12 +505,12 @@ void TstPluSheet::importStopsAtBlankCode()
     Row blank = item("x");
     blank[0] = QString("   ");
     const QString path = sheetFile(dir, "gap.xlsx", {item("1"), item("2"), blank, item("4")});
-    QCOMPARE(ImportPluSheet(path), PluImportResult::Imported);
+    QCOMPARE(ImportPluSheet(path, gLang), PluImportResult::Imported);
     QCOMPARE(Sql("SELECT group_concat(id, ',') FROM (SELECT id FROM plu ORDER BY sid)").toString(), QString("1,2"));
 
     // No data rows at all: nothing to store, and said so.
     const QString empty = sheetFile(dir, "empty.xlsx", {});
-    QVERIFY_THROWS_EXCEPTION(PluImportRefused, ImportPluSheet(empty));
+    QVERIFY_THROWS_EXCEPTION(PluImportRefused, ImportPluSheet(empty, gLang));
     const QString noTitle = dir.filePath("notitle.xlsx");
     {
         XlsxWriter w(noTitle);
@@ -502,7 +518,7 @@ void TstPluSheet::importStopsAtBlankCode()
         w.writeText(1, 0, "1");
         w.close();
     }
-    QVERIFY_THROWS_EXCEPTION(PluImportRefused, ImportPluSheet(noTitle));
+    QVERIFY_THROWS_EXCEPTION(PluImportRefused, ImportPluSheet(noTitle, gLang));
     QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 2);
 }
 
@@ -517,7 +533,7 @@ void TstPluSheet::importRowLimit()
     int started = -1;
     PluImportProgress progress;
     progress.started = [&](int n) { started = n; };
-    QCOMPARE(ImportPluSheet(over, progress), PluImportResult::TooManyRows);
+    QCOMPARE(ImportPluSheet(over, gLang, progress), PluImportResult::TooManyRows);
     QCOMPARE(started, -1);
     QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
 
@@ -529,7 +545,7 @@ void TstPluSheet::importRowLimit()
         lastRow = row;
         lastLast = last;
     };
-    QCOMPARE(ImportPluSheet(full, progress), PluImportResult::Imported);
+    QCOMPARE(ImportPluSheet(full, gLang, progress), PluImportResult::Imported);
     QCOMPARE(started, PLU_IMPORT_MAX_ROWS);
     QCOMPARE(calls, PLU_IMPORT_MAX_ROWS);
     QCOMPARE(lastRow, PLU_IMPORT_MAX_ROWS + 1);
@@ -570,7 +586,7 @@ void TstPluSheet::longSheetRefusedBeforeItsTexts()
         "<si><t>6901</t></si><si><t>";
     const QString path = dir.filePath("long.xlsx");
     WriteZip(path, XlsxPackage(SheetXml(rows), brokenStrings));
-    QCOMPARE(ImportPluSheet(path), PluImportResult::TooManyRows);
+    QCOMPARE(ImportPluSheet(path, gLang), PluImportResult::TooManyRows);
     QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
 
     // Rows after a gap in column A do not count: the same rows, the third
@@ -578,7 +594,7 @@ void TstPluSheet::longSheetRefusedBeforeItsTexts()
     // and found damaged).
     rows.replace(lead + 128 * 2, 128, makeRow(3, false));
     WriteZip(path, XlsxPackage(SheetXml(rows), brokenStrings));
-    QVERIFY_THROWS_EXCEPTION(SheetError, ImportPluSheet(path));
+    QVERIFY_THROWS_EXCEPTION(SheetError, ImportPluSheet(path, gLang));
 }
 
 void TstPluSheet::importRollsBackOnFailure()
@@ -590,20 +606,20 @@ void TstPluSheet::importRollsBackOnFailure()
              "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
     QTemporaryDir dir;
     const QString path = sheetFile(dir, "bad.xlsx", {item("A", 5, 5.0), item("X"), item("BAD"), item("Y")});
-    QVERIFY_THROWS_EXCEPTION(db::DbError, ImportPluSheet(path));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, ImportPluSheet(path, gLang));
     QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 1);
     QCOMPARE(Sql("SELECT name FROM plu WHERE id = 'A'").toString(), QString("Old A"));
     db::Exec("DROP TRIGGER refuse_bad");
 
     // A value refused on the last row: nothing before it is stored either.
     const QString late = sheetFile(dir, "late.xlsx", {item("A", 5, 5.0), item("X"), item("Z", 999)});
-    QVERIFY_THROWS_EXCEPTION(PluImportRefused, ImportPluSheet(late));
+    QVERIFY_THROWS_EXCEPTION(PluImportRefused, ImportPluSheet(late, gLang));
     QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 1);
     QCOMPARE(Sql("SELECT depart FROM plu WHERE id = 'A'").toInt(), 1);
 
     // Afterwards the same connection stores the next import whole.
     const QString good = sheetFile(dir, "good.xlsx", {item("A", 5, 5.0), item("X")});
-    QCOMPARE(ImportPluSheet(good), PluImportResult::Imported);
+    QCOMPARE(ImportPluSheet(good, gLang), PluImportResult::Imported);
     QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 2);
 }
 
@@ -620,7 +636,7 @@ void TstPluSheet::importOtherFiles()
                            {{0, 0, QString("编码")}, {1, 0, QString("00123")}, {1, 1, QString("饮料")}, {1, 2, 12},
                             {1, 3, 2.5}, {1, 8, QString("是")}, {2, 0, 456}, {2, 1, QString("Tea")}, {2, 3, 1}}}}));
     }
-    QCOMPARE(ImportPluSheet(xlsPath), PluImportResult::Imported);
+    QCOMPARE(ImportPluSheet(xlsPath, gLang), PluImportResult::Imported);
     QCOMPARE(Sql("SELECT name || '/' || depart || '/' || price || '/' || a0 FROM plu WHERE id = '00123'").toString(),
              QString("饮料/12/2.5/1"));
     QCOMPARE(Sql("SELECT name FROM plu WHERE id = '456'").toString(), QString("Tea"));
@@ -635,11 +651,11 @@ void TstPluSheet::importOtherFiles()
                                             "<c r=\"D2\" t=\"str\"><f>1+2</f><v>3</v></c>"
                                             "<c r=\"I2\" t=\"s\"><v>2</v></c></row>"),
                                    shared));
-    QCOMPARE(ImportPluSheet(xlsxPath), PluImportResult::Imported);
+    QCOMPARE(ImportPluSheet(xlsxPath, gLang), PluImportResult::Imported);
     QCOMPARE(Sql("SELECT name || '/' || price || '/' || a0 FROM plu WHERE id = '789'").toString(),
              QString("Milk tea/3.0/1"));
 
-    QVERIFY_THROWS_EXCEPTION(SheetError, ImportPluSheet(dir.filePath("missing.xlsx")));
+    QVERIFY_THROWS_EXCEPTION(SheetError, ImportPluSheet(dir.filePath("missing.xlsx"), gLang));
 }
 
 void TstPluSheet::importRefusedForBadPriceDecimals()
@@ -652,7 +668,7 @@ void TstPluSheet::importRefusedForBadPriceDecimals()
     const QString path = sheetFile(dir, "one.xlsx", {Row{"1", "N", 1, 1.5, 1.25, 0.75, 2, 10, "NO"}});
     QString refusal;
     try {
-        ImportPluSheet(path);
+        ImportPluSheet(path, gLang);
     } catch (const PluImportRefused& e) {
         refusal = e.description();
     }
@@ -699,7 +715,7 @@ void TstPluSheet::importFormulaCellsAlikeInBothFormats()
     };
     for (const QString& path : {xls, xlsx}) {
         TestEnv env;
-        QCOMPARE(ImportPluSheet(path), PluImportResult::Imported);
+        QCOMPARE(ImportPluSheet(path, gLang), PluImportResult::Imported);
         QList<Row> rows = pluRows();
         QCOMPARE(rows.size(), expected.size());
         for (int r = 0; r < rows.size(); ++r) {
@@ -710,6 +726,80 @@ void TstPluSheet::importFormulaCellsAlikeInBothFormats()
             QCOMPARE(rows[r][8].toInt(), expected[r][8].toInt());
         }
     }
+}
+
+void TstPluSheet::hostileSheets_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("lang");
+    QTest::newRow("cells inside 200 elements") << "deep" << 3;
+    QTest::newRow("cells inside 200 elements, chinese") << "deep" << 1;
+    QTest::newRow("long texts in every cell, .xlsx") << "long xlsx" << 3;
+    QTest::newRow("long texts in every cell, .xls") << "long xls" << 3;
+}
+
+void TstPluSheet::hostileSheets()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, lang);
+    TestEnv env;
+    gLang = lang;
+    addPlu("keep", "Kept", 9, 9, 9, 9, 9, 9, 1, 40);
+    QTemporaryDir dir;
+    constexpr int kRows = 5000;
+    const QString text(4000, 'n');
+    QString path;
+    if (kind == "deep") {
+        QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Code</t></is></c></row>";
+        for (int r = 2; r <= 5; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" +
+                    QByteArray::number(r) + "</v></c></row>";
+        path = dir.filePath("deep.xlsx");
+        WriteZip(path, XlsxPackage(SheetXml(QByteArray(200 * 3, 'x').replace("xxx", "<x>") + rows +
+                                            QByteArray(200 * 4, 'x').replace("xxxx", "</x>"))));
+    } else if (kind == "long xlsx") {
+        // Every cell from B to I refers to one long shared text.
+        QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Code</t></is></c></row>";
+        for (int r = 2; r <= kRows + 1; ++r) {
+            const QByteArray n = QByteArray::number(r);
+            rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c>";
+            for (char c = 'B'; c <= 'I'; ++c)
+                rows += "<c r=\"" + QByteArray(1, c) + n + "\" t=\"s\"><v>0</v></c>";
+            rows += "</row>";
+        }
+        path = dir.filePath("long.xlsx");
+        WriteZip(path, XlsxPackage(SheetXml(rows), "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                                                   "2006/main\"><si><t>" + text.toUtf8() + "</t></si></sst>"));
+    } else {
+        XlsSheet sheet{"PLU", {{0, 0, QString("Code")}}};
+        for (int r = 1; r <= kRows; ++r) {
+            sheet.cells << XlsCell{r, 0, r + 1};
+            for (int c = 1; c <= 8; ++c)
+                sheet.cells << XlsCell{r, c, text};
+        }
+        path = dir.filePath("long.xls");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(BuildXls({sheet}));
+    }
+
+    if (kind == "deep") {
+        try {
+            ImportPluSheet(path, gLang);
+            QFAIL("the sheet was imported");
+        } catch (const SheetError& e) {
+            QCOMPARE(e.description(), GetMessage(MSG_SHEET_NESTED_TOO_DEEP).arg(path, "64"));
+        }
+        QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 1);
+        QCOMPARE(Sql("SELECT name || depart || a0 FROM plu").toString(), QString("Kept91"));
+        return;
+    }
+    // The answer of the .xls reader and the shared texts would each hold
+    // every long text; the import keeps the start of each cell only.
+    QCOMPARE(ImportPluSheet(path, gLang), PluImportResult::Imported);
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), kRows + 1);
+    QCOMPARE(Sql("SELECT name || '/' || depart || '/' || price || '/' || a0 FROM plu WHERE id = '77'").toString(),
+             QString(20, 'n') + "/0/0.0/0");
 }
 
 QTEST_GUILESS_MAIN(TstPluSheet)

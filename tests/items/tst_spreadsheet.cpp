@@ -1,10 +1,14 @@
 // The spreadsheet layer: the .xlsx writer read back, the reader on files as
 // spreadsheet programs save them (.xlsx and .xls), and hostile files.
 
+#include "core/MsgIds.h"
+#include "core/Globals.h"
+#include "core/Messages.h"
 #include "items/SheetFiles.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
 #include "platform/XlsFile.h"
+#include "support/TestEnv.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -94,6 +98,46 @@ QStringList rowTexts(const SheetData& s, int row, int columns)
     return t;
 }
 
+// Parsed formula tokens, as spreadsheet programs store them in .xls files.
+namespace ptg {
+QByteArray str(const QByteArray& latin1)
+{
+    return QByteArray("\x17") + char(latin1.size()) + '\0' + latin1;
+}
+QByteArray whole(int v)
+{
+    return QByteArray("\x1E") + char(v & 0xFF) + char(v >> 8);
+}
+QByteArray func(int number)  // fixed arguments
+{
+    return QByteArray("\x41") + char(number & 0xFF) + char(number >> 8);
+}
+QByteArray funcVar(int args, int number)
+{
+    return QByteArray("\x42") + char(args) + char(number & 0xFF) + char(number >> 8);
+}
+QByteArray ref(int row, int column)
+{
+    return QByteArray("\x44") + char(row & 0xFF) + char(row >> 8) + char(column & 0xFF) + char(0xC0);
+}
+const QByteArray concat("\x08"), mul("\x05"), gt("\x0D"), paren("\x15");
+QByteArray attr(int kind, int data)
+{
+    return QByteArray("\x19") + char(kind) + char(data & 0xFF) + char(data >> 8);
+}
+// IF(c; a; b) with the jumps a spreadsheet program writes around the branches.
+QByteArray iff(const QByteArray& c, const QByteArray& a, const QByteArray& b)
+{
+    return c + attr(0x02, int(a.size()) + 4) + a + attr(0x08, int(b.size()) + 4 + 4 - 1) + b + attr(0x08, 3) +
+           funcVar(3, 1);
+}
+} // namespace ptg
+
+QString officeFile(const QString& name)
+{
+    return QStringLiteral(QEV_SOURCE_DIR "/tests/items/office/") + name;
+}
+
 } // namespace
 
 class TstSpreadsheet : public QObject {
@@ -120,6 +164,14 @@ private slots:
     void formulaWithoutResult();
     void overlongCells_data();
     void overlongCells();
+    void deepNestingRefused_data();
+    void deepNestingRefused();
+    void everyCellElementCounts_data();
+    void everyCellElementCounts();
+    void cellsPastLastColumnUnread();
+    void textsKeptShortWithMark_data();
+    void textsKeptShortWithMark();
+    void answerDecodedAsItArrives();
     void onlyRegularFilesOpened_data();
     void onlyRegularFilesOpened();
     void readerProcessFailures_data();
@@ -127,6 +179,15 @@ private slots:
     void xlsParserFuzz();
 
     void exportPathsAndOpener();
+
+    void xlsRkNumbers_data();
+    void xlsRkNumbers();
+    void xlsColumnBound_data();
+    void xlsColumnBound();
+    void xlsTextFormulas_data();
+    void xlsTextFormulas();
+    void officeSuiteFiles_data();
+    void officeSuiteFiles();
 };
 
 void TstSpreadsheet::sheetNames_data()
@@ -648,6 +709,170 @@ void TstSpreadsheet::overlongCells()
         QVERIFY2(refusal.contains(expected), qPrintable(refusal));
 }
 
+void TstSpreadsheet::deepNestingRefused_data()
+{
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<bool>("refused");
+    const auto nest = [](int levels, const QByteArray& inside) {
+        QByteArray open, close;
+        for (int i = 0; i < levels; ++i) {
+            open += "<x>";
+            close += "</x>";
+        }
+        return open + inside + close;
+    };
+    const QByteArray row = "<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>";
+    QTest::newRow("rows inside 100 elements") << nest(100, row) << 3 << true;
+    QTest::newRow("rows inside 100 elements, chinese") << nest(100, row) << 1 << true;
+    QTest::newRow("in a cell, thai") << "<row r=\"1\"><c r=\"A1\"><v>7</v>" + nest(100, "") + "</c></row>" << 7 << true;
+    QTest::newRow("rows inside 50 elements") << nest(50, row) << 3 << false;
+}
+
+void TstSpreadsheet::deepNestingRefused()
+{
+    QFETCH(QByteArray, sheetData);
+    QFETCH(int, lang);
+    QFETCH(bool, refused);
+    TestEnv env;
+    gLang = lang;
+    QTemporaryDir dir;
+    const QString path = writeXlsx(dir, "deep.xlsx", XlsxPackage(SheetXml(sheetData)));
+    if (!refused) {
+        QCOMPARE(ReadFirstSheet(path).text(0, 0), QString("7"));
+        return;
+    }
+    QCOMPARE(refusalOf(path), GetMessage(MSG_SHEET_NESTED_TOO_DEEP).arg(path, "64"));
+    QVERIFY(refusalOf(path).contains(path));
+}
+
+void TstSpreadsheet::everyCellElementCounts_data()
+{
+    QTest::addColumn<QByteArray>("cells");  // after A1 in row 1
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<bool>("refused");
+    QByteArray empty, past;
+    for (int i = 0; i < 600; ++i) {
+        empty += "<c/>";
+        past += "<c r=\"XFD1\"><v>1</v></c>";
+    }
+    QTest::newRow("empty cells") << empty << 3 << true;
+    QTest::newRow("cells past the last column") << past << 6 << true;
+    QTest::newRow("empty cells, traditional chinese") << empty << 2 << true;
+    QTest::newRow("within the bound") << empty.left(4 * 498) << 3 << false;
+}
+
+void TstSpreadsheet::everyCellElementCounts()
+{
+    QFETCH(QByteArray, cells);
+    QFETCH(int, lang);
+    QFETCH(bool, refused);
+    TestEnv env;
+    gLang = lang;
+    QTemporaryDir dir;
+    const QString path =
+        writeXlsx(dir, "cells.xlsx", XlsxPackage(SheetXml("<row r=\"1\"><c r=\"A1\"><v>7</v></c>" + cells + "</row>")));
+    SheetLimits limits;
+    limits.maxColumns = 9;
+    limits.maxCells = 500;
+    if (!refused) {
+        QCOMPARE(ReadFirstSheet(path, limits).text(0, 0), QString("7"));
+        return;
+    }
+    QCOMPARE(refusalOf(path, limits), GetMessage(MSG_SHEET_TOO_MANY_CELLS).arg(path, "500"));
+}
+
+void TstSpreadsheet::cellsPastLastColumnUnread()
+{
+    QTemporaryDir dir;
+    // Past column I: a text over the cell limit and a formula without its
+    // result, neither of which a read cell may hold.
+    const QString path = writeXlsx(
+        dir, "wide.xlsx",
+        XlsxPackage(SheetXml("<row r=\"1\"><c r=\"A1\"><v>7</v></c><c r=\"J1\" t=\"inlineStr\"><is><t>" +
+                             QByteArray(40000, 'x') + "</t></is></c><c r=\"K1\"><f>A1</f></c></row>")));
+    SheetLimits limits;
+    limits.maxColumns = 9;
+    const SheetData sheet = ReadFirstSheet(path, limits);
+    QCOMPARE(sheet.text(0, 0), QString("7"));
+    QCOMPARE(sheet.columnCount(0), 1);
+    // Read with more columns, the same cells refuse the file.
+    QVERIFY2(refusalOf(path).contains("more than 32767"), qPrintable(refusalOf(path)));
+}
+
+void TstSpreadsheet::textsKeptShortWithMark_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::newRow("xlsx") << "xlsx";
+    QTest::newRow("xls") << "xls";
+}
+
+void TstSpreadsheet::textsKeptShortWithMark()
+{
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    // One long text that 300 cells share, a short one, and a long inline text.
+    const QString longText = QString(4000, 'n') + "end";
+    QString path;
+    if (format == "xlsx") {
+        QByteArray rows;
+        for (int r = 1; r <= 300; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
+                    "\" t=\"s\"><v>0</v></c><c r=\"B" + QByteArray::number(r) + "\" t=\"s\"><v>1</v></c></row>";
+        rows += "<row r=\"301\"><c r=\"A301\" t=\"inlineStr\"><is><t>" + longText.toUtf8() + "</t></is></c></row>";
+        path = writeXlsx(dir, "long.xlsx",
+                         XlsxPackage(SheetXml(rows), "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                                                     "2006/main\"><si><t>" + longText.toUtf8() +
+                                                     "</t></si><si><t>short</t></si></sst>"));
+    } else {
+        XlsSheet sheet{"S", {}};
+        for (int r = 0; r < 300; ++r)
+            sheet.cells << XlsCell{r, 0, longText} << XlsCell{r, 1, QString("short")};
+        sheet.cells << XlsCell{300, 0, longText};
+        path = writeFile(dir, "long.xls", BuildXls({sheet}));
+    }
+    SheetLimits limits;
+    limits.keptChars = 64;
+    const SheetData sheet = ReadFirstSheet(path, limits);
+    for (int r : {0, 299, 300}) {
+        QCOMPARE(sheet.cell(r, 0).text, QString(64, 'n'));
+        QVERIFY(sheet.cell(r, 0).cut);
+    }
+    QCOMPARE(sheet.cell(0, 1).text, QString("short"));
+    QVERIFY(!sheet.cell(0, 1).cut);
+    // Kept whole, the text carries no mark.
+    const SheetData whole = ReadFirstSheet(path);
+    QCOMPARE(whole.cell(299, 0).text, longText);
+    QVERIFY(!whole.cell(299, 0).cut);
+}
+
+void TstSpreadsheet::answerDecodedAsItArrives()
+{
+    SheetData data;
+    SheetCell text;
+    text.kind = SheetCell::Text;
+    text.text = QString(100, 'x') + "é";
+    SheetCell number;
+    number.kind = SheetCell::Number;
+    number.number = 2.5;
+    data.setCell(0, 0, text);
+    data.setCell(1, 3, number);
+    const QByteArray frames = EncodeSheetFrames(data, 10);
+    // Handed over a byte at a time, the answer gives the same cells.
+    SheetFrameDecoder decoder(SheetLimits{});
+    for (char b : frames)
+        decoder.feed(&b, 1);
+    const SheetData read = decoder.finish();
+    QCOMPARE(read.cell(0, 0).text, QString(10, 'x'));
+    QVERIFY(read.cell(0, 0).cut);
+    QCOMPARE(read.cell(1, 3).number, 2.5);
+    QVERIFY(!read.cell(1, 3).cut);
+    // An answer that breaks off inside a frame is damaged.
+    SheetFrameDecoder broken(SheetLimits{});
+    broken.feed(frames.constData(), frames.size() - 3);
+    QVERIFY_THROWS_EXCEPTION(SheetError, broken.finish());
+}
+
 void TstSpreadsheet::onlyRegularFilesOpened_data()
 {
     QTest::addColumn<QString>("kind");
@@ -772,6 +997,183 @@ void TstSpreadsheet::exportPathsAndOpener()
     QVERIFY(OpenDocument(b));
     QCOMPARE(opened, QStringList{b});
     DocumentOpener::SetHandler({});
+}
+
+void TstSpreadsheet::xlsRkNumbers_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<quint32>("rk");  // the compact form the file holds
+    QTest::newRow("whole") << 7.0 << quint32(7 << 2 | 2);
+    QTest::newRow("negative whole") << -3.0 << quint32(0xFFFFFFF6);
+    QTest::newRow("12.34 stored as 1234 with the hundredths flag") << 12.34 << quint32(1234 << 2 | 3);
+    QTest::newRow("2.5 as hundredths") << 2.5 << quint32(250 << 2 | 3);
+    QTest::newRow("negative hundredths") << -0.99 << quint32(0xFFFFFE77);
+    QTest::newRow("0.125 as the high bits of the double") << 0.125 << quint32(0x3FC00000);
+    QTest::newRow("0.0125 as the high bits of 1.25, hundredths") << 0.0125 << quint32(0x3FF40001);
+}
+
+void TstSpreadsheet::xlsRkNumbers()
+{
+    QFETCH(double, value);
+    QFETCH(quint32, rk);
+    quint32 written = 0;
+    QVERIFY(XlsRk(value, &written));
+    QCOMPARE(written, rk);
+    // Alone in an RK record (row 1), and beside another in a MULRK (row 2).
+    using K = XlsCell;
+    const QByteArray file =
+        BuildXls({{"S", {{0, 0, value, K::Rk}, {1, 0, 1.0, K::Rk}, {1, 1, value, K::Rk}, {1, 2, value, K::Rk}}}});
+    const SheetData s = ParseXls(file, {});
+    for (const auto& [row, column] : {std::pair{0, 0}, {1, 1}, {1, 2}}) {
+        QCOMPARE(s.cell(row, column).kind, SheetCell::Number);
+        QCOMPARE(s.cell(row, column).number, value);
+    }
+    QCOMPARE(s.cell(1, 0).number, 1.0);
+}
+
+void TstSpreadsheet::xlsColumnBound_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("RK and MULRK") << int(XlsCell::Rk) << QVariant(12.34);
+    QTest::newRow("NUMBER") << int(XlsCell::Plain) << QVariant(2.75);
+    QTest::newRow("text") << int(XlsCell::Plain) << QVariant(QString("x"));
+    QTest::newRow("boolean") << int(XlsCell::Boolean) << QVariant(true);
+    QTest::newRow("formula") << int(XlsCell::Formula) << QVariant(6.0);
+    QTest::newRow("formula with a text") << int(XlsCell::Formula) << QVariant(QString("y"));
+}
+
+void TstSpreadsheet::xlsColumnBound()
+{
+    QFETCH(int, kind);
+    QFETCH(QVariant, value);
+    // Row 1 one column wider than the bound, row 2 only that column.
+    constexpr int kBound = 5;
+    XlsSheet sheet{"S", {}};
+    for (int c = 0; c <= kBound; ++c)
+        sheet.cells << XlsCell{0, c, value, XlsCell::Kind(kind)};
+    sheet.cells << XlsCell{1, kBound, value, XlsCell::Kind(kind)};
+    SheetLimits limits;
+    limits.maxColumns = kBound;
+    const SheetData s = ParseXls(BuildXls({sheet}), limits);
+    QCOMPARE(s.columnCount(0), kBound);
+    QVERIFY(!s.cell(0, kBound - 1).isEmpty());
+    QCOMPARE(s.columnCount(1), 0);
+    QVERIFY(!s.truncated());
+}
+
+void TstSpreadsheet::xlsTextFormulas_data()
+{
+    QTest::addColumn<QByteArray>("tokens");
+    QTest::addColumn<QVariant>("result");  // what the file keeps
+    QTest::addColumn<bool>("shared");      // filled down B3:B5 as one shared formula
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("refused");  // the cell named; empty: read
+    QTest::addColumn<QString>("read");     // else the text read
+    using namespace ptg;
+    const QByteArray ifTexts = iff(whole(1) + whole(0) + gt, str("x"), str("y"));
+    QTest::newRow("=\"P\"&ROW() kept as 0") << str("P") + funcVar(0, 8) + concat << QVariant(0.0) << false << 1
+                                             << "B3" << "";
+    QTest::newRow("=\"Item \"&C3 kept as 0") << str("Item ") + ref(2, 2) + concat << QVariant(0.0) << false << 1
+                                              << "B3" << "";
+    QTest::newRow("a text constant") << str("x") << QVariant(0.0) << false << 1 << "B3" << "";
+    QTest::newRow("LEFT") << str("abc") + whole(2) + funcVar(2, 115) << QVariant(0.0) << false << 1 << "B3" << "";
+    QTest::newRow("UPPER") << str("abc") + func(113) << QVariant(0.0) << false << 1 << "B3" << "";
+    QTest::newRow("in parentheses") << str("a") + str("b") + concat + paren << QVariant(0.0) << false << 1 << "B3"
+                                    << "";
+    QTest::newRow("IF of two texts") << ifTexts << QVariant(0.0) << false << 1 << "B3" << "";
+    QTest::newRow("kept as a truth value") << str("a") + ref(2, 2) + concat << QVariant(true) << false << 1 << "B3"
+                                           << "";
+    QTest::newRow("filled down") << str("P") + funcVar(0, 8) + concat << QVariant(0.0) << true << 1 << "B3" << "";
+    QTest::newRow("past the column bound") << str("P") + funcVar(0, 8) + concat << QVariant(0.0) << false << 256
+                                           << "" << "";
+    QTest::newRow("text kept with its result") << str("P") + funcVar(0, 8) + concat << QVariant(QString("P3"))
+                                               << false << 1 << "" << "P3";
+    QTest::newRow("IF of a text or a number") << iff(whole(1) + whole(0) + gt, str("x"), whole(0)) << QVariant(0.0)
+                                              << false << 1 << "" << "0";
+    QTest::newRow("a number") << whole(2) + whole(3) + mul << QVariant(6.0) << false << 1 << "" << "6";
+    QTest::newRow("a number, filled down") << ref(2, 2) + whole(2) + mul << QVariant(0.0) << true << 1 << "" << "0";
+    QTest::newRow("a reference") << ref(2, 2) << QVariant(0.0) << false << 1 << "" << "0";
+}
+
+void TstSpreadsheet::xlsTextFormulas()
+{
+    QFETCH(QByteArray, tokens);
+    QFETCH(QVariant, result);
+    QFETCH(bool, shared);
+    QFETCH(int, column);
+    QFETCH(QString, refused);
+    QFETCH(QString, read);
+    XlsSheet sheet{"S", {{0, 0, QString("code")}}};
+    for (int row = 2; row <= (shared ? 4 : 2); ++row)
+        sheet.cells << XlsCell{row, column, result, shared ? XlsCell::SharedFormula : XlsCell::Formula, tokens};
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "formulas.xls", BuildXls({sheet}));
+    if (refused.isEmpty()) {
+        const SheetData s = ReadFirstSheet(path);
+        QCOMPARE(s.text(2, column), read);
+        if (shared)
+            QCOMPARE(s.text(4, column), read);
+        return;
+    }
+    // Through the reader process and read here: refused naming the cell.
+    for (int direct = 0; direct < 2; ++direct) {
+        try {
+            if (direct)
+                ParseXls(BuildXls({sheet}), {});
+            else
+                ReadFirstSheet(path);
+            QFAIL("the formula's number was taken for its text");
+        } catch (const SheetTextFormulaLost& e) {
+            QCOMPARE(e.cell(), refused);
+            QCOMPARE(e.number(), MSG_XLS_TEXT_FORMULA_LOST);
+            QVERIFY2(e.description().contains("cell " + refused) && e.description().contains(".xlsx"),
+                     qPrintable(e.description()));
+        }
+    }
+}
+
+void TstSpreadsheet::officeSuiteFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("refused");  // the cell named; empty: read
+    // Saved by LibreOffice Calc from the .fods beside them (make-fixtures.sh).
+    QTest::newRow("items.xls") << "items.xls" << "";
+    QTest::newRow("items.xlsx") << "items.xlsx" << "";
+    QTest::newRow("formulas.xlsx") << "formulas.xlsx" << "";
+    // Its text formulas keep 0 as their result, with no text after them.
+    QTest::newRow("formulas.xls") << "formulas.xls" << "A2";
+}
+
+void TstSpreadsheet::officeSuiteFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, refused);
+    const QString path = officeFile(file);
+    if (!refused.isEmpty()) {
+        try {
+            ReadFirstSheet(path);
+            QFAIL("the formulas' numbers were taken for their texts");
+        } catch (const SheetTextFormulaLost& e) {
+            QCOMPARE(e.cell(), refused);
+        }
+        return;
+    }
+    const SheetData expected = ReadFlatOds(officeFile(QFileInfo(file).completeBaseName() + ".fods"));
+    const SheetData s = ReadFirstSheet(path);
+    QVERIFY(expected.rowCount() > 5);
+    QCOMPARE(s.rowCount(), expected.rowCount());
+    for (int r = 0; r < expected.rowCount(); ++r) {
+        QCOMPARE(s.columnCount(r), expected.columnCount(r));
+        for (int c = 0; c < expected.columnCount(r); ++c) {
+            const SheetCell& want = expected.cell(r, c);
+            const SheetCell& got = s.cell(r, c);
+            const QByteArray where = QString("row %1, column %2: %3").arg(r + 1).arg(c + 1).arg(want.toText()).toUtf8();
+            QVERIFY2(got.kind == want.kind, where.constData());
+            QVERIFY2(got.text == want.text, where.constData());
+            QVERIFY2(got.number == want.number, where.constData());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstSpreadsheet)

@@ -1,6 +1,7 @@
 // The key grids, the key editor, the layout windows with their transfers
 // against the simulated register, the dispatch and the keyboard kind window.
 
+#include "app/Windows.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -10,7 +11,7 @@
 #include "keyboards/frmDefineKey_S.h"
 #include "keyboards/ucKey.h"
 #include "link/BlockCodes.h"
-#include "link/LinkBench.h"
+#include "support/LinkBench.h"
 #include "link/Records.h"
 #include "app/frmMain.h"
 #include "platform/FormFont.h"
@@ -101,7 +102,6 @@ private slots:
     void dispatch();
     void keyboardTypeWindow();
     void mainWindowEntries();
-    void screenshots();
 };
 
 void TstKeyWindows::initTestCase()
@@ -687,40 +687,6 @@ void TstKeyWindows::mainWindowEntries()
     }
     QCOMPARE(opened, (QStringList{"frmDefineKey93", "frmDefineKey93", "frmKeyboardType"}));
     WindowRegistry::Clear();
-}
-
-// Set QEV_KEY_SHOTS to a folder to look at every sheet and the editor.
-void TstKeyWindows::screenshots()
-{
-    const QString folder = qEnvironmentVariable("QEV_KEY_SHOTS");
-    if (folder.isEmpty())
-        QSKIP("QEV_KEY_SHOTS not set");
-    TestEnv env;
-    db::Exec("INSERT INTO hotkey VALUES (5, 0, 564, 'P'), (40, 1164413, 591751049, 'P'), (111, 151, 0, 'F'), "
-             "(145, 147, 0, 'F')");
-    for (int lang : {1, 3, 5, 7}) {
-        gLang = lang;
-        for (KeySheetId id : {KeySheetId::Key39, KeySheetId::Key48, KeySheetId::Key59, KeySheetId::Key93}) {
-            frmDefineKey w(id);
-            w.show();
-            QTest::qWait(20);
-            w.grab().save(QDir(folder).filePath(QString("%1_%2.png").arg(Sheet(id).layoutWindow).arg(lang)));
-            frmDefineKey_S e(Sheet(id), w.grid(), w.grid()->GetButtonByTag(5), &w);
-            e.show();
-            QTest::qWait(20);
-            e.grab().save(QDir(folder).filePath(QString("%1_%2.png").arg(Sheet(id).editor).arg(lang)));
-            e.close();
-            frmDefineKey_S f(Sheet(id), w.grid(), w.grid()->GetButtonByTag(111), &w);
-            f.show();
-            QTest::qWait(20);
-            f.grab().save(QDir(folder).filePath(QString("%1_F_%2.png").arg(Sheet(id).editor).arg(lang)));
-            f.close();
-        }
-        frmKeyboardType k;
-        k.show();
-        QTest::qWait(20);
-        k.grab().save(QDir(folder).filePath(QString("frmKeyboardType_%1.png").arg(lang)));
-    }
 }
 
 QTEST_MAIN(TstKeyWindows)

@@ -60,6 +60,8 @@ private slots:
     void registerCodePageChoice();
     void vietnameseToneMarks_data();
     void vietnameseToneMarks();
+    void farsiLetters_data();
+    void farsiLetters();
 };
 
 void TestCodecs::bytesToValue_data()
@@ -116,11 +118,14 @@ void TestCodecs::valueToBytes_data()
     QTest::newRow("-0.001 is zero") << -0.001 << 4 << 2 << false << hex("00 00 00 00");
     QTest::newRow("0") << 0.0 << 4 << 2 << false << hex("00 00 00 00");
     QTest::newRow("-0.001 ones is all FF") << -0.0001 << 4 << 3 << true << hex("FF FF FF FF");
-    // One rounding rule at every number of decimals: the register gets what
-    // the screen shows.
-    QTest::newRow("1.5 halves away from zero") << 1.5 << 4 << 0 << false << hex("02 00 00 00");
-    QTest::newRow("2.5 halves away from zero") << 2.5 << 4 << 0 << false << hex("03 00 00 00");
-    QTest::newRow("-2.5 halves away from zero") << -2.5 << 4 << 0 << false << hex("FD FF FF FF");
+    // The one rounding rule, so the register gets what the screen shows:
+    // whole-number fields take halves to the even neighbour.
+    QTest::newRow("1.5 halves to even") << 1.5 << 4 << 0 << false << hex("02 00 00 00");
+    QTest::newRow("2.5 halves to even") << 2.5 << 4 << 0 << false << hex("02 00 00 00");
+    QTest::newRow("-2.5 halves to even") << -2.5 << 4 << 0 << false << hex("FE FF FF FF");
+    QTest::newRow("3.5 halves to even") << 3.5 << 4 << 0 << false << hex("04 00 00 00");
+    QTest::newRow("0.005 at 2 decimals") << 0.005 << 4 << 2 << false << hex("01 00 00 00");
+    QTest::newRow("-0.005 at 2 decimals") << -0.005 << 4 << 2 << false << hex("FF FF FF FF");
     QTest::newRow("1.005 at 2 decimals") << 1.005 << 4 << 2 << false << hex("65 00 00 00");
     QTest::newRow("2.675 at 2 decimals") << 2.675 << 4 << 2 << false << hex("0C 01 00 00");
     QTest::newRow("safe stock -1.000") << -1.0 << 4 << 3 << false << hex("18 FC FF FF");
@@ -548,6 +553,44 @@ void TestCodecs::vietnameseToneMarks()
     // Characters 1258 lacks altogether still become '?'.
     QCOMPARE(hexOf(ToRegisterBytes(QString::fromUtf8("ở中"), &lost)), hexOf(hex("F5 D2 3F")));
     QVERIFY(lost);
+}
+
+void TestCodecs::farsiLetters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("readBack");
+    QTest::addColumn<bool>("lost");
+    // 1256 has the Arabic yeh (U+064A) but not the Farsi one (U+06CC): it goes
+    // as the Arabic yeh, as the system conversion writes it, and nothing
+    // counts as lost.
+    QTest::newRow("Farsi yeh") << QString::fromUtf8("\u067E\u0646\u06CC\u0631") << hex("81 E4 ED D1")
+                               << QString::fromUtf8("\u067E\u0646\u064A\u0631") << false;
+    // Keheh and gaf are letters of 1256.
+    QTest::newRow("keheh and gaf") << QString::fromUtf8("\u06A9\u06CC\u06A9 \u06AF") << hex("98 ED 98 20 90")
+                                   << QString::fromUtf8("\u06A9\u064A\u06A9 \u06AF") << false;
+    QTest::newRow("Arabic yeh") << QString::fromUtf8("\u0639\u0644\u064A") << hex("DA E1 ED")
+                                << QString::fromUtf8("\u0639\u0644\u064A") << false;
+    // Farsi digits have no place in 1256: still lost, the yeh still kept.
+    QTest::newRow("Farsi digit lost") << QString::fromUtf8("\u06CC\u06F2") << hex("ED 3F")
+                                      << QString::fromUtf8("\u064A?") << true;
+}
+
+void TestCodecs::farsiLetters()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, readBack);
+    QFETCH(bool, lost);
+    SetRegisterCodePage("windows-1256");
+    bool wasLost = !lost;
+    QCOMPARE(hexOf(ToRegisterBytes(text, &wasLost)), hexOf(bytes));
+    QCOMPARE(wasLost, lost);
+    QCOMPARE(FromRegisterBytes(bytes), readBack);
+    wasLost = !lost;
+    QCOMPARE(hexOf(TextToBytes(text, bytes.size() + 1, &wasLost)), hexOf(bytes + ' '));
+    QCOMPARE(wasLost, lost);
+    QCOMPARE(BytesToText(bytes + "  "), readBack);
 }
 
 QTEST_GUILESS_MAIN(TestCodecs)

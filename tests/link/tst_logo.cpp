@@ -1,4 +1,4 @@
-#include "link/LinkBench.h"
+#include "support/LinkBench.h"
 
 #include "core/Messages.h"
 #include "items/frmDownLoad.h"
@@ -208,7 +208,7 @@ void TstLogo::refusedFiles_data()
     QTest::newRow("BM and no header") << QByteArray("BM") + QByteArray(20, '\0') << 111215;
     QTest::newRow("24-bit colour") << bmp([](BmpSpec& s) { s.bpp = 24; }) << 111216;
     QTest::newRow("compressed") << bmp([](BmpSpec& s) { s.compression = 1; }) << 111215;
-    QTest::newRow("top-down rows") << bmp([](BmpSpec& s) { s.topDown = true; }) << 111215;
+    QTest::newRow("top-down rows") << bmp([](BmpSpec& s) { s.topDown = true; }) << MSG_BITMAP_TOP_DOWN;
     QTest::newRow("more rows than the file holds") << bmp([](BmpSpec& s) { s.heightDelta = 1000; }) << 111215;
     QTest::newRow("one row too few in the file") << bmp([](BmpSpec& s) { s.heightDelta = 1; }) << 111215;
     QTest::newRow("bytes after the rows") << bmp([](BmpSpec& s) { s.trailing = 4; }) << 111215;

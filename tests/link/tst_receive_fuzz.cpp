@@ -1,4 +1,4 @@
-#include "link/LinkBench.h"
+#include "support/LinkBench.h"
 
 #include "core/Messages.h"
 

@@ -1,6 +1,6 @@
 // Every data kind sent to the simulated register over a pseudo-terminal and
 // read back into emptied tables.
-#include "link/LinkBench.h"
+#include "support/LinkBench.h"
 #include "link/RecordFixture.h"
 
 #include "core/Errors.h"

@@ -90,6 +90,8 @@ private slots:
     void promotionDecode();
     void valueThatDoesNotFitIsRefused_data();
     void valueThatDoesNotFitIsRefused();
+    void refusalShownInTheInterfaceLanguage_data();
+    void refusalShownInTheInterfaceLanguage();
     void roundTrip_data();
     void roundTrip();
     void pageReadAgainReplacesItsKeys_data();
@@ -98,12 +100,12 @@ private slots:
 
 void TestOfferRecords::memberRecord()
 {
-    // The score 10.5 goes out as 11: halves away from zero, as everywhere.
+    // The score 10.5 goes out as 10: a whole-number field takes halves to even.
     insertMember({"1234", "Ann", "Main Street 1", "555", 10.5, 7, 105});
     insertMember({"77", QString(40, 'n'), "", "", 3, -2, 131});
     const QByteArray block = BuildBlock(CMD_MEMBER, 1);
     QCOMPARE(hexOf(block.mid(5 * 128, 128)),
-             hexOf(hex("00 00 00 00 45 23 00 00 0B 00 00 00 07 00") + padded("Ann", 32) + padded("Main Street 1", 32)
+             hexOf(hex("00 00 00 00 45 23 00 00 0A 00 00 00 07 00") + padded("Ann", 32) + padded("Main Street 1", 32)
                    + padded("555", 32) + QByteArray(18, char(0xFF))));
     // A name longer than its field goes out cut; a negative address keeps its bits.
     QCOMPARE(hexOf(block.mid(31 * 128, 46)),
@@ -282,6 +284,38 @@ void TestOfferRecords::valueThatDoesNotFitIsRefused()
     } catch (const QevError& e) {
         QCOMPARE(e.description(), message);
     }
+}
+
+void TestOfferRecords::refusalShownInTheInterfaceLanguage_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("shown");
+    // Dates stored without a time by another program.
+    QTest::newRow("Simplified Chinese")
+        << 1 << QString::fromUtf8("促销 0：开始日期“2026-12-01”不是日期和时间（应为 yyyy-MM-dd HH:mm:ss）。");
+    QTest::newRow("Traditional Chinese")
+        << 2 << QString::fromUtf8("促銷 0：開始日期「2026-12-01」不是日期和時間（應為 yyyy-MM-dd HH:mm:ss）。");
+    QTest::newRow("English") << 3
+                             << QString::fromUtf8("Promotion 0: Start date “2026-12-01” is not a date and time "
+                                                  "(yyyy-MM-dd HH:mm:ss).");
+}
+
+// The log keeps the one English text; the user reads the record and the
+// reason in the interface language.
+void TestOfferRecords::refusalShownInTheInterfaceLanguage()
+{
+    QFETCH(int, lang);
+    QFETCH(QString, shown);
+    gLang = lang;
+    db::Exec("INSERT INTO promotion VALUES (0, 'x', '1', '2026-12-01', '2026-12-31', 1, 1, '', 0)");
+    try {
+        BuildBlock(CMD_PROMOTION, 0);
+        QFAIL("the page was built");
+    } catch (const QevError& e) {
+        QCOMPARE(e.description(), QString("Promotion 0: start '2026-12-01' is not a date"));
+        QCOMPARE(e.shownText(), shown);
+    }
+    gLang = 1;
 }
 
 void TestOfferRecords::roundTrip_data()

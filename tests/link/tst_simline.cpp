@@ -1,12 +1,14 @@
 // The simulated register's line: paced at the chosen rate, and waiting for
 // slow or late bytes without spinning.
-#include "LinkBench.h"
+#include "support/LinkBench.h"
 #include "link/BlockCodes.h"
 #include "link/TransferState.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 #include <ctime>
+#include <fcntl.h>
+#include <unistd.h>
 
 using Fault = SimRegister::Fault;
 
@@ -17,6 +19,15 @@ double cpuMs()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
+
+bool opens(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
 } // namespace
 
 class TstSimLine : public QObject {
@@ -26,6 +37,7 @@ private slots:
     void pacedReplyTakesItsLineTime();
     void waitsWithoutSpinning_data();
     void waitsWithoutSpinning();
+    void stoppedRegisterLeavesNoWayIn();
 };
 
 void TstSimLine::pacedReplyTakesItsLineTime_data()
@@ -77,6 +89,34 @@ void TstSimLine::waitsWithoutSpinning()
     QVERIFY(elapsed >= 100);
     // Both ends together: a busy poll would take about half the wait.
     QVERIFY2(used < elapsed * 0.25, qPrintable(QString("%1 ms of processor in %2 ms").arg(used).arg(elapsed)));
+}
+
+// Linux gives a freed pseudo-terminal number to the next program that asks:
+// a port left pointing at a stopped register must not lead to another
+// test's register.
+void TstSimLine::stoppedRegisterLeavesNoWayIn()
+{
+    LinkBench bench(500);
+    const QString device = bench.sim.slaveName();
+    bench.sim.stop();
+    SimRegister next;
+    QVERIFY(next.start());
+    QVERIFY(next.slaveName() != device);
+    QVERIFY(!opens(ProgramFile("com1")));
+    QVERIFY(!InitComm(MSComm1()));
+    QCOMPARE(next.input(), QByteArray());
+
+    // Destroyed, it leaves its link pointing nowhere.
+    {
+        SimRegister sim;
+        QVERIFY(sim.start());
+        QVERIFY(sim.linkAs(ProgramFile("com2")));
+        QVERIFY(opens(ProgramFile("com2")));
+    }
+    SimRegister after;
+    QVERIFY(after.start());
+    QVERIFY(!opens(ProgramFile("com2")));
+    QVERIFY(QFileInfo(ProgramFile("com2")).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TstSimLine)

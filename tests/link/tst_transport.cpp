@@ -1,4 +1,4 @@
-#include "link/LinkBench.h"
+#include "support/LinkBench.h"
 
 #include "core/Database.h"
 #include "core/Messages.h"
@@ -34,6 +34,8 @@ private slots:
     void droppedReplies();
     void slowAndLateReplies_data();
     void slowAndLateReplies();
+    void tricklingReplyEndsAtTheDeadline_data();
+    void tricklingReplyEndsAtTheDeadline();
     void stopWhileWaiting();
     void stopWhileReceiving();
     void waitsWithReplyAlreadyHandled();
@@ -376,6 +378,54 @@ void TstTransport::slowAndLateReplies()
     QCOMPARE(gErr, QString());
     bench.sim.setFault(Fault::None);
     QCOMPARE(bench.read(CMD_BUNDLE, 1), false);
+}
+
+void TstTransport::tricklingReplyEndsAtTheDeadline_data()
+{
+    QTest::addColumn<int>("lateMs");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<bool>("timedOut");
+    // A 1500 ms wait. At 38400 baud a data frame takes about 1070 ms on
+    // the line: started at 800 ms it is whole at about 1870 ms, after the
+    // request's deadline but well before 800 + 1500 ms.
+    QTest::newRow("starts before the deadline, ends after it") << 800 << 38400 << true;
+    // The same line, the reply early enough to end inside the wait.
+    QTest::newRow("starts early, ends before the deadline") << 50 << 38400 << false;
+}
+
+void TstTransport::tricklingReplyEndsAtTheDeadline()
+{
+    QFETCH(int, lateMs);
+    QFETCH(int, baud);
+    QFETCH(bool, timedOut);
+    constexpr int kTimeoutMs = 1500;
+    LinkBench bench(kTimeoutMs);
+    QVERIFY(InitComm(MSComm1()));
+    bench.sim.setPace(baud);
+    bench.sim.setFault(Fault::Late, lateMs);
+    QSignalSpy events(CommEvents::instance(), &CommEvents::commEvent);
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(bench.read(CMD_BUNDLE, 1), timedOut);
+    const qint64 elapsed = t.elapsed();
+    // The reply began inside the wait either way.
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(gDone, !timedOut);
+    if (timedOut) {
+        // Ended by the request's own deadline, not by the frame's end.
+        QVERIFY2(elapsed >= kTimeoutMs - 50, qPrintable(QString::number(elapsed)));
+        QCOMPARE(gErr, QString());
+        // What is left of the frame is not taken for the next reply.
+        CloseComm(MSComm1());
+        bench.sim.setPace(0);
+        bench.sim.setFault(Fault::None);
+        QTest::qWait(1500);
+        QVERIFY(InitComm(MSComm1()));
+    } else {
+        QCOMPARE(gErr, QString());
+    }
+    QCOMPARE(bench.read(CMD_BUNDLE, 1), false);
+    QCOMPARE(gErr, QString());
 }
 
 void TstTransport::stopWhileWaiting()

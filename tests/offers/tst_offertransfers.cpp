@@ -5,7 +5,7 @@
 #include "core/Database.h"
 #include "core/Messages.h"
 #include "link/BlockCodes.h"
-#include "link/LinkBench.h"
+#include "support/LinkBench.h"
 #include "link/Records.h"
 #include "offers/frmBundle.h"
 #include "offers/frmFlashCash.h"
@@ -236,13 +236,15 @@ void TstOfferTransfers::continuedRanges_data()
     QTest::addColumn<QString>("startShown");
     QTest::addColumn<QString>("endShown");
     QTest::addColumn<int>("frames");
-    QTest::newRow("start 0") << "0" << "2" << true << "2" << "2" << 2;
-    QTest::newRow("end 40") << "31" << "40" << true << "32" << "32" << 2;
-    QTest::newRow("one page") << "32" << "32" << true << "32" << "32" << 1;
-    QTest::newRow("start after end") << "33" << "32" << false << "33" << "32" << 0;
-    QTest::newRow("end 0") << "1" << "0" << false << "1" << "0" << 0;
-    QTest::newRow("empty start") << "" << "5" << false << "" << "5" << 0;
-    QTest::newRow("huge end") << "1" << "99999999999999999999" << true << "1" << "32" << 32;
+    QTest::addColumn<int>("refusal");  // the message of a range that does not run
+    const int before = MSG_END_PAGE_BEFORE_START;
+    QTest::newRow("start 0") << "0" << "2" << true << "2" << "2" << 2 << 0;
+    QTest::newRow("end 40") << "31" << "40" << true << "32" << "32" << 2 << 0;
+    QTest::newRow("one page") << "32" << "32" << true << "32" << "32" << 1 << 0;
+    QTest::newRow("start after end") << "33" << "32" << false << "33" << "32" << 0 << before;
+    QTest::newRow("end 0") << "1" << "0" << false << "1" << "0" << 0 << before;
+    QTest::newRow("empty start") << "" << "5" << false << "" << "5" << 0 << MSG_PAGE_NUMBERS_MISSING;
+    QTest::newRow("huge end") << "1" << "99999999999999999999" << true << "1" << "32" << 32 << 0;
 }
 
 void TstOfferTransfers::continuedRanges()
@@ -276,7 +278,8 @@ void TstOfferTransfers::continuedRanges()
         QVERIFY(!frameState(&w).shown);
     } else {
         QCOMPARE(rec.asked.size(), 1);
-        QCOMPARE(rec.lastText(), GetMessage(MSG_END_PAGE_BEFORE_START));
+        QFETCH(int, refusal);
+        QCOMPARE(rec.lastText(), GetMessage(refusal));
         const FrameState s = frameState(&w);
         QVERIFY(s.shown && s.cont && s.close);  // still halted
     }

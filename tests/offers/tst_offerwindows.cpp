@@ -2,6 +2,7 @@
 // export from its window and the main window's entries: main paths, checks,
 // key filters and the list following the table.
 
+#include "app/Windows.h"
 #include "core/Database.h"
 #include "core/Messages.h"
 #include "offers/frmBundle.h"

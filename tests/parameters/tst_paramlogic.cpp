@@ -6,6 +6,7 @@
 #include "core/DbUpgrade.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/PriceDecimals.h"
 #include "core/Settings.h"
 #include "link/ParamBlock.h"
 #include "parameters/ParamData.h"
@@ -413,7 +414,9 @@ private slots:
         double tax = -1;
         const ParamForm f = FillParamForm(InitialParamForm(), 3, gRegisterVersion, &tax);
         QCOMPARE(tax, 0.0);
-        QCOMPARE(f.list("cboPointEn"), 1);
+        // The decimals the link uses without a row: one Save changes no price.
+        QCOMPARE(f.list("cboPointEn"), 2);
+        QCOMPARE(f.list("cboPointEn"), ReadPriceDecimals().decimals);
         QCOMPARE(f.list("cboRoundingMethod"), 0);
         QCOMPARE(f.text("txtMemberScoreRule"), QString("100"));
         QCOMPARE(f.list("cboRoundPosition"), 2);
@@ -433,6 +436,55 @@ private slots:
         for (int k = 0; k < 3; ++k)
             QVERIFY(f.checked(QString("chkModeSelect_%1").arg(k)));
         QCOMPARE(logEntries(*env), 0);
+    }
+
+    void savingDefaultsKeepsTheDecimals()
+    {
+        db::Exec("DELETE FROM params");
+        const int before = ReadPriceDecimals().decimals;
+        const ParamSave s = BuildParamRow(savableForm(), gRegisterVersion);
+        QCOMPARE(PriceDecimalsChangeOf(s).itemsRounded, 0);
+        StoreParamRow(s.values);
+        QCOMPARE(ReadPriceDecimals().decimals, before);
+    }
+
+    void priceDecimalsChange_data()
+    {
+        QTest::addColumn<QVariant>("stored");  // PointEn; invalid: params has no row
+        QTest::addColumn<int>("saved");
+        QTest::addColumn<int>("storedShown");
+        QTest::addColumn<int>("rounded");
+        QTest::newRow("no row, kept at 2") << QVariant() << 2 << 2 << 0;
+        QTest::newRow("no row, lowered to 1") << QVariant() << 1 << 2 << 2;
+        QTest::newRow("2 to 0, halves to even") << QVariant(2) << 0 << 2 << 4;
+        QTest::newRow("2 to 3 rounds nothing") << QVariant(2) << 3 << 2 << 0;
+        QTest::newRow("3 to 2") << QVariant(3) << 2 << 3 << 1;
+        QTest::newRow("bad stored value to 2") << QVariant("x") << 2 << kPriceDecimalsMax << 1;
+    }
+    void priceDecimalsChange()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(int, saved);
+        QFETCH(int, storedShown);
+        QFETCH(int, rounded);
+        db::Exec("DELETE FROM params");
+        ParamForm f = savableForm();
+        if (stored.isValid())
+            db::Exec("INSERT INTO params (PointEn) VALUES (?)", {stored});
+        const QString insert = "INSERT INTO plu (id, name, price, memberprice, AveragePrice) VALUES (?, ?, ?, ?, ?)";
+        db::Exec(insert, {"A", "two decimals", 1.99, 1.99, 0});
+        db::Exec(insert, {"B", "member price half", 5, 4.5, 0});
+        db::Exec(insert, {"C", "average of three", 2.5, 2.5, 0.125});
+        db::Exec(insert, {"D", "whole", 10, 10, 10});
+        db::Exec(insert, {"E", "no member price", 0.3, QVariant(), QVariant()});
+        f.setList("cboPointEn", saved);
+        const ParamSave s = BuildParamRow(f, gRegisterVersion);
+        QVERIFY(s.message.isEmpty());
+        QCOMPARE(s.priceDecimals, saved);
+        const PriceDecimalsChange c = PriceDecimalsChangeOf(s);
+        QCOMPARE(c.stored, storedShown);
+        QCOMPARE(c.saved, saved);
+        QCOMPARE(c.itemsRounded, rounded);
     }
 
     void unreadableTableGivesDefaultsAndTwoEntries()

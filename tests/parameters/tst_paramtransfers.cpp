@@ -6,7 +6,8 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "link/BlockCodes.h"
-#include "link/LinkBench.h"
+#include "link/CodePage.h"
+#include "support/LinkBench.h"
 #include "link/ParamBlock.h"
 #include "parameters/frmPara.h"
 #include "support/MsgRecorder.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -284,6 +286,69 @@ private slots:
         QCOMPARE(msgs.asked.first().text, GetMessage(MSG_PORT_STILL_OPEN));
         QCOMPARE(msgs.lastText(), GetMessage(MSG_READ_SUCCEEDED));
         QVERIFY(w.cmdModify->isEnabled() && w.SSTab1->isEnabled());
+    }
+
+    void sendListsTextsThatLoseCharacters_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("lost");  // characters code page 1252 lacks
+        QTest::newRow("header line") << "txtNoteHead1" << QString::fromUtf8("面包店");
+        QTest::newRow("name on the tax page") << "txtPrice3" << QString::fromUtf8("ภาษี");
+    }
+    // As the item, key and offer sends do: the texts that reach the
+    // register as '?' are named once the send has ended.
+    void sendListsTextsThatLoseCharacters()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, lost);
+        MsgRecorder msgs;
+        gLang = LANG_ENGLISH;
+        SetRegisterCodePage("windows-1252");
+        frmPara w;
+        child<QLineEdit>(w, box)->setText(lost);
+        click(&w, "cmdDownload");
+        QCOMPARE(traffic(bench->sim), QString("RD"));
+        QCOMPARE(msgs.asked.size(), 2);
+        QCOMPARE(msgs.asked[0].text, GetMessage(MSG_TRANSFER_SUCCEEDED));
+        QCOMPARE(msgs.asked[1].icon, QMessageBox::Warning);
+        QCOMPARE(msgs.asked[1].text,
+                 AppMessage(MSG_TEXT_LOST_IN_CODE_PAGE).arg(1).arg(RegisterCodePage()) + "\n\nParameters " + lost);
+        QVERIFY(bench->env.log().contains("Parameters " + lost));
+        SetRegisterCodePage(CodePageForLanguage(gLang));
+    }
+
+    void waitShowsStageAndAttempt_data()
+    {
+        QTest::addColumn<bool>("send");
+        QTest::addColumn<int>("stage");
+        QTest::newRow("read") << false << int(MSG_STAGE_READ_PARAMS);
+        // A send's silent register is met in its first stage, the read.
+        QTest::newRow("send") << true << int(MSG_STAGE_READ_PARAMS);
+    }
+    // Up to 31 attempts of 5 s: the window says what it waits for.
+    void waitShowsStageAndAttempt()
+    {
+        QFETCH(bool, send);
+        QFETCH(int, stage);
+        MsgRecorder msgs;
+        frmPara w;
+        auto* caption = child<QLabel>(w, "lblProgress");
+        bench->sim.setFault(Fault::Silent);
+        SetReplyTimeoutMs(kSilentMs);
+        QString atThird;
+        bool readable = false;
+        atFrame(bench->sim, 3, [&] {
+            atThird = caption->text();
+            readable = caption->isEnabled();
+            bench->sim.setFault(Fault::None);
+            SetReplyTimeoutMs(kTimeoutMs);
+        });
+        click(&w, send ? "cmdDownload" : "cmdUpload");
+        QCOMPARE(atThird, GetMessage(stage) + "  (" + AppMessage(MSG_TRANSFER_ATTEMPT).arg(3).arg(31) + ")");
+        QVERIFY(readable);
+        QCOMPARE(msgs.lastText(), GetMessage(send ? MSG_TRANSFER_SUCCEEDED : MSG_READ_SUCCEEDED));
+        // Nothing is waited for any more.
+        QCOMPARE(caption->text(), QString());
     }
 
     void clock_data()

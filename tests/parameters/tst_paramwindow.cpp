@@ -2,6 +2,7 @@
 // version and language, the entry boxes, the double-height exclusion, the
 // focus order across pages, saving and closing.
 
+#include "app/Windows.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
@@ -155,7 +156,12 @@ private slots:
         rate->clear();
         focusOn(w, rate);
         QTest::keyClicks(rate, "1.2.3x");
-        QCOMPARE(rate->text(), QString("1.2.3"));
+        QCOMPARE(rate->text(), QString("123"));  // saving takes whole rates only
+        auto* native = child<QLineEdit>(w, "txtPayWay5NativeCurrency");
+        native->clear();
+        focusOn(w, native);
+        QTest::keyClicks(native, "2.5");
+        QCOMPARE(native->text(), QString("25"));
 
         auto* digits = child<QLineEdit>(w, "txtAdminPwd");
         digits->clear();
@@ -260,6 +266,40 @@ private slots:
         QCOMPARE(w.SSTab1->currentIndex(), 3);
     }
 
+    // A Save that lowers the price decimals says how many items it rounds
+    // first; No keeps the decimals the prices have now.
+    void loweringDecimalsAsksFirst()
+    {
+        MsgRecorder msgs;
+        db::Exec("INSERT INTO plu (id, name, price, memberprice, AveragePrice) VALUES ('1', 'Tea', 1.99, 1.99, 0)");
+        db::Exec("INSERT INTO plu (id, name, price, memberprice, AveragePrice) VALUES ('2', 'Jam', 3.5, 3, 0)");
+        frmPara w;
+        auto* decimals = child<QComboBox>(w, "cboPointEn");
+        QCOMPARE(decimals->currentIndex(), 2);
+        click(&w, "cmdModify");  // the defaults round nothing
+        QCOMPARE(msgs.asked.size(), 1);
+        QCOMPARE(msgs.lastText(), GetMessage(111163));
+
+        msgs.asked.clear();
+        decimals->setCurrentIndex(0);
+        msgs.answers = {QMessageBox::No};
+        click(&w, "cmdModify");
+        QCOMPARE(msgs.asked.size(), 1);
+        QCOMPARE(msgs.asked[0].text, AppMessage(MSG_PRICES_WILL_BE_ROUNDED).arg(0).arg(2));
+        QCOMPARE(msgs.asked[0].defaultButton, QMessageBox::No);
+        QCOMPARE(Sql("SELECT PointEn FROM params").toInt(), 2);
+        QCOMPARE(decimals->currentIndex(), 2);
+
+        msgs.asked.clear();
+        decimals->setCurrentIndex(1);
+        msgs.answers = {QMessageBox::Yes};
+        click(&w, "cmdModify");
+        QCOMPARE(msgs.asked.size(), 2);
+        QCOMPARE(msgs.asked[0].text, AppMessage(MSG_PRICES_WILL_BE_ROUNDED).arg(1).arg(1));
+        QCOMPARE(msgs.lastText(), GetMessage(111163));
+        QCOMPARE(Sql("SELECT PointEn FROM params").toInt(), 1);
+    }
+
     void failedSaveKeepsTheRowAndSaysSo()
     {
         MsgRecorder msgs;
@@ -319,28 +359,6 @@ private slots:
         open(nullptr);
         QCOMPARE(shown, QString("frmPara"));
         WindowRegistry::Clear();
-    }
-
-    // QEV_SCREENSHOTS=<folder> writes every page in three languages.
-    void screenshots()
-    {
-        const QString folder = qEnvironmentVariable("QEV_SCREENSHOTS");
-        if (folder.isEmpty())
-            QSKIP("QEV_SCREENSHOTS not set");
-        QDir().mkpath(folder);
-        RegisterFontSubstitutions();
-        ApplyDesignFont(*qApp);
-        gVer = 322;
-        for (int lang : {1, 3, 7}) {
-            gLang = lang;
-            frmPara w;
-            w.show();
-            for (int page = 0; page < w.SSTab1->count(); ++page) {
-                w.SSTab1->setCurrentIndex(page);
-                QApplication::processEvents();
-                w.grab().save(QString("%1/para_lang%2_page%3.png").arg(folder).arg(lang).arg(page));
-            }
-        }
     }
 
 private:

@@ -1,13 +1,16 @@
 // The report document: pagination without a printer, the PDF written from the
 // same pages, and which pages a print choice sends to the printer.
 
+#include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "platform/PrintRange.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportRenderer.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -60,6 +63,13 @@ private slots:
     void pagesToPrint();
     void rangeCheck_data();
     void rangeCheck();
+    void formatLocale_data();
+    void formatLocale();
+    void footerDateIsRegional();
+    void tablesUseThePageWidth();
+    void rightToLeftIsMirrored();
+    void isolatedRuns_data();
+    void isolatedRuns();
 
 private:
     std::unique_ptr<TestEnv> mEnv;
@@ -125,7 +135,7 @@ void TstReportDocument::cellsKeepSeparators()
 void TstReportDocument::footerNumbersPages()
 {
     const ReportDocument doc = ReportDocument::WithTitle("T", QDate(2026, 12, 17));
-    QCOMPARE(doc.footer().left, QStringLiteral("2026-12-17"));
+    QCOMPARE(doc.footer().left, RegionalDate(QDate(2026, 12, 17)));
     QCOMPARE(doc.footer().text(doc.footer().right, 12), QStringLiteral("- 12 -"));
     QVERIFY(doc.footer().centre.isEmpty());
 }
@@ -244,6 +254,168 @@ void TstReportDocument::rangeCheck()
         QCOMPARE(problem, AppMessage(MSG_PAGES_FROM_TO).arg(5));
     else
         QCOMPARE(problem, GetMessage(message));
+}
+
+void TstReportDocument::formatLocale_data()
+{
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("used");
+    QTest::newRow("C, Chinese") << "C" << 1 << "zh_CN";
+    QTest::newRow("POSIX, Traditional") << "POSIX" << 2 << "zh_TW";
+    QTest::newRow("C, English") << "C" << 3 << "en_US";
+    QTest::newRow("C, Farsi") << "C" << 5 << "fa_IR";
+    QTest::newRow("C, Thai") << "C" << 7 << "th_TH";
+    QTest::newRow("zh_CN, English") << "zh_CN" << 3 << "zh_CN";
+    QTest::newRow("en_GB, Chinese") << "en_GB" << 1 << "en_GB";
+    QTest::newRow("de_DE, Thai") << "de_DE" << 7 << "de_DE";
+}
+
+// The system's regional format, the interface language's where the system
+// names none.
+void TstReportDocument::formatLocale()
+{
+    QFETCH(QString, system);
+    QFETCH(int, lang);
+    QFETCH(QString, used);
+    QCOMPARE(FormatLocale(QLocale(system), lang).name(), used);
+}
+
+// The printed date in the footer follows the regional format: under C with
+// a Chinese interface "2026/12/17", not a fixed "2026-12-17".
+void TstReportDocument::footerDateIsRegional()
+{
+    const int before = gLang;
+    gLang = LANG_SIMPLIFIED;
+    const ReportDocument doc = ReportDocument::WithTitle("T", QDate(2026, 12, 17));
+    QCOMPARE(doc.footer().left, FormatLocale().toString(QDate(2026, 12, 17), DateFormatOf(FormatLocale())));
+    if (QLocale::system().language() == QLocale::C)
+        QCOMPARE(doc.footer().left, QStringLiteral("2026/12/17"));
+    QCOMPARE(DateFormatOf(QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("M/d/yyyy"));
+    QCOMPARE(TimeFormatOf(QLocale(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China)),
+             QStringLiteral("HH:mm:ss"));
+    gLang = before;
+}
+
+// A table narrower than a landscape page (the all-sales listing) spans it,
+// and names that fit the page's width stay on one line.
+void TstReportDocument::tablesUseThePageWidth()
+{
+    auto allSales = [](const QString& name) {
+        ReportDocument doc = ReportDocument::WithTitle("All sales records");
+        doc.setLandscape(true);
+        QVector<ReportColumn> columns;
+        for (int c = 0; c < 9; ++c)
+            columns.append({QStringLiteral("H%1").arg(c), 600, c == 2 ? Qt::AlignLeft : Qt::AlignRight});
+        ReportTable& t = doc.addTable(columns);
+        for (int r = 0; r < 60; ++r) {
+            QStringList row;
+            for (int c = 0; c < 9; ++c)
+                row << (c == 2 ? name : QStringLiteral("12.50"));
+            t.addRow(row);
+        }
+        return doc;
+    };
+    auto firstPageRows = [](const ReportPages& pages) {
+        int rows = 0;
+        for (const ReportPages::RowSpan& span : pages.rowsOnPage(1))
+            rows += span.last - span.first;
+        return rows;
+    };
+    const ReportPages pages(allSales("Jasmine green tea large cup 12"));
+    const QRectF body = pages.body();
+    QVERIFY(qAbs(pages.columnSpan(0, 0).first - body.left()) < 1);
+    QVERIFY(qAbs(pages.columnSpan(0, 8).second - body.right()) < 1);
+    // One line a row: a page holds as many rows as with one-word names.
+    const ReportPages oneWord(allSales("Tea"));
+    QCOMPARE(firstPageRows(pages), firstPageRows(oneWord));
+    QVERIFY(firstPageRows(pages) > 15);
+}
+
+namespace {
+
+QImage pageImage(const ReportDocument& doc)
+{
+    const ReportPages pages(doc);
+    QImage img(827, 1170, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    pages.paintPage(p, 1, QRectF(0, 0, img.width(), img.height()));
+    p.end();
+    return img;
+}
+
+} // namespace
+
+// Under a right-to-left interface a report reads from the right: the first
+// column at the right, labels aligned right, the footer's date at the
+// right, and numbers and dates in their own order ("-3.50", not "3.50-").
+// It is the mirror image of the same report written for the left.
+void TstReportDocument::rightToLeftIsMirrored()
+{
+    const QString lri(QChar(0x2066)), pdi(QChar(0x2069));
+    const QString title = QStringLiteral("گزارش فروش");
+    const QString date = QStringLiteral("تاریخ: ");
+    const QString total = QStringLiteral("جمع: ");
+    const QString tea = QStringLiteral("چای");
+    const QString coffee = QStringLiteral("قهوه ");
+
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    ReportDocument left;
+    left.addParagraph(title, 21, true, Qt::AlignHCenter);
+    left.addParagraph(date + lri + "2026-12-17 08:00:00" + pdi, 11, false, Qt::AlignRight);
+    ReportTable& l = left.addTable({{"مبلغ", 1500, Qt::AlignLeft}, {"نام", 3000, Qt::AlignRight}});
+    l.addRow({lri + "-3.50" + pdi, tea});
+    l.addRow({lri + "12.00" + pdi, coffee + lri + "500ml" + pdi});
+    ReportParagraph line{total + lri + "-3.50" + pdi, 11, false, Qt::AlignLeft, true};
+    left.addParagraph(line);
+    left.setFooter({"- %d -", QString(), lri + "2026-12-17" + pdi});
+    const QImage expected = pageImage(left);
+
+    QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+    ReportDocument right;
+    right.addParagraph(title, 21, true, Qt::AlignHCenter);
+    right.addParagraph(date + "2026-12-17 08:00:00", 11, false, Qt::AlignLeft);
+    ReportTable& r = right.addTable({{"نام", 3000, Qt::AlignLeft}, {"مبلغ", 1500, Qt::AlignRight}});
+    r.addRow({tea, "-3.50"});
+    r.addRow({coffee + "500ml", "12.00"});
+    line = {total + "-3.50", 11, false, Qt::AlignRight, true};
+    right.addParagraph(line);
+    right.setFooter({"2026-12-17", QString(), "- %d -"});
+    const QImage shown = pageImage(right);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+
+    int differ = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            differ += qAbs(qGray(shown.pixel(x, y)) - qGray(expected.pixel(x, y))) > 64;
+    if (differ > 20 && qEnvironmentVariableIsSet("QEV_GRAB_DIR")) {
+        shown.save(qEnvironmentVariable("QEV_GRAB_DIR") + "/rtl.png");
+        expected.save(qEnvironmentVariable("QEV_GRAB_DIR") + "/rtl_expected.png");
+    }
+    QVERIFY2(differ <= 20, qPrintable(QString::number(differ)));
+}
+
+void TstReportDocument::isolatedRuns_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("isolated");  // [ and ] for the marks
+    QTest::newRow("negative amount") << "-3.50" << "[-3.50]";
+    QTest::newRow("label and amount") << "جمع: -3.50" << "جمع: [-3.50]";
+    QTest::newRow("date and time") << "از 2026-12-17 08:00:00 تا" << "از [2026-12-17 08:00:00] تا";
+    QTest::newRow("path") << "دستگاه /dev/ttyUSB0." << "دستگاه [/dev/ttyUSB0].";
+    QTest::newRow("word alone") << "Drinks نوشیدنی" << "Drinks نوشیدنی";
+    QTest::newRow("marked already") << QString(QChar(0x200E)) + "48 Keys" << QString(QChar(0x200E)) + "48 Keys";
+}
+
+// Numbers, dates, codes and paths become runs of their own; words do not.
+void TstReportDocument::isolatedRuns()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, isolated);
+    QString got = IsolateLeftToRightRuns(text);
+    got.replace(QChar(0x2066), '[').replace(QChar(0x2069), ']');
+    QCOMPARE(got, isolated);
 }
 
 QTEST_MAIN(TstReportDocument)

@@ -7,7 +7,7 @@
 #include "core/Messages.h"
 #include "link/BlockCodes.h"
 #include "link/Codecs.h"
-#include "link/LinkBench.h"
+#include "support/LinkBench.h"
 #include "link/Records.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
@@ -84,6 +84,8 @@ private slots:
     void freshReadEmptiesTheTable();
     void pausedReadContinuesWithoutLosingDays();
     void pageReadAgainReplacesItsDays();
+    void replyFailedWhileStopping_data();
+    void replyFailedWhileStopping();
     void pageBoxes_data();
     void pageBoxes();
     void listOfADate();
@@ -160,6 +162,45 @@ void TstFiscal::pausedReadContinuesWithoutLosingDays()
     QCOMPARE(Sql("SELECT COUNT(DISTINCT fday) FROM fiscal").toInt(), 17);
     QCOMPARE(Sql("SELECT substr(mdate, 1, 10) FROM fiscal WHERE fday = 513").toString(), QString("2013-05-01"));
     QCOMPARE(treeTexts(w).size(), 17);
+}
+
+void TstFiscal::replyFailedWhileStopping_data()
+{
+    QTest::addColumn<int>("type");      // status reply of the register to page 3
+    QTest::addColumn<int>("message");   // what the read tells: 0 nothing
+    // Stop pressed while the reply is handled: a failed reply is still told.
+    QTest::newRow("error reply 0x03") << 0x03 << 111213;
+    QTest::newRow("error reply 0x01") << 0x01 << 111214;
+}
+
+// After the wait the read checks, in this order, the time-out, the error
+// text and Stop.
+void TstFiscal::replyFailedWhileStopping()
+{
+    QFETCH(int, type);
+    QFETCH(int, message);
+    LinkBench bench(2000);
+    MsgRecorder rec;
+    registerHolds(bench.sim);
+    bench.sim.setFault(Fault::Refuse, type, 2);
+    frmFiscal w;
+    // Stop comes in the same round of events as the third reply.
+    int replies = 0;
+    QObject scope;
+    connect(CommEvents::instance(), &CommEvents::commEvent, &scope, [&] {
+        if (++replies == 3)
+            click(&w, "cmdStop");
+    });
+    rec.answers = {QMessageBox::Yes};
+    click(&w, "cmdUpload");
+    QCOMPARE(bench.sim.frames().size(), 3);
+    QCOMPARE(rec.asked.size(), 2);
+    QCOMPARE(rec.lastText(), GetMessage(message));
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(child<QLineEdit>(&w, "txtStartPage")->text(), QString("3"));
+    QVERIFY(child<QPushButton>(&w, "cmdContinue")->isEnabled());
+    QVERIFY(child<QPushButton>(&w, "cmdClose")->isEnabled());
+    QVERIFY(!MSComm1().isOpen());
 }
 
 void TstFiscal::pageReadAgainReplacesItsDays()

@@ -3,6 +3,7 @@
 // reports.
 
 #include "JournalFixture.h"
+#include "support/JournalPlans.h"
 #include "support/TestEnv.h"
 
 #include "core/Database.h"
@@ -11,7 +12,8 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "platform/Spreadsheet.h"
-#include "reports/ListingReports.h"
+#include "reports/JournalListings.h"
+#include "reports/MemberListing.h"
 #include "reports/SummaryReports.h"
 
 #include <QFile>
@@ -60,12 +62,14 @@ private slots:
     void numberForms();
     void salesSummary();
     void salesSummaryWorkbook();
+    void salesSummaryDocument();
     void refundRecords();
     void allRecords();
     void allRecordsWorkbook();
     void invariantsBetweenReports();
     void cashierSummary();
     void cashierSummaryWorkbook();
+    void cashierNumbered100();
     void departmentReport();
     void departmentSummary();
     void pluSummary();
@@ -76,6 +80,7 @@ private slots:
     void emptyRange();
     void sheetNameFromAnyTitle();
     void olderFileGetsTheQueries();
+    void reportsReadTheRangeByTime();
 
 private:
     std::unique_ptr<TestEnv> mEnv;
@@ -164,6 +169,25 @@ void TstReportLogic::salesSummary()
     QCOMPARE(out.rows[0][0].shown, GetMessage(MSG_BILL_COUNT));
     QCOMPARE(out.rows[15][0].shown, GetMessage(111279));
     QVERIFY(out.rangeLine.contains(FixtureRange().start + "  " + GetMessage(MSG_END_TIME)));
+}
+
+void TstReportLogic::salesSummaryDocument()
+{
+    // The title and its blank line, the range line, then the sixteen rows:
+    // no blank line around the table, no header row, no second table.
+    const ReportDocument doc =
+        SalesSummaryDocument(SalesSummaryOutput(SalesSummaryOf(FixtureRange()), FixtureRange()));
+    QCOMPARE(doc.blocks().size(), 4);
+    QCOMPARE(doc.paragraphs().size(), 3);
+    QCOMPARE(doc.paragraphs()[0].text, GetMessage(MSG_REPORT_SALES_SUMMARY));
+    QVERIFY(doc.paragraphs()[1].text.isEmpty());
+    QCOMPARE(doc.paragraphs()[2].text, RangeLine(FixtureRange(), "  "));
+    QVERIFY(doc.blocks()[3].kind == ReportDocument::BlockKind::Table);
+    QCOMPARE(doc.tables().size(), 1);
+    QVERIFY(!doc.table(0).showHeader);
+    QCOMPARE(doc.table(0).rowCount(), 16);
+    QCOMPARE(doc.table(0).rows[0], QStringList({GetMessage(MSG_BILL_COUNT), "4"}));
+    QVERIFY(doc.footer().isEmpty());
 }
 
 void TstReportLogic::salesSummaryWorkbook()
@@ -359,6 +383,27 @@ void TstReportLogic::cashierSummary()
     const CashierSummary one = GetCashierSummary(FixtureRange(), 2);
     QCOMPARE(one.refundAmount, -16.0);
     QCOMPARE(one.bills, 1);
+}
+
+void TstReportLogic::cashierNumbered100()
+{
+    // Code 100 is the manager's: a cashier stored with that number keeps
+    // its row among the cashiers, named as the manager like the row of code
+    // 100 that still follows them, and both show code 100's figures.
+    db::Exec("INSERT INTO cashier (id, name) VALUES (100, 'Dan')");
+    AddJournalLine(18, "2026-03-10 09:00:00", "101", "Cola", 2.5, 7.5, 3, 0, 1, "Drinks", 10, 100);
+    const CashierReport r = CashierReportOf(FixtureRange());
+    QCOMPARE(r.names, QStringList({"Ann", "Bob", "Cid", GetMessage(111631), GetMessage(111631)}));
+    QCOMPARE(r.rows.size(), 5);
+    for (int i : {3, 4}) {
+        QCOMPARE(r.rows[i].cashier, 100);
+        QCOMPARE(r.rows[i].bills, 1);
+        QCOMPARE(r.rows[i].salesAmount, 7.5);
+    }
+    const ListingReport out = CashierReportOutput(r, FixtureRange());
+    QCOMPARE(out.rows.size(), 5);
+    QCOMPARE(texts(out.rows[3]).mid(0, 4), QStringList({"100", GetMessage(111631), "1", "7.5"}));
+    QCOMPARE(texts(out.rows[4]).mid(0, 4), QStringList({"100", GetMessage(111631), "1", "7.5"}));
 }
 
 void TstReportLogic::cashierSummaryWorkbook()
@@ -585,7 +630,7 @@ void TstReportLogic::olderFileGetsTheQueries()
         for (const char* sql :
              {"DROP VIEW rpt_cashier_summary1", "DROP VIEW q_plurecord", "DROP VIEW q_plurecord_cashier",
               "DROP VIEW rpt_cashier_summary2", "DROP VIEW q_plu25_plurecord_top25", "DROP INDEX plurecord_bill",
-              "DROP INDEX plurecord_cashier", "DROP INDEX plurecord_plu",
+              "DROP INDEX plurecord_cashier", "DROP INDEX plurecord_plu", "DROP INDEX plurecord_time",
               "CREATE VIEW rpt_cashier_summary1 AS SELECT r.cashier AS cashier, SUM(r.price) AS pricetotal, "
               "SUM(r.quantity) AS quantitytotal FROM plurecord r, rpt_time t WHERE r.operation IN (0, 1, 2, 6) "
               "AND r.time >= t.starttime AND r.time <= t.endtime GROUP BY r.cashier",
@@ -600,12 +645,43 @@ void TstReportLogic::olderFileGetsTheQueries()
                  "('plurecord_bill', 'plurecord_cashier', 'plurecord_plu')")
                  .toInt(),
              3);
+    // The reports read the journal by its time index, which every file gets.
+    QCOMPARE(Sql("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'plurecord_time'").toInt(), 1);
     FillJournalFixture();
     // The cashier who only refunded has a row in both summaries.
     const CashierSummary bob = GetCashierSummary(FixtureRange(), 2);
     QCOMPARE(bob.refundAmount, -16.0);
     QCOMPARE(SalesSummaryOf(FixtureRange()).bills, 4);
     QCOMPARE(BuildTop25(FixtureRange()).size(), 3);
+}
+
+void TstReportLogic::reportsReadTheRangeByTime()
+{
+    // Every statement over the journal, the stored queries' included, reads
+    // it by a search of its time index: never the whole journal.
+    int statements = 0;
+    const QStringList whole = WholeJournalReads(
+        [] {
+            const ReportRange r = FixtureRange();
+            SalesSummaryOf(r);
+            CashierReportOf(r);
+            GetCashierSummary(r, 2);
+            DepartmentReport(r);
+            DepartmentSummary(r);
+            PluSummaryOf(r);
+            BuildTop25(r);
+            RefundRecords(r);
+            AllRecords(r);
+            for (const char* view : {"q_plurecord", "q_plurecord_cashier", "rpt_cashier_summary1",
+                                     "rpt_cashier_summary2", "q_plu25_plurecord_top25"}) {
+                QSqlQuery q = db::Query(QString("SELECT * FROM ") + view);
+                while (q.next()) {
+                }
+            }
+        },
+        &statements);
+    QCOMPARE(statements, 14);
+    QVERIFY2(whole.isEmpty(), qPrintable(whole.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TstReportLogic)

@@ -2,6 +2,7 @@
 // previews its document (the empty-result message where it has one) and
 // exports its workbook; the member list's filter; the main window's entries.
 
+#include "app/Windows.h"
 #include "JournalFixture.h"
 
 #include "core/Database.h"

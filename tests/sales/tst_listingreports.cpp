@@ -3,10 +3,14 @@
 
 #include "core/Database.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "platform/ListingReport.h"
 #include "platform/Spreadsheet.h"
-#include "sales/ListingReports.h"
+#include "sales/DepartmentPluRecords.h"
+#include "sales/PluListings.h"
+#include "support/JournalPlans.h"
 #include "support/TestEnv.h"
+#include "support/TestRows.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -16,9 +20,7 @@ namespace {
 void addPlu(const QString& id, const QVariant& name, const QVariant& price, const QVariant& safe,
             const QVariant& stock)
 {
-    db::Exec("INSERT INTO plu (id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid) "
-             "VALUES (?, ?, 3, ?, 1.5, 0.75, ?, ?, 0, 0)",
-             {id, name, price, safe, stock});
+    AddPlu({id, name, 3, price, 1.5, 0.75, safe, stock, 0, 0});
 }
 
 void addLine(int bill, const QString& time, const QString& plu, int depart, int operation, double quantity,
@@ -65,6 +67,9 @@ private slots:
     void recordsRangeEnds();
     void pluRecordsMatchTheCodeExactly();
     void recordsWorkbookTotals();
+    void recordRefunds_data();
+    void recordRefunds();
+    void recordsReadTheRangeByTime();
     void emptyRecordsTotals();
     void departmentBox_data();
     void departmentBox();
@@ -100,7 +105,7 @@ void TstListingReports::pluListOrderAndCells()
     QCOMPARE(doc.table(0).rowCount(), 5);
     QCOMPARE(doc.table(0).rows.at(2).size(), 8);
     QCOMPARE(doc.table(0).rows.at(2).at(1), QStringLiteral("Tea | Milk; hot"));
-    QCOMPARE(doc.footer().left, QStringLiteral("2026-05-02"));
+    QCOMPARE(doc.footer().left, RegionalDate(QDate(2026, 5, 2)));
 }
 
 void TstListingReports::outOfStockSelection()
@@ -176,7 +181,8 @@ void TstListingReports::departmentRecords()
     QCOMPARE(column(r, 2), (QStringList{"10", "11", "9", "9", "16"}));  // codes as text: 10 before 9
     QCOMPARE(column(r, 7), (QStringList{"10.00", "0.00", "-4.00", "3.30", "0.10"}));
     QCOMPARE(column(r, 8).at(0), QStringLiteral("0.91"));  // 10 * 10 / 110
-    QCOMPARE(column(r, 1).at(0), QStringLiteral("2026-05-01 09:00:00"));
+    QCOMPARE(column(r, 1).at(0), RegionalDateTime(QDate(2026, 5, 1), QTime(9, 0)));
+    QCOMPARE(r.rows.at(0).at(1).sheetText, QStringLiteral("2026-05-01 09:00:00"));
     QCOMPARE(column(r, 6).at(2), QStringLiteral("-1"));
     // Bills 5, 7 and 9; sales 10 + 3.3 + 0.1; refunds -1 and -4; tax 0.909.. + 0.3
     QCOMPARE(totalsShown(r), (QStringList{"3", "13.40", "-1", "-4.00", "9.40", "1.21"}));
@@ -238,6 +244,48 @@ void TstListingReports::recordsWorkbookTotals()
     QCOMPARE(s.cell(5, 7).number, 10.01);
     QCOMPARE(s.text(9, 6), GetMessage(111290));
     QCOMPARE(s.rowCount(), 10);
+}
+
+void TstListingReports::recordRefunds_data()
+{
+    QTest::addColumn<bool>("byDepartment");
+    QTest::addColumn<int>("operation");
+    for (int op : {8, 9, 10}) {
+        QTest::addRow("department, refund %d", op) << true << op;
+        QTest::addRow("PLU, refund %d", op) << false << op;
+    }
+}
+
+void TstListingReports::recordRefunds()
+{
+    // A refund line of every refund operation counts in the refund count,
+    // the refund amount and the net total.
+    QFETCH(bool, byDepartment);
+    QFETCH(int, operation);
+    addLine(1, "2026-05-01 10:00:00", "9", 2, 0, 2, 10);
+    addLine(2, "2026-05-01 11:00:00", "9", 2, operation, -1, -4);
+    const ListingReport r =
+        byDepartment ? DepartmentRecordsReport(kStart, kEnd, 2, "2") : PluRecordsReport(kStart, kEnd, "9");
+    QCOMPARE(r.rows.size(), 2);
+    QStringList totals = totalsShown(r);
+    if (byDepartment)
+        QCOMPARE(totals.takeFirst(), QStringLiteral("2"));  // bills
+    // Sales, refund count, refund amount, net, tax.
+    QCOMPARE(totals, (QStringList{"10.00", "-1", "-4.00", "6.00", "0.00"}));
+}
+
+void TstListingReports::recordsReadTheRangeByTime()
+{
+    addLine(1, "2026-05-01 10:00:00", "9", 2, 0, 2, 10);
+    int statements = 0;
+    const QStringList whole = WholeJournalReads(
+        [] {
+            DepartmentRecordsReport(kStart, kEnd, 2, "2");
+            PluRecordsReport(kStart, kEnd, "9");
+        },
+        &statements);
+    QCOMPARE(statements, 2);
+    QVERIFY2(whole.isEmpty(), qPrintable(whole.join('\n')));
 }
 
 void TstListingReports::emptyRecordsTotals()

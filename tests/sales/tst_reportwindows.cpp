@@ -3,11 +3,13 @@
 
 #include "core/Database.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "platform/DocumentOpener.h"
 #include "platform/ReportPreview.h"
 #include "platform/ReportRenderer.h"
 #include "platform/Spreadsheet.h"
-#include "sales/ListingReports.h"
+#include "sales/DepartmentPluRecords.h"
+#include "sales/PluListings.h"
 #include "sales/frmListReports.h"
 #include "support/MsgRecorder.h"
 #include "support/TestEnv.h"
@@ -78,6 +80,7 @@ private slots:
     void recordWindowsStartOnToday();
     void boxesAreChecked();
     void departmentQuery();
+    void formOfEachKind();
 
 private:
     std::unique_ptr<TestEnv> mEnv;
@@ -100,7 +103,7 @@ void TstReportWindows::emptyQueryStillPreviews()
     QCOMPARE(spy.doc.paragraphs().first().text, GetMessage(MSG_REPORT_OUT_OF_STOCK));
     QCOMPARE(spy.doc.table(0).rowCount(), 0);
     QCOMPARE(spy.doc.table(0).columnCount(), 6);
-    QCOMPARE(spy.doc.footer().left, QDate::currentDate().toString("yyyy-MM-dd"));
+    QCOMPARE(spy.doc.footer().left, RegionalDate(QDate::currentDate()));
 }
 
 void TstReportWindows::exportWritesAndOpens()
@@ -188,6 +191,27 @@ void TstReportWindows::departmentQuery()
     QCOMPARE(spy.doc.table(0).rowCount(), 1);
     QCOMPARE(spy.doc.table(0).rows.first().at(7), QString("2.50"));
     QVERIFY(spy.doc.landscape());
+}
+
+void TstReportWindows::formOfEachKind()
+{
+    // One form for every listing window: a note window keeps only its note
+    // and buttons, a range window its pickers, labels and entry box.
+    frmRpt6 note;
+    QCOMPARE(child<QLabel>(&note, "Label1")->text(), GetMessage(111199));
+    QVERIFY(note.findChildren<QDateTimeEdit*>().isEmpty());
+    QVERIFY(note.findChildren<QLineEdit*>().isEmpty());
+    QVERIFY(!note.findChild<QLabel*>("Label4"));
+    QCOMPARE(child<QPushButton>(&note, "cmdExport")->text(), GetMessage(MSG_EXPORT));
+    QCOMPARE(child<QPushButton>(&note, "cmdExit")->text(), GetMessage(MSG_QUIT));
+    frmRpt2 ranged;
+    QCOMPARE(child<QLabel>(&ranged, "Label1")->text(), GetMessage(MSG_START_TIME));
+    QCOMPARE(child<QLabel>(&ranged, "Label4")->text(), GetMessage(MSG_END_TIME));
+    QCOMPARE(child<QLabel>(&ranged, "Label2")->text(), GetMessage(MSG_DEPARTMENT));
+    QCOMPARE(ranged.findChildren<QDateTimeEdit*>().size(), 4);
+    QCOMPARE(ranged.findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+    QVERIFY(child<QDateEdit>(&ranged, "dtpStartDate_0")->calendarPopup());
+    QVERIFY(!ranged.findChild<QLineEdit*>("txtEntry"));
 }
 
 QTEST_MAIN(TstReportWindows)

@@ -4,9 +4,10 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "link/BlockCodes.h"
 #include "link/JournalRecords.h"
-#include "link/LinkBench.h"
+#include "support/LinkBench.h"
 #include "link/PagedTransfer.h"
 #include "link/Records.h"
 #include "sales/frmSaleData.h"
@@ -14,7 +15,9 @@
 #include "support/WindowDriver.h"
 #include "widgets/ProgressFrame.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -126,6 +129,11 @@ private slots:
     void sendReturnsThePageTable();
     void closingDuringRun();
     void rangeOnContinue();
+    void portNotOpenedLeavesWindowUsable_data();
+    void portNotOpenedLeavesWindowUsable();
+    void pageTableWaitShowsStageAndAttempt();
+    void pageTableOpensThePortPerAttempt();
+    void clickReadsMonthOnce();
 };
 
 void TstSaleData::emptyJournal_data()
@@ -170,7 +178,8 @@ void TstSaleData::billsThirtyAPage()
     w.treeView()->setCurrentItem(month(w, "202604"));
     QCOMPARE(w.billList()->topLevelItemCount(), 30);
     QCOMPARE(label(w, 0), QString("1(2)"));
-    QCOMPARE(w.billList()->topLevelItem(0)->text(1), QString("2026-04-02"));
+    // In the regional format (stored as "2026-04-02").
+    QCOMPARE(w.billList()->topLevelItem(0)->text(1), RegionalDate(QDate(2026, 4, 2)));
     // The first bill's lines, of both months.
     QCOMPARE(column(w.lineList(), 0), (QStringList{"1", "2"}));
     QCOMPARE(label(w, 1), QString("1(1)"));
@@ -495,6 +504,121 @@ void TstSaleData::rangeOnContinue()
     start->clear();
     QTest::keyClicks(start, "a5\r");
     QCOMPARE(start->text(), QString("5"));
+}
+
+void TstSaleData::portNotOpenedLeavesWindowUsable_data()
+{
+    QTest::addColumn<int>("ver");
+    QTest::addColumn<bool>("send");
+    // With the page table the run has a first step that opens the port.
+    QTest::newRow("read, page table") << 320 << false;
+    QTest::newRow("send, page table") << 320 << true;
+    QTest::newRow("read, no page table") << 300 << false;
+}
+
+// A port that does not open leaves the window closable, and the run can be
+// tried again once the port is there.
+void TstSaleData::portNotOpenedLeavesWindowUsable()
+{
+    QFETCH(int, ver);
+    QFETCH(bool, send);
+    LinkBench bench(2000);
+    MsgRecorder rec;
+    db::Exec("UPDATE info SET ver = ?", {ver});
+    registerTable(bench.sim, {{0, 2}});
+    registerPage(bench.sim, CMD_JOURNAL, 0);
+    QVERIFY(QFile::link("/nonexistent/ttyQEV", ProgramFile("com2")));
+    gPort = 2;
+    frmSaleData w;
+    w.show();
+    const char* button = send ? "cmdDownload" : "cmdUpload";
+    rec.answers = {QMessageBox::Yes};
+    click(&w, button);
+    // Told once, by the link.
+    QCOMPARE(bench.notices.size(), 1);
+    QCOMPARE(rec.asked.size(), 1);
+    QVERIFY(!MSComm1().isOpen());
+    const Frame s = frameState(w);
+    QVERIFY(!s.shown && s.treeEnabled);
+    QVERIFY(child<QPushButton>(&w, button)->isEnabled());
+    QVERIFY(child<QPushButton>(&w, "cmdExit")->isEnabled());
+    QCOMPARE(w.progressFrame()->state(), ProgressFrame::State::Idle);
+
+    // Tried again on the register's port.
+    gPort = 1;
+    rec.answers = {QMessageBox::Yes};
+    click(&w, button);
+    QCOMPARE(rec.lastText(), GetMessage(send ? MSG_TRANSFER_SUCCEEDED : MSG_READ_SUCCEEDED));
+    QVERIFY(!frameState(w).shown && frameState(w).treeEnabled);
+    w.close();
+    QVERIFY(!w.isVisible());
+}
+
+void TstSaleData::pageTableWaitShowsStageAndAttempt()
+{
+    LinkBench bench(40);
+    MsgRecorder rec;
+    registerTable(bench.sim, {{0, 2}});
+    registerPage(bench.sim, CMD_JOURNAL, 0);
+    bench.sim.setFault(Fault::Silent);
+    frmSaleData w;
+    QLabel* caption = child<QLabel>(&w, "lblProgress");
+    QString atThird;
+    bool readable = false;
+    atFrame(bench.sim, 3, [&] {
+        atThird = caption->text();
+        readable = caption->isEnabled();
+        bench.sim.setFault(Fault::None);
+        SetReplyTimeoutMs(2000);
+    });
+    rec.answers = {QMessageBox::Yes};
+    click(&w, "cmdUpload");
+    QCOMPARE(atThird, GetMessage(MSG_STAGE_READ_PAGE_TABLE).arg(1) + "  ("
+                          + AppMessage(MSG_TRANSFER_ATTEMPT).arg(3).arg(31) + ")");
+    QVERIFY(readable);
+    QCOMPARE(rec.lastText(), GetMessage(MSG_READ_SUCCEEDED));
+}
+
+void TstSaleData::pageTableOpensThePortPerAttempt()
+{
+    LinkBench bench(2000);
+    registerTable(bench.sim, {{0, 2}});
+    frmSaleData w;
+    QSignalSpy closes(&MSComm1(), &QIODevice::aboutToClose);
+    QCOMPARE(w.ReadPageTable().outcome, TransferResult::Completed);
+    // One opening and closing for each of the two blocks.
+    QCOMPARE(codes(bench.sim), (QStringList{"1026", "1027"}));
+    QCOMPARE(closes.size(), 2);
+    QVERIFY(!MSComm1().isOpen());
+}
+
+void TstSaleData::clickReadsMonthOnce()
+{
+    TestEnv env;
+    for (int b = 1; b <= 3; ++b)
+        addLine(b, "2026-03-0" + QString::number(b) + " 10:00:00", "7");
+    addLine(9, "2026-04-01 10:00:00", "7");
+    frmSaleData w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QSignalSpy filled(w.billList()->model(), &QAbstractItemModel::rowsInserted);
+    QTreeWidget* tree = w.treeView();
+    const auto clickOn = [tree](QTreeWidgetItem* item) {
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        QTest::qWait(20);
+    };
+    clickOn(month(w, "202603"));
+    QCOMPARE(column(w.billList(), 0), (QStringList{"1", "2", "3"}));
+    QCOMPARE(filled.size(), 3);  // three bills, added once
+    // The month shown, clicked again: read afresh, once.
+    clickOn(month(w, "202603"));
+    QCOMPARE(filled.size(), 6);
+    // The keys move to another month: read once too.
+    filled.clear();
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCOMPARE(column(w.billList(), 0), QStringList{"9"});
+    QCOMPARE(filled.size(), 1);
 }
 
 QTEST_MAIN(TstSaleData)

@@ -3,6 +3,7 @@
 
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/Regional.h"
 #include "link/JournalRecords.h"
 #include "sales/SaleJournal.h"
 #include "support/TestEnv.h"
@@ -74,7 +75,7 @@ void TstSaleJournal::billsOfAMonth()
     addLine(8, "2026-04-30 23:59:00", "1", 1, 1);
     const QVector<QStringList> bills = MonthBills(2026, 5);
     QCOMPARE(bills.size(), 3);
-    QCOMPARE(bills.at(0), (QStringList{"5", "2026-05-04", "2", "1.5", "3.75"}));
+    QCOMPARE(bills.at(0), (QStringList{"5", RegionalDate(QDate(2026, 5, 4)), "2", "1.5", "3.75"}));
     QCOMPARE(bills.at(1).at(0), QStringLiteral("7"));
     QCOMPARE(bills.at(2).at(0), QStringLiteral("7"));
     QCOMPARE(bills.at(1).at(4), QStringLiteral("0.2"));

@@ -5,6 +5,13 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
+#include "items/frmCashierStruct.h"
+#include "offers/frmBundle.h"
+#include "platform/ListingReport.h"
+#include "widgets/ListingReportWindow.h"
+#include "widgets/WindowBehaviour.h"
+#include "widgets/frmPrint.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
 #include "widgets/BusyGuard.h"
@@ -13,15 +20,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimeEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <memory>
 
 class TstWidgets : public QObject {
     Q_OBJECT
@@ -33,6 +44,10 @@ private slots:
     void busyGuardKeepsOnlyStop();
     void busyGuardsNest();
     void busyGuardGivesFocusBack();
+    void windowsStayOnScreen_data();
+    void windowsStayOnScreen();
+    void dateBoxesReadLeftToRight_data();
+    void dateBoxesReadLeftToRight();
 };
 
 void TstWidgets::formFromUiFile_data()
@@ -199,6 +214,112 @@ void TstWidgets::busyGuardGivesFocusBack()
         QVERIFY(QApplication::focusWidget() != box);
     }
     QCOMPARE(QApplication::focusWidget(), box);
+}
+
+namespace {
+
+// A listing window with a range and nothing to report.
+class RangeWindow : public ListingReportWindow {
+public:
+    RangeWindow() : ListingReportWindow(nullptr, {"frmRange", "Range", 0, true, {}, {}, KeyFilter::Digits, "range"}) {}
+
+protected:
+    ListingReport buildReport() override { return {}; }
+};
+
+} // namespace
+
+void TstWidgets::windowsStayOnScreen_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("cashier list") << "frmCashierStruct";
+    QTest::newRow("bundle list") << "frmBundle";
+    QTest::newRow("print preview") << "frmPrint";
+}
+
+// A window placed near the screen's edge, that grows after it opens (a list
+// fitting its columns) or is tall (the print preview), stays within the
+// screen's available area, Exit included.
+void TstWidgets::windowsStayOnScreen()
+{
+    QFETCH(QString, window);
+    TestEnv env;
+    gLang = 3;
+    InstallWindowBehaviour();
+    const QString name = QString(60, QChar('W'));
+    for (int i = 1; i <= 20; ++i) {
+        db::Exec("INSERT INTO cashier (id, name, passwd) VALUES (?, ?, '')", {i, name});
+        db::Exec("INSERT INTO bundle (bundlenumber, bundlename, price, address, sid) VALUES (?, ?, 1, 0, ?)",
+                 {QString::number(100 + i), name, i});
+    }
+    std::unique_ptr<QDialog> w;
+    if (window == "frmCashierStruct")
+        w = std::make_unique<frmCashierStruct>();
+    else if (window == "frmBundle")
+        w = std::make_unique<frmBundle>();
+    else
+        w = std::make_unique<frmPrint>(nullptr, ReportDocument::WithTitle("Preview"));
+    const QRect room = w->screen()->availableGeometry();
+    w->move(room.right() - 260, room.top() + 150);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // The lists fit their columns once their rows are in.
+    QTest::qWait(50);
+    QVERIFY2(room.contains(w->frameGeometry()),
+             qPrintable(QString("%1,%2 %3x%4").arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
+                            .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())));
+    if (auto* exit = w->findChild<QPushButton*>("cmdExit")) {
+        const QRect shown(exit->mapToGlobal(QPoint(0, 0)), exit->size());
+        QVERIFY(room.contains(shown));
+    }
+    // Grown later (more rows, wider texts), it is moved back in.
+    w->resize(room.width() + 300, w->height());
+    QApplication::processEvents();
+    QVERIFY(room.contains(w->frameGeometry()));
+}
+
+void TstWidgets::dateBoxesReadLeftToRight_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::newRow("Simplified Chinese") << 1;
+    QTest::newRow("English") << 3;
+    QTest::newRow("Farsi") << 5;
+    QTest::newRow("Thai") << 7;
+}
+
+// Date and time boxes read left to right, also in a right-to-left window,
+// in the regional format; the range they give stays in the stored form.
+void TstWidgets::dateBoxesReadLeftToRight()
+{
+    QFETCH(int, lang);
+    TestEnv env;
+    gLang = lang;
+    InstallWindowBehaviour();
+    QGuiApplication::setLayoutDirection(lang == LANG_FARSI ? Qt::RightToLeft : Qt::LeftToRight);
+    {
+        RangeWindow w;
+        w.setRange(QDateTime(QDate(2026, 12, 17), QTime(0, 0)), QDateTime(QDate(2026, 12, 17), QTime(23, 59, 59)));
+        w.show();
+        QCOMPARE(w.layoutDirection(), QGuiApplication::layoutDirection());
+        const QLocale locale = FormatLocale();
+        const auto dates = w.findChildren<QDateEdit*>();
+        const auto times = w.findChildren<QTimeEdit*>();
+        QCOMPARE(dates.size(), 2);
+        QCOMPARE(times.size(), 2);
+        for (QDateEdit* d : dates) {
+            QCOMPARE(d->layoutDirection(), Qt::LeftToRight);
+            QCOMPARE(d->displayFormat(), DateFormatOf(locale));
+            QCOMPARE(d->text(), locale.toString(QDate(2026, 12, 17), DateFormatOf(locale)));
+        }
+        for (QTimeEdit* t : times) {
+            QCOMPARE(t->layoutDirection(), Qt::LeftToRight);
+            QCOMPARE(t->displayFormat(), TimeFormatOf(locale));
+        }
+        QCOMPARE(times.at(1)->text(), locale.toString(QTime(23, 59, 59), TimeFormatOf(locale)));
+        QCOMPARE(w.rangeStartText(), QString("2026-12-17 00:00:00"));
+        QCOMPARE(w.rangeEndText(), QString("2026-12-17 23:59:59"));
+    }
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
 }
 
 QTEST_MAIN(TstWidgets)

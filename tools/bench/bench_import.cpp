@@ -1,14 +1,18 @@
 // The PLU import against the worst sheets it may be handed: a shared text of
 // 60 MiB that every row points at, a number of 60 million digits, a sheet
-// part just under the size limit filled with the longest cells allowed, and
-// a plain sheet of 10,240 items. Each import runs in a child process; its
-// time and peak resident memory are printed with its outcome.
+// part just under the size limit filled with the longest cells allowed,
+// cells inside 9,000,000 nested elements, 64 MiB of empty cells and cells
+// past column I, 10,240 rows whose every cell holds a text just under the
+// cell limit (.xlsx) or as long as one .xls record holds, and a plain sheet
+// of 10,240 items. Each import runs in a child process; its time and peak
+// resident memory (the .xls reader's included) are printed with its outcome.
 //   qev_bench_import [--dir FOLDER]   (default: the system's temporary folder)
 #include "core/AppPaths.h"
 #include "core/Database.h"
 #include "core/DbFiles.h"
 #include "core/Globals.h"
 #include "items/PluSheet.h"
+#include "items/SheetFiles.h"
 #include "platform/Spreadsheet.h"
 
 #include "ChildRun.h"
@@ -87,7 +91,7 @@ ChildRun importInChild(const QString& path)
 {
     return RunInChild([&] {
         try {
-            return QByteArray(ImportPluSheet(path) == PluImportResult::Imported ? "imported" : "refused: too many rows");
+            return QByteArray(ImportPluSheet(path, gLang) == PluImportResult::Imported ? "imported" : "refused: too many rows");
         } catch (const QevError& e) {
             return ("refused: " + e.description().left(120)).toUtf8();
         }
@@ -149,6 +153,55 @@ int main(int argc, char** argv)
         for (int r = 2; rows.size() < (63 << 20); ++r)
             rows += row(r, inlineCell('A', r, QByteArray::number(r)) + inlineCell('B', r, name));
         cases.append({"64 MiB part of 32,767-character names", xlsx(dir.filePath("part.xlsx"), rows)});
+    }
+    {  // Cells inside 9,000,000 nested elements.
+        constexpr int kLevels = 9000000;
+        QByteArray rows(kLevels * 3, 'x');
+        rows.replace("xxx", "<x>");
+        rows += title.toUtf8() + row(2, "<c r=\"A2\"><v>2</v></c>");
+        QByteArray close(kLevels * 4, 'x');
+        rows += close.replace("xxxx", "</x>");
+        cases.append({"cells inside 9,000,000 nested elements", xlsx(dir.filePath("nested.xlsx"), rows)});
+    }
+    {  // 64 MiB of empty cells, most of them past column I.
+        QByteArray empty(16000 * 4, 'x');
+        empty.replace("xxxx", "<c/>");
+        QByteArray rows = title.toUtf8();
+        for (int r = 2; rows.size() < (63 << 20); ++r)
+            rows += row(r, "<c r=\"A" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r) + "</v></c>" + empty);
+        cases.append({"64 MiB of empty cells", xlsx(dir.filePath("empty.xlsx"), rows)});
+    }
+    {  // 10,240 rows, every cell of A to I one of 2,040 shared texts of
+       // 32,766 characters (a text part just under 64 MiB).
+        constexpr int kTexts = 2040;
+        QByteArray strings;
+        for (int i = 0; i < kTexts; ++i)
+            strings += "<si><t>" + QByteArray::number(10000 + i) + QByteArray(32761, 'n') + "</t></si>";
+        QByteArray rows = title.toUtf8();
+        for (int r = 2; r <= 10241; ++r) {
+            QByteArray cells;
+            for (int c = 0; c < 9; ++c)
+                cells += "<c r=\"" + QByteArray(1, char('A' + c)) + QByteArray::number(r) + "\" t=\"s\"><v>" +
+                         QByteArray::number((r * 9 + c) % kTexts) + "</v></c>";
+            rows += row(r, cells);
+        }
+        cases.append({"10,240 rows of 32,766-character texts", xlsx(dir.filePath("texts.xlsx"), rows, strings)});
+    }
+    {  // The same in .xls: every cell from B to I the one text of 4,000
+       // characters an .xls record holds.
+        XlsSheet sheet{"PLU", {{0, 0, QString("code")}}};
+        const QString text(4000, 'n');
+        for (int r = 1; r <= 10240; ++r) {
+            sheet.cells << XlsCell{r, 0, r + 1};
+            for (int c = 1; c <= 8; ++c)
+                sheet.cells << XlsCell{r, c, text};
+        }
+        const QString path = dir.filePath("texts.xls");
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(BuildXls({sheet})) < 0)
+            fail("cannot write " + path);
+        f.close();
+        cases.append({"10,240 rows of 4,000-character texts, .xls", path});
     }
     {  // A plain sheet at the row limit.
         QByteArray rows = title.toUtf8();

@@ -9,7 +9,7 @@
 #include "platform/ListingReport.h"
 #include "platform/ReportPreview.h"
 #include "platform/ReportRenderer.h"
-#include "sales/ListingReports.h"
+#include "sales/PluListings.h"
 #include "widgets/frmPrint.h"
 
 #include <QApplication>

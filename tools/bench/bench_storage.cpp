@@ -122,6 +122,34 @@ int main(int argc, char** argv)
                 medianMs(9, [&] { db::Scalar("SELECT count(*) FROM plu"); }));
     std::printf("list page 'all', first page:           %8.2f ms\n",
                 medianMs(9, [&] { ReadPluPage("all", "", "", "first", 1); }));
+    // Pages by key: a middle page read from the one before it, the last page,
+    // and the page before the last; against the offset a page number gives.
+    {
+        const PluListPage firstPage = ReadPluPage("all", "", "", "first", 1);
+        PluListPage at = firstPage;
+        // The page shown before the middle one, found by its key row.
+        const int middle = firstPage.pageCount / 2;
+        QSqlQuery k = db::Query("SELECT id, rowid FROM plu ORDER BY id, rowid LIMIT 1 OFFSET ?",
+                                {(middle - 2) * PLU_PAGE_SIZE});
+        k.next();
+        at.keys.first = {k.value(0), k.value(1).toLongLong(), true};
+        at = ReadPluPage("all", "", "", "again", middle - 1, at.keys);
+        const PluListPage lastPage = ReadPluPage("all", "", "", "last", 1);
+        std::printf("list page 'all', next to page %d:      %8.2f ms\n", middle,
+                    medianMs(9, [&] { ReadPluPage("all", "", "", "next", middle - 1, at.keys); }));
+        std::printf("list page 'all', last page:            %8.2f ms\n",
+                    medianMs(9, [&] { ReadPluPage("all", "", "", "last", middle); }));
+        std::printf("list page 'all', before the last:      %8.2f ms\n",
+                    medianMs(9, [&] { ReadPluPage("all", "", "", "prev", lastPage.curPage, lastPage.keys); }));
+        const QString offsetPage = cols + "ORDER BY id, rowid LIMIT 30 OFFSET ?";
+        for (int page : {middle, firstPage.pageCount})
+            std::printf("list page %d by offset (before):     %8.2f ms\n", page, medianMs(9, [&] {
+                            db::Scalar("SELECT count(*) FROM plu");
+                            QSqlQuery q = db::Query(offsetPage, {(page - 1) * PLU_PAGE_SIZE});
+                            while (q.next())
+                                PluListTexts(q.record());
+                        }));
+    }
     std::printf("department node page (count + page + texts), with the index: %5.3f ms\n",
                 medianMs(9, [&] { ReadPluPage("d_57", "", "", "first", 1); }));
     db::Exec("DROP INDEX plu_depart_id");
@@ -155,7 +183,7 @@ int main(int argc, char** argv)
                 fresh * 1000 / calls);
 
     // The export, row by row and (for comparison) with every cell in memory.
-    const ChildRun exp = inChild([] { ExportPluWorkbook({}); });
+    const ChildRun exp = inChild([] { ExportPluWorkbook(gLang, {}); });
     std::printf("PLU workbook export, %d rows: %.0f ms, peak %.0f MiB\n", kItems, exp.ms, exp.mib);
     const ChildRun expAll = inChild([] {
         XlsxWriter w(QDir(qEnvironmentVariable("TMPDIR")).filePath("all.xlsx"));
@@ -194,7 +222,7 @@ int main(int argc, char** argv)
     const ChildRun idle = inChild([] {});
     std::printf("(a child that does nothing: peak %.0f MiB)\n", idle.mib);
     const ChildRun refuse = inChild([&] {
-        if (ImportPluSheet(sheet) != PluImportResult::TooManyRows)
+        if (ImportPluSheet(sheet, gLang) != PluImportResult::TooManyRows)
             std::_Exit(1);
     });
     std::printf("import of %d rows refused: %.0f ms, peak %.0f MiB\n", kItems, refuse.ms, refuse.mib);

@@ -1,14 +1,18 @@
-// Times every report over a generated journal of 100,000 lines (30 days, 40
-// cashiers, 100 departments, 5,000 PLUs) in a fresh copy of qev.db: the rows
-// and totals, and the document (built and laid out in pages, as the preview
-// gets it), over the whole 30 days and over one day. Prints the query plan of the
-// slowest report's main statement. --dir puts the database in that folder
-// (e.g. a tmpfs); the default is the system's temporary folder.
+// Times every report over a generated journal (40 cashiers, 100 departments,
+// 5,000 PLUs) in a fresh copy of qev.db: the rows and totals, and the
+// document (built and laid out in pages, as the preview gets it), over one
+// day, 30 days and the whole journal. By default the journal holds 100,000
+// lines over 30 days; --lines N fills N lines over a year instead (a busy
+// shop's million lines). --plans prints the query plan of every statement
+// the reports run. --dir puts the database in that folder (e.g. a tmpfs);
+// the default is the system's temporary folder.
+//   qev_bench_summaries [--lines N] [--plans] [--dir FOLDER] [--keep] [--fill-only]
 #include "core/AppPaths.h"
 #include "core/Database.h"
 #include "core/DbFiles.h"
 #include "core/Globals.h"
-#include "reports/ListingReports.h"
+#include "core/StatementLog.h"
+#include "reports/JournalListings.h"
 #include "platform/FormFont.h"
 #include "platform/ReportRenderer.h"
 #include "reports/SummaryReports.h"
@@ -28,15 +32,18 @@
 #include <ctime>
 #include <cstdio>
 #include <functional>
+#include <sys/vfs.h>
 
 namespace {
 
-constexpr int kLines = 100000;
-constexpr int kDays = 30;
+int kLines = 100000;
+int kDays = 30;
 constexpr int kCashiers = 40;
 constexpr int kDeparts = 100;
 constexpr int kPlus = 5000;
 constexpr int kRuns = 5;
+
+const QDate kFirstDay(2026, 3, 1);
 
 void fail(const QString& text)
 {
@@ -70,12 +77,12 @@ void fillTables()
     insert.prepare("INSERT INTO plurecord (billnumber, pluid, pluname, unitprice, price, \"quantity\", \"time\", "
                    "operation, depart, departname, taxvalue, cashier, opentable, sid) "
                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    const QDateTime first(QDate(2026, 3, 1), QTime(8, 0));
+    const QDateTime first(kFirstDay, QTime(8, 0));
     int bill = 0;
     int n = 0;
     while (n < kLines) {
         ++bill;
-        // Bills spread over 30 days of 12 open hours, in time order.
+        // Bills spread over the days of 12 open hours, in time order.
         const qint64 offset = qint64(n) * (kDays * 86400LL) / kLines;
         const QDateTime day = first.addDays(offset / 86400);
         const QString time = db::DateText(day.addSecs(offset % 86400 * 12 / 24 / 60 * 60));
@@ -147,7 +154,13 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == "--dir")
             folder = args[++i];
+        else if (args[i] == "--lines") {
+            kLines = args[++i].toInt();
+            kDays = 365;
+        }
     }
+    if (kLines < 1000)
+        fail("--lines takes a number of at least 1000");
     QTemporaryDir dir(folder.isEmpty() ? QDir::tempPath() + "/qev_bench_XXXXXX" : folder + "/qev_bench_XXXXXX");
     if (!dir.isValid())
         fail("no temporary folder");
@@ -161,7 +174,10 @@ int main(int argc, char** argv)
     OpenProgramDatabase("qev.db");
     gLang = LANG_ENGLISH;
 
-    std::printf("database in %s\nfilling %d journal lines...\n", qPrintable(dir.path()), kLines);
+    struct statfs st {};
+    ::statfs(QFile::encodeName(dir.path()).constData(), &st);
+    std::printf("database in %s (%s)\nfilling %d journal lines over %d days...\n", qPrintable(dir.path()),
+                st.f_type == 0x01021994 ? "tmpfs" : "disk", kLines, kDays);
     std::fflush(stdout);
     QElapsedTimer fillClock;
     fillClock.start();
@@ -189,18 +205,34 @@ int main(int argc, char** argv)
         {"all sales records", [](const ReportRange& r) { return AllRecordsOutput(AllRecords(r), r); },
          [](const ReportRange& r) { AllRecords(r); }},
     };
+    // One day and 30 days in the middle of the journal, and all of it.
+    auto dayText = [](const QDate& d, const char* time) { return d.toString("yyyy-MM-dd ") + time; };
+    const QDate midDay = kFirstDay.addDays(kDays / 2);
+    const QDate monthStart = kFirstDay.addDays(std::max(0, kDays / 2 - 15));
     const std::pair<const char*, ReportRange> ranges[] = {
-        {"30 days", {"2026-03-01 00:00:00", "2026-03-30 23:59:59"}},
-        {"one day", {"2026-03-15 00:00:00", "2026-03-15 23:59:59"}},
+        {"one day", {dayText(midDay, "00:00:00"), dayText(midDay, "23:59:59")}},
+        {"30 days", {dayText(monthStart, "00:00:00"), dayText(monthStart.addDays(29), "23:59:59")}},
+        {"all days", {dayText(kFirstDay, "00:00:00"), dayText(kFirstDay.addDays(kDays - 1), "23:59:59")}},
     };
-    std::printf("median of %d runs, ms        %-8s %18s %18s %8s\n", kRuns, "range", "rows+totals", "document",
-                "rows");
+    for (const auto& [rangeName, range] : ranges)
+        std::printf("%-8s %s to %s: %d lines\n", rangeName, qPrintable(range.start), qPrintable(range.end),
+                    db::Scalar("SELECT count(*) FROM plurecord WHERE \"time\" >= ? AND \"time\" <= ?",
+                               {range.start, range.end})
+                        .toInt());
+    // A whole year of listing documents takes long: measured once.
+    const int wholeRuns = kLines > 200000 ? 1 : kRuns;
+    std::printf("median of %d runs (all days of a large journal: %d), ms %-8s %18s %18s %8s\n", kRuns, wholeRuns,
+                "range", "rows+totals", "document", "rows");
     std::printf("%-30s %-8s %18s %18s\n", "", "", "elapsed / cpu", "elapsed / cpu");
     for (const auto& [rangeName, range] : ranges) {
+        // Over 30 days the whole journal is the 30 days.
+        if (QLatin1String(rangeName) == QLatin1String("all days") && kDays <= 30)
+            continue;
         for (const Report& rep : reports) {
             std::vector<double> fig, figCpu, out, outCpu;
             int rows = 0;
-            for (int i = 0; i < kRuns; ++i) {
+            const int runs = QLatin1String(rangeName) == QLatin1String("all days") ? wholeRuns : kRuns;
+            for (int i = 0; i < runs; ++i) {
                 QElapsedTimer t;
                 t.start();
                 double cpu = cpuMs();
@@ -210,6 +242,13 @@ int main(int argc, char** argv)
                 t.restart();
                 cpu = cpuMs();
                 const ListingReport report = rep.build(range);
+                rows = report.rows.size();
+                // A document of a million lines is not what anyone previews.
+                if (rows > 200000) {
+                    out.push_back(0);
+                    outCpu.push_back(0);
+                    continue;
+                }
                 const ReportPages pages(rep.name == QLatin1String("sales summary") ? SalesSummaryDocument(report)
                                                                                     : ListingDocument(report));
                 rows = report.rows.size();
@@ -220,25 +259,29 @@ int main(int argc, char** argv)
                         median(figCpu), median(out), median(outCpu), rows);
         }
     }
-    std::printf("goal: rows and totals under 100 ms, the document under 300 ms (summary reports)\n");
+    std::printf("goal: rows and totals under 100 ms over 30 days of 100,000 lines, under 10 ms (cashier summary) and\n"
+                "50 ms (every report) over one day; the document under 300 ms (summary reports)\n");
 
     if (args.contains("--plans")) {
-        // The statements of the slowest reports, over the range in rpt_time.
-        WriteReportRange(ranges[0].second);
-        const char* const plans[] = {
-            "SELECT cashier, COUNT(*) FROM q_plurecord_cashier GROUP BY cashier",
-            "SELECT a.cashier, a.pricetotal, b.pricetotal, b.quantitytotal FROM rpt_cashier_summary1 a "
-            "LEFT JOIN rpt_cashier_summary2 b ON a.cashier = b.cashier",
-            "SELECT pluid FROM q_plu25_plurecord_top25",
-            "SELECT COUNT(*) FROM q_plurecord",
-            "SELECT pluid, pluname, operation, price, \"quantity\" FROM plurecord WHERE operation IN (0, 1, 2, 8, 9, "
-            "10) AND billnumber > 0 AND opentable = 0 AND \"time\" >= '2026-03-01 00:00:00' AND \"time\" <= '2026-03-30 23:59:59'",
-        };
-        for (const char* sql : plans) {
-            std::printf("\n%s\n", sql);
-            QSqlQuery q = db::Query(QString("EXPLAIN QUERY PLAN ") + sql);
-            while (q.next())
-                std::printf("  %s\n", qPrintable(q.value(3).toString()));
+        // Every statement the reports run over one day, as they ran it.
+        QStringList seen;
+        for (const Report& rep : reports) {
+            QStringList statements;
+            {
+                db::StatementLog log;
+                rep.figures(ranges[0].second);
+                statements = log.statements();
+            }
+            std::printf("\n%s:\n", rep.name);
+            for (const QString& sql : statements) {
+                if (!sql.contains("plurecord", Qt::CaseInsensitive) || seen.contains(sql))
+                    continue;
+                seen << sql;
+                std::printf("  %s\n", qPrintable(sql.simplified()));
+                QSqlQuery q = db::Query("EXPLAIN QUERY PLAN " + sql);
+                while (q.next())
+                    std::printf("    %s\n", qPrintable(q.value(3).toString()));
+            }
         }
     }
     db::Close();

@@ -1,6 +1,7 @@
 // qev_shots <seed qev.db> <output folder>: fills a copy of the database with
 // a small shop, then writes each listing report as PDF and each window as PNG
-// in Simplified Chinese, English and Thai, under the offscreen platform.
+// in Simplified Chinese, English, Thai and Farsi, under the offscreen platform.
+#include "SetupWindows.h"
 #include "core/AppPaths.h"
 #include "core/Database.h"
 #include "core/DbFiles.h"
@@ -12,14 +13,22 @@
 #include "offers/frmMember.h"
 #include "offers/frmPromotion.h"
 #include "platform/FormFont.h"
+#include "platform/Language.h"
+#include "items/frmCashierStruct.h"
+#include "items/frmImport.h"
+#include "keyboards/frmDefineKey.h"
+#include "offers/frmBundle.h"
+#include "widgets/WindowBehaviour.h"
 #include "platform/ListingReport.h"
 #include "platform/ReportRenderer.h"
-#include "reports/ListingReports.h"
+#include "reports/JournalListings.h"
+#include "reports/MemberListing.h"
 #include "reports/SummaryReports.h"
 #include "reports/frmFiscal.h"
 #include "reports/frmMemberRpt.h"
 #include "reports/frmReports.h"
-#include "sales/ListingReports.h"
+#include "sales/DepartmentPluRecords.h"
+#include "sales/PluListings.h"
 #include "sales/frmListReports.h"
 #include "sales/frmSaleData.h"
 #include "widgets/ProgressFrame.h"
@@ -28,6 +37,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -95,10 +106,23 @@ void fillSummaries()
     t.commit();
 }
 
+// The first page as an image beside the PDF, to look at without a PDF viewer.
+void firstPage(const ReportPages& pages, const QString& pdfPath)
+{
+    const QSizeF sheet = pages.pageSizeTwips() / 12;
+    QImage img(sheet.toSize(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    pages.paintPage(p, 1, QRectF(QPointF(0, 0), sheet));
+    p.end();
+    img.save(QString(pdfPath).replace(".pdf", ".png"));
+}
+
 void pdf(const ListingReport& r, const QString& path)
 {
     const ReportPages pages(ListingDocument(r));
     WriteReportPdf(pages, path);
+    firstPage(pages, path);
 }
 
 void grab(QWidget& w, const QString& path)
@@ -176,8 +200,10 @@ int main(int argc, char** argv)
     fillSummaries();
     const QString start = QDate::currentDate().toString("yyyy-MM-dd") + " 00:00:00";
     const QString end = QDate::currentDate().toString("yyyy-MM-dd") + " 23:59:59";
-    for (int lang : {1, 3, 7}) {
+    InstallWindowBehaviour();
+    for (int lang : {1, 3, 7, 5}) {
         gLang = lang;
+        InstallQtTranslations(lang);
         const QString l = QString::number(lang);
         pdf(PluListReport(), out + "/plulist_" + l + ".pdf");
         pdf(OutOfStockReport(), out + "/outofstock_" + l + ".pdf");
@@ -199,7 +225,9 @@ int main(int argc, char** argv)
         {
             const ReportRange range{start, end};
             const auto page = [](const ReportDocument& doc, const QString& path) {
-                WriteReportPdf(ReportPages(doc), path);
+                const ReportPages pages(doc);
+                WriteReportPdf(pages, path);
+                firstPage(pages, path);
             };
             pdf(RefundRecordsOutput(RefundRecords(range), range), out + "/refunds_" + l + ".pdf");
             pdf(AllRecordsOutput(AllRecords(range), range), out + "/allrecords_" + l + ".pdf");
@@ -226,6 +254,16 @@ int main(int argc, char** argv)
             grab(f, out + "/frmFiscal_frame_" + l + ".png");
         }
         {
+            frmCashierStruct c;
+            grab(c, out + "/frmCashierStruct_" + l + ".png");
+            frmBundle b;
+            grab(b, out + "/frmBundle_" + l + ".png");
+            frmImport i;
+            grab(i, out + "/frmImport_" + l + ".png");
+            frmKeyboardType k;
+            grab(k, out + "/frmKeyboardType_" + l + ".png");
+        }
+        {
             frmRpt2 w;
             grab(w, out + "/frmRpt2_" + l + ".png");
         }
@@ -243,6 +281,7 @@ int main(int argc, char** argv)
         }
         shootEditors(out, l);
     }
+    ShootSetupWindows(out);
     db::Close();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -45,6 +46,22 @@ SimRegister::SimRegister() = default;
 SimRegister::~SimRegister()
 {
     stop();
+    // Once the device number is free the next pseudo-terminal anyone opens
+    // may get it: a link left pointing there would lead to that one.
+    for (const QString& link : std::as_const(mLinks)) {
+        if (QFileInfo(link).isSymLink() && QFileInfo(link).symLinkTarget() == mSlaveName) {
+            QFile::remove(link);
+            QFile::link(mSlaveName + "-stopped", link);
+        }
+    }
+    releaseDevice();
+}
+
+void SimRegister::releaseDevice()
+{
+    if (mSlave >= 0)
+        ::close(mSlave);
+    mSlave = -1;
 }
 
 quint8 SimRegister::checksum(const QByteArray& frame, int from, int to)
@@ -59,6 +76,7 @@ bool SimRegister::start()
 {
     if (mRunning)
         return true;
+    releaseDevice();
     mMaster = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (mMaster < 0 || ::grantpt(mMaster) != 0 || ::unlockpt(mMaster) != 0) {
         mError = QString("No pseudo-terminal: %1").arg(std::strerror(errno));
@@ -101,17 +119,24 @@ void SimRegister::stop()
         mThread.join();
     }
     mRunning = false;
-    for (int* fd : {&mMaster, &mSlave, &mWakePipe[0], &mWakePipe[1]}) {
+    // Closing the master end removes the device's path; the slave end held
+    // open keeps its number from being handed out again (Linux gives the
+    // lowest free number to the next program that asks).
+    for (int* fd : {&mMaster, &mWakePipe[0], &mWakePipe[1]}) {
         if (*fd >= 0)
             ::close(*fd);
         *fd = -1;
     }
 }
 
-bool SimRegister::linkAs(const QString& linkPath) const
+bool SimRegister::linkAs(const QString& linkPath)
 {
     QFile::remove(linkPath);
-    return !mSlaveName.isEmpty() && QFile::link(mSlaveName, linkPath);
+    if (mSlaveName.isEmpty() || !QFile::link(mSlaveName, linkPath))
+        return false;
+    if (!mLinks.contains(linkPath))
+        mLinks << linkPath;
+    return true;
 }
 
 void SimRegister::wake()

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <deque>
@@ -45,12 +46,17 @@ public:
     // Opens the pseudo-terminal and starts serving; false (see error())
     // when the system gives none.
     bool start();
+    // Stops serving and closes the line. The device's path is then gone
+    // and its number stays taken until the register starts again or is
+    // destroyed, so no other program's new pseudo-terminal answers there.
     void stop();
     QString error() const { return mError; }
     // The device the program opens, e.g. /dev/pts/5.
     QString slaveName() const { return mSlaveName; }
     // Makes `linkPath` (a program's comN) a symbolic link to the device.
-    bool linkAs(const QString& linkPath) const;
+    // When the register is destroyed the link points at a path that cannot
+    // be opened.
+    bool linkAs(const QString& linkPath);
 
     // The block image that read requests are answered from.
     void setBlock(int code, const QByteArray& data);
@@ -111,8 +117,11 @@ private:
     void wake();
     void log(const QString& text);
 
+    void releaseDevice();
+
     int mMaster = -1;
-    int mSlave = -1;
+    int mSlave = -1;  // held after stop(): it keeps the device number taken
+    QStringList mLinks;
     int mWakePipe[2] = {-1, -1};
     QString mSlaveName;
     QString mError;

@@ -446,4 +446,98 @@ Do you want to delete it anyway?</source>
         <translation>เลือกทั้งหมด</translation>
     </message>
 </context>
+<context>
+    <name>QIODevice</name>
+    <message>
+        <source>No such file or directory</source>
+        <translation>ไม่มีไฟล์หรือไดเรกทอรีดังกล่าว</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>ไม่ได้รับอนุญาต</translation>
+    </message>
+    <message>
+        <source>file to open is a directory</source>
+        <translation>สิ่งที่จะเปิดเป็นไดเรกทอรี</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>อุปกรณ์ไม่มีพื้นที่เหลือ</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>ข้อผิดพลาดที่ไม่รู้จัก</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>เปิดไฟล์มากเกินไป</translation>
+    </message>
+</context>
+<context>
+    <name>QSerialPort</name>
+    <message>
+        <source>Permission error while creating lock file</source>
+        <translation>ข้อผิดพลาดด้านสิทธิ์ขณะสร้างไฟล์ล็อก</translation>
+    </message>
+    <message>
+        <source>No error</source>
+        <translation>ไม่มีข้อผิดพลาด</translation>
+    </message>
+    <message>
+        <source>Device is already open</source>
+        <translation>อุปกรณ์ถูกเปิดอยู่แล้ว</translation>
+    </message>
+    <message>
+        <source>No suitable custom baud rate divisor</source>
+        <translation>ไม่มีตัวหารอัตราบอดที่กำหนดเองที่เหมาะสม</translation>
+    </message>
+    <message>
+        <source>Cannot set custom speed for one direction</source>
+        <translation>ไม่สามารถตั้งความเร็วที่กำหนดเองสำหรับทิศทางเดียวได้</translation>
+    </message>
+    <message>
+        <source>Device is not open</source>
+        <translation>อุปกรณ์ยังไม่ได้เปิด</translation>
+    </message>
+    <message>
+        <source>The device supports only the ignoring policy</source>
+        <translation>อุปกรณ์รองรับเฉพาะนโยบายการละเว้น</translation>
+    </message>
+    <message>
+        <source>Operation timed out</source>
+        <translation>การดำเนินการหมดเวลา</translation>
+    </message>
+    <message>
+        <source>Custom baud rate is not supported</source>
+        <translation>ไม่รองรับอัตราบอดที่กำหนดเอง</translation>
+    </message>
+    <message>
+        <source>Error writing to device</source>
+        <translation>เกิดข้อผิดพลาดขณะเขียนไปยังอุปกรณ์</translation>
+    </message>
+    <message>
+        <source>Permission error while locking the device</source>
+        <translation>ข้อผิดพลาดด้านสิทธิ์ขณะล็อกอุปกรณ์</translation>
+    </message>
+    <message>
+        <source>Error reading from device</source>
+        <translation>เกิดข้อผิดพลาดขณะอ่านจากอุปกรณ์</translation>
+    </message>
+    <message>
+        <source>Unsupported open mode</source>
+        <translation>ไม่รองรับโหมดการเปิดนี้</translation>
+    </message>
+    <message>
+        <source>Device disappeared from the system</source>
+        <translation>อุปกรณ์หายไปจากระบบ</translation>
+    </message>
+    <message>
+        <source>Custom baud rate direction is unsupported</source>
+        <translation>ไม่รองรับทิศทางของอัตราบอดที่กำหนดเอง</translation>
+    </message>
+    <message>
+        <source>Invalid baud rate value</source>
+        <translation>ค่าอัตราบอดไม่ถูกต้อง</translation>
+    </message>
+</context>
 </TS>

@@ -446,4 +446,98 @@ Bạn vẫn muốn xóa nó?</translation>
         <translation>Chọn tất cả</translation>
     </message>
 </context>
+<context>
+    <name>QIODevice</name>
+    <message>
+        <source>No such file or directory</source>
+        <translation>Không có tệp hoặc thư mục như vậy</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Không có quyền truy cập</translation>
+    </message>
+    <message>
+        <source>file to open is a directory</source>
+        <translation>tệp cần mở là một thư mục</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>Thiết bị không còn chỗ trống</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Lỗi không xác định</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>Quá nhiều tệp đang mở</translation>
+    </message>
+</context>
+<context>
+    <name>QSerialPort</name>
+    <message>
+        <source>Permission error while creating lock file</source>
+        <translation>Lỗi quyền khi tạo tệp khóa</translation>
+    </message>
+    <message>
+        <source>No error</source>
+        <translation>Không có lỗi</translation>
+    </message>
+    <message>
+        <source>Device is already open</source>
+        <translation>Thiết bị đã được mở</translation>
+    </message>
+    <message>
+        <source>No suitable custom baud rate divisor</source>
+        <translation>Không có hệ số chia tốc độ baud tùy chỉnh phù hợp</translation>
+    </message>
+    <message>
+        <source>Cannot set custom speed for one direction</source>
+        <translation>Không thể đặt tốc độ tùy chỉnh cho một chiều</translation>
+    </message>
+    <message>
+        <source>Device is not open</source>
+        <translation>Thiết bị chưa được mở</translation>
+    </message>
+    <message>
+        <source>The device supports only the ignoring policy</source>
+        <translation>Thiết bị chỉ hỗ trợ chính sách bỏ qua</translation>
+    </message>
+    <message>
+        <source>Operation timed out</source>
+        <translation>Thao tác đã hết thời gian chờ</translation>
+    </message>
+    <message>
+        <source>Custom baud rate is not supported</source>
+        <translation>Không hỗ trợ tốc độ baud tùy chỉnh</translation>
+    </message>
+    <message>
+        <source>Error writing to device</source>
+        <translation>Lỗi khi ghi vào thiết bị</translation>
+    </message>
+    <message>
+        <source>Permission error while locking the device</source>
+        <translation>Lỗi quyền khi khóa thiết bị</translation>
+    </message>
+    <message>
+        <source>Error reading from device</source>
+        <translation>Lỗi khi đọc từ thiết bị</translation>
+    </message>
+    <message>
+        <source>Unsupported open mode</source>
+        <translation>Chế độ mở không được hỗ trợ</translation>
+    </message>
+    <message>
+        <source>Device disappeared from the system</source>
+        <translation>Thiết bị đã biến mất khỏi hệ thống</translation>
+    </message>
+    <message>
+        <source>Custom baud rate direction is unsupported</source>
+        <translation>Không hỗ trợ hướng của tốc độ baud tùy chỉnh</translation>
+    </message>
+    <message>
+        <source>Invalid baud rate value</source>
+        <translation>Giá trị tốc độ baud không hợp lệ</translation>
+    </message>
+</context>
 </TS>

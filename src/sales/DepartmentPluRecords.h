@@ -3,13 +3,8 @@
 
 #include <QString>
 
-// The listing reports over the PLU items and over the sales journal, as rows
-// for the document and the workbook.
-
-// Every PLU item, by its code padded to five digits and compared as text.
-ListingReport PluListReport();
-// The items whose actual stock is below their safe stock.
-ListingReport OutOfStockReport();
+// The sales lines of one department or of one PLU code in a time range, as
+// rows for the document and the workbook.
 
 // Sales lines of settled bills in the range (both ends included, texts
 // "yyyy-MM-dd HH:mm:ss") of one department, or of one PLU code as typed,

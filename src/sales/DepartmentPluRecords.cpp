@@ -1,68 +1,15 @@
-#include "sales/ListingReports.h"
+#include "sales/DepartmentPluRecords.h"
 
 #include "core/Database.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/Regional.h"
 
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 
 constexpr Qt::Alignment kNumber = Qt::AlignRight;
-
-// The code padded with zeros to five digits, as the order of the PLU reports
-// compares it; longer codes stay as they are.
-const char* const kPaddedCode = "CASE WHEN length(id) < 5 THEN substr('00000' || id, -5, 5) ELSE id END";
-
-ListingReport pluReport(bool outOfStock)
-{
-    ListingReport r;
-    r.title = GetMessage(outOfStock ? MSG_REPORT_OUT_OF_STOCK : MSG_REPORT_PLU_LIST);
-    struct Col {
-        int msg;
-        const char* field;
-        int twips;
-        double listWidth;
-        double stockWidth;
-        Qt::Alignment align;
-    };
-    // Widths of the workbook columns differ between the two reports.
-    QVector<Col> cols = {
-        {MSG_PLU_CODE, "id", 1200, 15, 5, Qt::AlignLeft},
-        {MSG_PLU_NAME, "name", 2500, 18, 18, Qt::AlignLeft},
-        {111284, "depart", 1200, 18, 18, kNumber},
-        {111287, "price", 1200, 18, 18, kNumber},
-    };
-    if (!outOfStock) {
-        cols.append({MSG_MEMBER_PRICE, "memberprice", 1200, 18, 18, kNumber});
-        cols.append({MSG_AVERAGE_PRICE, "averageprice", 1200, 18, 18, kNumber});
-    }
-    cols.append({111291, "safestock", 1200, 18, 10, kNumber});
-    cols.append({111292, "stockvalue", 1200, 18, 18, kNumber});
-    QStringList fields;
-    for (const Col& c : cols) {
-        r.columns.append({GetMessage(c.msg), c.twips, outOfStock ? c.stockWidth : c.listWidth, c.align});
-        fields << QString::fromLatin1(c.field);
-    }
-    QString sql = QStringLiteral("SELECT %1 FROM plu").arg(fields.join(QLatin1Char(',')));
-    if (outOfStock)
-        sql += QStringLiteral(" WHERE stockvalue < safestock");
-    sql += QStringLiteral(" ORDER BY %1 COLLATE BINARY").arg(QLatin1String(kPaddedCode));
-    QSqlQuery q = db::Query(sql);
-    const int n = cols.size();
-    while (q.next()) {
-        QVector<ListingCell> row;
-        row.reserve(n);
-        for (int c = 0; c < n; ++c) {
-            const QVariant v = q.value(c);
-            // Codes and names are texts whatever they hold.
-            row.append(c < 2 ? (v.isNull() ? ListingCell() : ListingCell::text(v.toString())) : ListingCell::value(v));
-        }
-        r.rows.append(row);
-    }
-    return r;
-}
 
 struct RecordTotals {
     int bills = 0;
@@ -100,9 +47,10 @@ ListingReport recordsReport(const QString& title, const QString& start, const QS
     r.sheetTotalLabelColumn = 6;  // G
     r.sheetTotalValueColumn = 7;  // H
 
+    // Read by the journal's time index: the cost follows the range.
     QString sql = QStringLiteral(
         "SELECT billnumber, time, pluid, pluname, depart, departname, operation, quantity, price, "
-        "price * taxvalue / (taxvalue + 100) AS taxtotal FROM plurecord "
+        "price * taxvalue / (taxvalue + 100) AS taxtotal FROM plurecord INDEXED BY plurecord_time "
         "WHERE billnumber > 0 AND opentable = 0 AND time >= ? AND time <= ? ");
     if (byDepartment)
         sql += QStringLiteral("AND operation IN (0, 1, 2, 6, 8, 9, 10) AND depart = ? "
@@ -125,7 +73,10 @@ ListingReport recordsReport(const QString& title, const QString& start, const QS
         QVector<ListingCell> row;
         row.reserve(9);
         row.append(ListingCell::value(q.value(0)));
-        row.append(ListingCell::text(q.value(1).toString()));
+        // The workbook keeps the stored time, which sorts.
+        ListingCell time = ListingCell::text(q.value(1).toString());
+        time.shown = RegionalStoredTime(time.sheetText);
+        row.append(time);
         row.append(ListingCell::text(q.value(2).toString()));
         row.append(ListingCell::text(q.value(3).toString()));
         row.append(ListingCell::value(q.value(4)));
@@ -153,16 +104,6 @@ ListingReport recordsReport(const QString& title, const QString& start, const QS
 }
 
 } // namespace
-
-ListingReport PluListReport()
-{
-    return pluReport(false);
-}
-
-ListingReport OutOfStockReport()
-{
-    return pluReport(true);
-}
 
 QString DepartmentRecordsCaption()
 {

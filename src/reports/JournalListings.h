@@ -4,8 +4,8 @@
 #include <QVariant>
 #include <QVector>
 
-// The listing reports over the journal (refund records, all sales records)
-// and the member list: their rows and figures, and their output.
+// The listing reports over the journal: refund records and all sales
+// records, their rows and figures, and their output.
 
 // One journal line as the listing reports show it.
 struct RecordLine {
@@ -44,14 +44,3 @@ struct AllRecordsReport {
 };
 AllRecordsReport AllRecords(const ReportRange& range);
 ListingReport AllRecordsOutput(const AllRecordsReport& report, const ReportRange& range);
-
-struct MemberFilter {
-    bool all = true;
-    QString scoreText;  // as typed; the number it starts with is the threshold
-};
-struct MemberRow {
-    QString id, name, score, address, tel;  // plain texts of the stored values
-};
-QVector<MemberRow> MemberList(const MemberFilter& filter);
-QString MemberFilterLine(const MemberFilter& filter);
-ListingReport MemberListOutput(const QVector<MemberRow>& rows, const MemberFilter& filter);

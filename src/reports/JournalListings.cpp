@@ -1,20 +1,22 @@
-#include "reports/ListingReports.h"
+#include "reports/JournalListings.h"
 
 #include "core/Database.h"
 #include "core/Lookups.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 #include <cmath>
 
 namespace {
 
-// Journal columns of the listing reports, in this order.
+// Journal columns of the listing reports, in this order. The journal is read
+// by its time index, so a listing costs what its range holds.
 const char* const kLineColumns =
     "SELECT billnumber, \"time\", pluid, pluname, depart, departname, operation, \"quantity\", price, "
-    "price * taxvalue / (taxvalue + 100) AS taxtotal FROM plurecord ";
+    "price * taxvalue / (taxvalue + 100) AS taxtotal FROM plurecord INDEXED BY plurecord_time ";
 
 enum { ColBill, ColTime, ColPlu, ColName, ColDepart, ColDepartName, ColOperation, ColQuantity, ColPrice, ColTax };
 
@@ -33,6 +35,26 @@ RecordLine lineOf(const QSqlQuery& q)
     l.tax = q.value(ColTax).toDouble();
     return l;
 }
+
+// Names looked up once a report, not once a line.
+class NameCache {
+public:
+    explicit NameCache(QString (*lookup)(const QString&))
+        : mLookup(lookup)
+    {
+    }
+    QString operator()(const QString& key)
+    {
+        auto it = mNames.constFind(key);
+        if (it == mNames.constEnd())
+            it = mNames.insert(key, mLookup(key));
+        return *it;
+    }
+
+private:
+    QString (*mLookup)(const QString&);
+    QHash<QString, QString> mNames;
+};
 
 bool isItemRefund(int op)
 {
@@ -90,6 +112,7 @@ ListingTotal total(int label, const QString& text, ListingCell sheet)
 RefundReport RefundRecords(const ReportRange& range)
 {
     RefundReport r;
+    NameCache bundleName(GetBundleName);
     QSqlQuery q = db::Query(QString(kLineColumns)
                                 + "WHERE billnumber > 0 AND operation IN (8, 9, 10, 14) AND opentable = 0 "
                                   "AND \"time\" >= ? AND \"time\" <= ? ORDER BY billnumber, pluid, operation",
@@ -97,7 +120,7 @@ RefundReport RefundRecords(const ReportRange& range)
     while (q.next()) {
         RecordLine l = lineOf(q);
         if (l.operation == 14) {
-            l.name = GetBundleName(l.pluid);
+            l.name = bundleName(l.pluid);
             l.quantity = 0;
         } else {
             r.quantity += l.quantity;
@@ -129,6 +152,8 @@ AllRecordsReport AllRecords(const ReportRange& range)
                                   "ORDER BY billnumber, pluid, operation",
                             {range.start, range.end});
     qint64 lastBill = 0;
+    NameCache bundleName(GetBundleName);
+    NameCache departName(GetDepartName);
     const QString departWord = GetMessage(MSG_MENU_DEPARTMENTS);
     while (q.next()) {
         RecordLine l = lineOf(q);
@@ -138,7 +163,7 @@ AllRecordsReport AllRecords(const ReportRange& range)
         }
         switch (l.operation) {
         case 6:
-            l.name = GetBundleName(l.pluid);
+            l.name = bundleName(l.pluid);
             break;
         case 16:
             l.name = GetMessage(MSG_DISCOUNT);
@@ -156,7 +181,7 @@ AllRecordsReport AllRecords(const ReportRange& range)
             // A line without a code is a department line, named by its department.
             if (!q.value(ColPlu).isNull() && l.pluid.trimmed().isEmpty()) {
                 const QString number = GeneralValue(l.depart);
-                l.name = GetDepartName(number);
+                l.name = departName(number);
                 if (l.name.isEmpty())
                     l.name = departWord + number;
             }
@@ -206,44 +231,5 @@ ListingReport AllRecordsOutput(const AllRecordsReport& report, const ReportRange
     // The workbook names the two money lines as the rows do.
     out.totals[7].sheetLabel = GetMessage(MSG_MONEY_LINE_18);
     out.totals[8].sheetLabel = GetMessage(MSG_MONEY_LINE_19);
-    return out;
-}
-
-QVector<MemberRow> MemberList(const MemberFilter& filter)
-{
-    const QString columns = "SELECT userid, username, score, useraddress, tel FROM member ";
-    QSqlQuery q = filter.all ? db::Query(columns + "ORDER BY userid")
-                             : db::Query(columns + "WHERE score > ? ORDER BY userid",
-                                         {LeadingNumber(filter.scoreText)});
-    QVector<MemberRow> rows;
-    while (q.next())
-        rows.append({q.value(0).toString(), q.value(1).toString(), GeneralValue(q.value(2)), q.value(3).toString(),
-                     q.value(4).toString()});
-    return rows;
-}
-
-QString MemberFilterLine(const MemberFilter& filter)
-{
-    QString line = GetMessage(111296) + ":   ";
-    if (filter.all)
-        return line + GetMessage(111294);
-    return line + GetMessage(111295) + "  " + filter.scoreText;
-}
-
-ListingReport MemberListOutput(const QVector<MemberRow>& rows, const MemberFilter& filter)
-{
-    ListingReport out;
-    out.title = GetMessage(111293);
-    out.rangeLine = MemberFilterLine(filter);
-    out.sheetRangeLine = out.rangeLine;
-    out.sheetRangeLeft = true;
-    out.sheetMergeColumns = 5;
-    const int twips[] = {1600, 1600, 1600, 3200, 1600};
-    const double widths[] = {12, 12, 12, 25, 12};
-    for (int i = 0; i < 5; ++i)
-        out.columns.append({GetMessage(111297 + i), twips[i], widths[i], i == 2 ? Qt::AlignRight : Qt::AlignLeft});
-    for (const MemberRow& m : rows)
-        out.rows.append({ListingCell::text(m.id), ListingCell::text(m.name), ListingCell::text(m.score),
-                         ListingCell::text(m.address), ListingCell::text(m.tel)});
     return out;
 }

@@ -1,0 +1,126 @@
+// The one function that tells a transfer's outcome: every outcome with the
+// window's own messages, and the texts that lost characters after it.
+
+#include "core/Globals.h"
+#include "core/Messages.h"
+#include "link/CodePage.h"
+#include "support/MsgRecorder.h"
+#include "support/TestEnv.h"
+#include "widgets/TransferOutcome.h"
+
+#include <QWidget>
+#include <QtTest>
+
+class TstTransferOutcome : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { mEnv = std::make_unique<TestEnv>(); }
+    void cleanup() { mEnv.reset(); }
+    void everyOutcome_data();
+    void everyOutcome();
+    void lostTextFollowsAnyOutcome_data();
+    void lostTextFollowsAnyOutcome();
+
+private:
+    std::unique_ptr<TestEnv> mEnv;
+};
+
+void TstTransferOutcome::everyOutcome_data()
+{
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("stage");       // 1 read, 2 send
+    QTest::addColumn<bool>("oneBlock");
+    QTest::addColumn<QString>("said");    // what is said: a message number, "error", "pages", "block"; empty: nothing
+    QTest::addColumn<int>("icon");
+    QTest::newRow("done") << int(TransferResult::Completed) << 1 << false << "111128" << int(QMessageBox::Information);
+    QTest::newRow("read timed out") << int(TransferResult::TimedOut) << 1 << false << "111120"
+                                    << int(QMessageBox::Critical);
+    // The stage decides: the read of a read-modify-write send is a read.
+    QTest::newRow("send timed out") << int(TransferResult::TimedOut) << 2 << false << "111117"
+                                    << int(QMessageBox::Critical);
+    QTest::newRow("register error") << int(TransferResult::Failed) << 1 << false << "error"
+                                    << int(QMessageBox::Critical);
+    QTest::newRow("refused") << int(TransferResult::Refused) << 2 << false << "error" << int(QMessageBox::Critical);
+    QTest::newRow("busy") << int(TransferResult::Busy) << 2 << false << "error" << int(QMessageBox::Information);
+    QTest::newRow("partly stored, pages") << int(TransferResult::PartlyStored) << 1 << false << "pages"
+                                          << int(QMessageBox::Warning);
+    QTest::newRow("partly stored, one block") << int(TransferResult::PartlyStored) << 1 << true << "block"
+                                              << int(QMessageBox::Critical);
+    // Asked for, or already told by the link.
+    QTest::newRow("stopped") << int(TransferResult::Stopped) << 1 << false << QString() << 0;
+    QTest::newRow("port not opened") << int(TransferResult::PortNotOpened) << 1 << false << QString() << 0;
+    QTest::newRow("port lost") << int(TransferResult::PortLost) << 2 << false << QString() << 0;
+}
+
+void TstTransferOutcome::everyOutcome()
+{
+    QFETCH(int, outcome);
+    QFETCH(int, stage);
+    QFETCH(bool, oneBlock);
+    QFETCH(QString, said);
+    QFETCH(int, icon);
+    MsgRecorder rec;
+    const QString blockText = "Cashier 7: name too long";
+    TransferResult r;
+    r.outcome = TransferResult::Outcome(outcome);
+    r.stage = TransferDirection(stage);
+    r.error = "the run's own text";
+    if (r.outcome == TransferResult::PartlyStored) {
+        r.storeFailures = {{2, 3, blockText}};
+        r.error = StoreFailuresText(r.storeFailures);
+    }
+    QWidget window;
+    OutcomeTexts texts;
+    texts.done = 111128;
+    texts.oneBlock = oneBlock;
+    ShowTransferOutcome(&window, r, texts);
+    if (said.isEmpty()) {
+        QVERIFY(rec.asked.isEmpty());
+        return;
+    }
+    QString text;
+    if (said == "error")
+        text = "the run's own text";
+    else if (said == "pages")
+        text = StoreFailuresText(r.storeFailures);
+    else if (said == "block")
+        text = blockText;
+    else
+        text = GetMessage(said.toInt());
+    QVERIFY(!text.isEmpty());
+    QCOMPARE(rec.asked.size(), 1);
+    QCOMPARE(rec.asked[0].text, text);
+    QCOMPARE(int(rec.asked[0].icon), icon);
+    QCOMPARE(rec.asked[0].title, GetMessage(MSG_BOX_TITLE));
+}
+
+void TstTransferOutcome::lostTextFollowsAnyOutcome_data()
+{
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("done") << int(TransferResult::Completed) << 2;
+    QTest::newRow("timed out") << int(TransferResult::TimedOut) << 2;
+    QTest::newRow("stopped") << int(TransferResult::Stopped) << 1;
+}
+
+// What was sent before the end reached the register with '?' all the same.
+void TstTransferOutcome::lostTextFollowsAnyOutcome()
+{
+    QFETCH(int, outcome);
+    QFETCH(int, messages);
+    MsgRecorder rec;
+    TransferResult r;
+    r.outcome = TransferResult::Outcome(outcome);
+    r.stage = TransferDirection::Send;
+    r.lostText = {"Parameters 面包", "PLU 2 ขนม"};
+    QWidget window;
+    ShowTransferOutcome(&window, r, {MSG_TRANSFER_SUCCEEDED});
+    QCOMPARE(rec.asked.size(), messages);
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Warning);
+    QCOMPARE(rec.asked.last().text, AppMessage(MSG_TEXT_LOST_IN_CODE_PAGE).arg(2).arg(RegisterCodePage())
+                                        + "\n\nParameters 面包\nPLU 2 ขนม");
+    QVERIFY(mEnv->log().contains("Parameters 面包; PLU 2 ขนม"));
+}
+
+QTEST_MAIN(TstTransferOutcome)
+#include "tst_transferoutcome.moc"

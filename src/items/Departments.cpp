@@ -68,13 +68,47 @@ QString CheckDepartNumber(const QString& text, const QString& label, double* val
     return {};
 }
 
+bool LoadDepart(int id, DepartForm* out)
+{
+    QSqlQuery q = db::Query(QString(kListColumns) + "WHERE id = ? ORDER BY rowid LIMIT 1", {id});
+    if (!q.next())
+        return false;
+    const QStringList texts = listTexts(q);
+    out->id = texts[0];
+    out->name = texts[1];
+    out->price = texts[2];
+    out->discount = !texts[3].isEmpty();
+    out->tax = out->loadedTax = texts[4];
+    out->storedTax = q.value(4);
+    out->kitchen = GetKitchenEn(id);
+    return true;
+}
+
+DepartCheck CheckDepartForm(const DepartForm& f, DepartInput* out)
+{
+    if (f.name.trimmed().isEmpty())
+        return {GetMessage(111126), "txtDepartName"};
+    double value = 0;
+    QString refused = CheckDepartNumber(f.price, GetMessage(111035), &value);
+    if (!refused.isEmpty())
+        return {refused, "txtPrice"};
+    const bool taxAsLoaded = f.storedTax.isValid() && f.tax == f.loadedTax;
+    refused = taxAsLoaded ? QString() : CheckDepartNumber(f.tax, GetMessage(111036), &value);
+    if (!refused.isEmpty())
+        return {refused, "txtTaxRate"};
+    *out = DepartInput{f.id.toInt(), f.name, f.price, f.tax, f.discount, f.kitchen,
+                       taxAsLoaded ? f.storedTax : QVariant()};
+    return {};
+}
+
 namespace {
 QVariantList values(const DepartInput& d)
 {
     double price = 0, tax = 0;
     ParseDecimal(d.price, &price);
     ParseDecimal(d.tax, &tax);
-    return {d.name, price, d.discount ? 1 : 0, tax, d.kitchen};
+    const QVariant taxValue = d.storedTax.isValid() ? d.storedTax : QVariant(tax);
+    return {d.name, price, d.discount ? 1 : 0, taxValue, d.kitchen};
 }
 } // namespace
 

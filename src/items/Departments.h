@@ -2,6 +2,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 // Table depart as the department windows handle it.
@@ -15,7 +16,31 @@ struct DepartInput {
     QString tax;
     bool discount = false;
     int kitchen = 1;   // KitchenEn, 0..3
+    // When valid, the tax written as it is instead of the box text: the
+    // stored tax of a department whose tax box was left as loaded.
+    QVariant storedTax;
 };
+
+// The editor's boxes as shown, with the stored tax behind the tax box.
+struct DepartForm {
+    QString id, name, price, tax;
+    bool discount = false;
+    int kitchen = 1;
+    QString loadedTax;   // the tax text shown at load
+    QVariant storedTax;  // the stored tax (negative: none set; may be empty)
+};
+// The stored department as the editor shows it; false when there is none.
+bool LoadDepart(int id, DepartForm* out);
+
+struct DepartCheck {
+    QString message;
+    QString focus;  // object name of the box
+    bool ok() const { return message.isEmpty(); }
+};
+// The checks of a save in the editor's order: a name, then price and tax
+// as the register's field carries them. A tax box left as loaded keeps the
+// stored tax, whatever it is. Fills `out` when the form may be saved.
+DepartCheck CheckDepartForm(const DepartForm& form, DepartInput* out);
 
 // Name of a kitchen-print code; empty for a code outside 0..3.
 QString KitchenValue(int code);

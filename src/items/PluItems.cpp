@@ -121,6 +121,19 @@ PluListPage ReadPluPage(const QString& nodeKey, const QString& pluId, const QStr
     return result;
 }
 
+QString NewItemDepart(const QString& nodeKey)
+{
+    return nodeKey.startsWith("id") ? nodeKey.mid(2) : QString();
+}
+
+QString PluPageWarning(int sid)
+{
+    const int pages = PluPageCount();
+    if (sid / 100 < pages)
+        return {};
+    return AppMessage(MSG_PAGE_NOT_ON_REGISTER).arg(pages).arg(sid / 100 + 1);
+}
+
 bool LoadPlu(const QString& code, PluRecord* out)
 {
     QSqlQuery q = db::Query("SELECT id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid "

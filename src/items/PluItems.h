@@ -44,6 +44,13 @@ PluListPage ReadPluPage(const QString& nodeKey, const QString& pluId, const QStr
 // taken literally (used with ESCAPE '\').
 QString ContainsPattern(const QString& text);
 
+// The department a new item starts with when added under a tree node:
+// the node's department, empty under the top node and "all".
+QString NewItemDepart(const QString& nodeKey);
+// The warning for a new item whose slot key lies on no page of the
+// register; empty when the register has that page.
+QString PluPageWarning(int sid);
+
 // The editor's box texts.
 struct PluForm {
     QString id, name, depart, price, memberPrice, averagePrice, safeStock, stockValue;

@@ -1,13 +1,11 @@
 #pragma once
+#include "items/Cashiers.h"
 #include "widgets/BlockListWindow.h"
+#include "widgets/RecordEditor.h"
 
-#include <QDialog>
+#include "ui_frmCashier_S.h"
+
 #include <array>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QTreeWidget;
 
 // The cashier list with their rights: add, change, delete, read from and
 // send to the register (block 0x1011, one attempt).
@@ -26,28 +24,25 @@ protected:
     void beforeSend() override;
 };
 
-// The cashier editor; `mEdit` false adds a cashier, true changes the one
-// shown. It hands back the number of every cashier it saved.
-class frmCashier_S : public QDialog {
+// The cashier editor; `mEdit` false adds a cashier under the next free
+// number, true changes the one opened. It hands back the number of every
+// cashier it saved.
+class frmCashier_S : public RecordEditor, public Ui::frmCashier_S {
     Q_OBJECT
 public:
-    frmCashier_S(QTreeWidget* list, bool edit, QWidget* parent = nullptr);
-    // The number saved last, empty before a save.
-    QString savedKey() const { return mSavedKey; }
+    frmCashier_S(QWidget* parent, bool edit);
+    // Add mode: shows the next free number; false, after saying so, when
+    // none is left.
+    bool startNumber();
 
-    bool mEdit;
-    QLabel* lblCashierId;
-    QLineEdit* txtCashierName;
-    QLineEdit* txtPasswd;
     std::array<QCheckBox*, 14> rights;  // chkA0 .. chkA16 in list order
 
-    void cmdSave_Click();
-
-signals:
-    void saved(const QString& key);
+protected:
+    bool loadRecord(const QString& key) override;
+    Refusal checkForm() override;
+    Refusal writeRecord(int* changed) override;
+    bool nextRecord() override;
 
 private:
-    void hasSaved(int id);
-    QTreeWidget* mList;
-    QString mSavedKey;
+    CashierInput mRecord;
 };

@@ -1,14 +1,9 @@
 #pragma once
+#include "items/Departments.h"
 #include "widgets/BlockListWindow.h"
+#include "widgets/RecordEditor.h"
 
-#include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTreeWidget;
+#include "ui_frmDepart_S.h"
 
 // The department list: add, change, delete, read from and send to the
 // register (block 0x1014, one attempt).
@@ -26,30 +21,24 @@ protected:
     void deleteRecord(int id) override;
 };
 
-// The department editor; `mEdit` false adds a department, true changes the
-// one shown. It hands back the number of every department it saved.
-class frmDepart_S : public QDialog {
+// The department editor; `mEdit` false adds a department under the next
+// free number, true changes the one opened. It hands back the number of
+// every department it saved.
+class frmDepart_S : public RecordEditor, public Ui::frmDepart_S {
     Q_OBJECT
 public:
-    frmDepart_S(QTreeWidget* list, bool edit, QWidget* parent = nullptr);
-    // The number saved last, empty before a save.
-    QString savedKey() const { return mSavedKey; }
+    frmDepart_S(QWidget* parent, bool edit);
+    // Add mode: shows the next free number; false, after saying so, when
+    // none is left.
+    bool startNumber();
 
-    bool mEdit;
-    QLabel* lblDepartID;
-    QLineEdit* txtDepartName;
-    QLineEdit* txtPrice;
-    QLineEdit* txtTaxRate;
-    QComboBox* cboKitchenEn;
-    QCheckBox* chkDiscountEn;
-
-    void cmdSave_Click();
-
-signals:
-    void saved(const QString& key);
+protected:
+    bool loadRecord(const QString& key) override;
+    Refusal checkForm() override;
+    Refusal writeRecord(int* changed) override;
+    bool nextRecord() override;
 
 private:
-    void hasSaved(int id);
-    QTreeWidget* mList;
-    QString mSavedKey;
+    DepartForm mLoaded;
+    DepartInput mRecord;
 };

@@ -1,19 +1,18 @@
 #pragma once
 #include "items/PluItems.h"
+#include "widgets/PagedListWindow.h"
+#include "widgets/RecordEditor.h"
 
-#include <QDialog>
+#include "ui_frmPLU.h"
+#include "ui_frmPLUSearch.h"
+#include "ui_frmPLU_S.h"
 
 class ProgressFrame;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 // The PLU items: department tree, list in pages of 30, editor, search,
 // delete, spreadsheet export and the page transfers with the register.
-class frmPLU : public QDialog {
+class frmPLU : public PagedListWindow, public Ui::frmPLU {
     Q_OBJECT
 public:
     explicit frmPLU(QWidget* parent = nullptr);
@@ -22,29 +21,23 @@ public:
     QString mPluName;  // text searched for in names, empty when none
 
     void FillData(const QString& nPage);
+    void FillList() override { FillData("first"); }
     void FillTree();
-    void EnableControls(bool enabled);
     // Selects the top node without the node-click handling (the search).
     void SelectRootNode();
-    // Refills the row of an item from the table with the texts FillData
-    // shows: adds it when new, drops it when gone, selects it.
-    void RefillRow(const QString& code);
 
-    QTreeWidget* treeView() const { return mTree; }
-    QTreeWidget* listView() const { return mList; }
-    ProgressFrame* progressFrame() const { return mFrame; }
+    QTreeWidget* treeView() const { return TreeView1; }
     int curPage() const { return CurPage; }
 
-    void cmdAdd_Click();
-    void cmdModify_Click();
-    void cmdDelete_Click();
     void cmdDelAll_Click();
     void cmdSearch_Click();
     void cmdExcel_Click();
-    void cmdUpload_Click();
-    void cmdDownload_Click();
 
-    void reject() override;
+protected:
+    QVector<ListRow> listRows() override;
+    QVector<ListRow> recordRows(const QString& key) override;
+    void deleteRecord(const QString& key) override;
+    std::unique_ptr<RecordEditor> makeEditor(bool edit) override;
 
 private:
     void nodeClick(QTreeWidgetItem* node);
@@ -52,55 +45,34 @@ private:
 
     int CurPage = 0;
     PluPageKeys mPageKeys;  // of the page shown: the next one is read from there
-    QTreeWidget* mTree;
     QTreeWidget* mList;
-    QLabel* mPageLabel;
     ProgressFrame* mFrame;
-    QList<QWidget*> mControls;
     bool mSilent = false;                       // selecting a node from code
     QTreeWidgetItem* mChangedByPress = nullptr;  // handled before its click
 };
 
-// The PLU editor; `mEdit` false adds an item, true changes the item
-// selected in the PLU window's list. It hands back the code of every item
-// it saved.
-class frmPLU_S : public QDialog {
+// The PLU editor; `mEdit` false adds items (starting in the department
+// `depart`), true changes the item opened. It hands back the code of every
+// item it saved.
+class frmPLU_S : public RecordEditor, public Ui::frmPLU_S {
     Q_OBJECT
 public:
-    frmPLU_S(frmPLU* owner, bool edit);
-    // The code saved last, empty before a save.
-    QString savedKey() const { return mSavedKey; }
-
-    bool mEdit;
-    QLineEdit* txtId;
-    QLineEdit* txtName;
-    QLineEdit* txtDepart;
-    QLineEdit* txtPrice;
-    QLineEdit* txtMemberPrice;
-    QLineEdit* txtAveragePrice;
-    QLineEdit* txtSafeStock;
-    QLineEdit* txtStockValue;
-    QComboBox* cboA0;
-
-    void cmdSave_Click();
-
-signals:
-    void saved(const QString& code);
+    frmPLU_S(QWidget* parent, bool edit, const QString& depart = {});
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool loadRecord(const QString& key) override;
+    Refusal checkForm() override;
+    Refusal writeRecord(int* changed) override;
+    bool nextRecord() override;
 
 private:
-    void refuse(const QString& message, const QString& box);
-
-    frmPLU* mOwner;
-    QString mSavedKey;
     bool mLoaded = false;  // mStored holds the row being changed
     PluRecord mStored;
+    PluRecord mRecord;
 };
 
 // The search by code or by name; shows its result under the top node.
-class frmPLUSearch : public QDialog {
+class frmPLUSearch : public QDialog, public Ui::frmPLUSearch {
     Q_OBJECT
 public:
     explicit frmPLUSearch(frmPLU* owner);

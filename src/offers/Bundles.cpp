@@ -32,10 +32,11 @@ QString GetPLUName(const QString& pluId)
     return q.next() ? CellText(q.value(0)) : QString();
 }
 
-QList<QStringList> BundleRows()
+namespace {
+QList<QStringList> bundleRows(const QString& where, const QVariantList& values)
 {
     QList<QStringList> rows;
-    QSqlQuery q = db::Query("SELECT " + columns() + " FROM bundle ORDER BY bundlenumber");
+    QSqlQuery q = db::Query("SELECT " + columns() + " FROM bundle " + where + " ORDER BY bundlenumber", values);
     while (q.next()) {
         QStringList cells{CellText(q.value(0)), CellText(q.value(1)), CellText(q.value(2))};
         for (int k = 0; k < BUNDLE_ITEMS; ++k) {
@@ -45,6 +46,17 @@ QList<QStringList> BundleRows()
         rows.append(cells);
     }
     return rows;
+}
+} // namespace
+
+QList<QStringList> BundleRows()
+{
+    return bundleRows({}, {});
+}
+
+QList<QStringList> BundleRowsOf(const QString& number)
+{
+    return bundleRows("WHERE bundlenumber = ?", {number});
 }
 
 bool LoadBundle(const QString& number, BundleForm* f)
@@ -148,6 +160,11 @@ int UpdateBundle(const BundleRecord& r)
 int DeleteBundle(const QString& number)
 {
     return db::Exec("DELETE FROM bundle WHERE bundlenumber = ?", {number});
+}
+
+void DeleteAllBundles()
+{
+    db::Exec("DELETE FROM bundle");
 }
 
 namespace {

@@ -17,6 +17,9 @@ QString GetPLUName(const QString& pluId);
 // One row a bundle in the text order of its number: the number, then 32
 // cells (name, price, and code, PLU name, quantity of items 1 to 10).
 QList<QStringList> BundleRows();
+// The row of the bundle of that number as BundleRows() gives it; none when
+// it is gone.
+QList<QStringList> BundleRowsOf(const QString& number);
 
 // The editor's boxes as typed.
 struct BundleForm {
@@ -45,6 +48,8 @@ OfferCheck AddBundle(const BundleRecord& r, int* key);
 // Changes the bundle of that number; the number of rows changed.
 int UpdateBundle(const BundleRecord& r);
 int DeleteBundle(const QString& number);
+// Empties the table (before a fresh read from the register).
+void DeleteAllBundles();
 
 // Writes every bundle, in slot order, to a new workbook in the export folder
 // and returns its path. `progress` hears (done, total) per bundle.

@@ -4,14 +4,38 @@
 #include "core/Messages.h"
 #include "link/SlotKeys.h"
 
-QList<QStringList> MemberRows()
+namespace {
+QList<QStringList> memberRows(const QString& where, const QVariantList& values)
 {
     QList<QStringList> rows;
-    QSqlQuery q = db::Query("SELECT userid, username, useraddress, tel, score, sid FROM member ORDER BY userid");
+    QSqlQuery q = db::Query("SELECT userid, username, useraddress, tel, score, sid FROM member " + where +
+                                " ORDER BY userid",
+                            values);
     while (q.next())
         rows.append({CellText(q.value(0)), CellText(q.value(1)), CellText(q.value(4)), CellText(q.value(2)),
                      CellText(q.value(3))});
     return rows;
+}
+} // namespace
+
+QList<QStringList> MemberRows()
+{
+    return memberRows({}, {});
+}
+
+QList<QStringList> MemberRowsOf(const QString& userid)
+{
+    return memberRows("WHERE userid = ?", {userid});
+}
+
+bool LoadMember(const QString& userid, MemberForm* form)
+{
+    const QList<QStringList> rows = MemberRowsOf(userid);
+    if (rows.isEmpty())
+        return false;
+    const QStringList& r = rows.first();
+    *form = MemberForm{r[0], r[1], r[3], r[4], r[2]};
+    return true;
 }
 
 OfferCheck CheckMemberForm(const MemberForm& f, bool adding, double* score)
@@ -62,4 +86,9 @@ int UpdateMember(const MemberForm& f)
 int DeleteMember(const QString& userid)
 {
     return db::Exec("DELETE FROM member WHERE userid = ?", {userid});
+}
+
+void DeleteAllMembers()
+{
+    db::Exec("DELETE FROM member");
 }

@@ -11,11 +11,17 @@ constexpr int MEMBER_PAGES = 32;
 // One row a member, ordered by member number as text: number, name, score,
 // address, telephone.
 QList<QStringList> MemberRows();
+// The rows of the members of one number, as MemberRows() gives them.
+QList<QStringList> MemberRowsOf(const QString& userid);
 
 // The editor's boxes as typed.
 struct MemberForm {
     QString id, name, address, tel, score;
 };
+
+// The first stored member of that number as the list shows it; false when
+// there is none.
+bool LoadMember(const QString& userid, MemberForm* form);
 
 // The checks of a save: number and name given, the number a code the
 // register takes (only when adding), the score a number its field carries.
@@ -27,3 +33,5 @@ OfferCheck AddMember(const MemberForm& form, int* key);
 int UpdateMember(const MemberForm& form);
 // Deletes every member of that number; the number of rows deleted.
 int DeleteMember(const QString& userid);
+// Empties the table (before a fresh read from the register).
+void DeleteAllMembers();

@@ -1,6 +1,5 @@
 #include "offers/OfferWindows.h"
 
-#include "core/Database.h"
 #include "core/Messages.h"
 
 #include <QLineEdit>
@@ -16,12 +15,11 @@ ProgressFrame* MakeOfferProgressFrame(QWidget* window, const OfferTransfer& t,
     c.pageCount = [pages] { return pages; };
     const int readCaption = t.readCaption;
     const int sendCaption = t.sendCaption;
-    const QString empty = QString::fromLatin1(t.emptyTable);
     c.read.confirmMessage = MSG_CONFIRM_READ;
     c.read.timeoutMessage = MSG_READ_TIMEOUT;
     c.read.successMessage = MSG_READ_SUCCEEDED;
     c.read.captionMessage = [readCaption] { return readCaption; };
-    c.read.beforeFreshRun = [empty] { db::Exec(empty); };
+    c.read.beforeFreshRun = t.emptyTable;
     c.send.confirmMessage = MSG_CONFIRM_SEND;
     c.send.timeoutMessage = MSG_TRANSFER_TIMEOUT;
     c.send.successMessage = MSG_TRANSFER_SUCCEEDED;

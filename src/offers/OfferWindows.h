@@ -15,7 +15,7 @@ struct OfferTransfer {
     int pages = 0;
     int readCaption = 0;   // progress texts with "(x)"
     int sendCaption = 0;
-    const char* emptyTable = nullptr;  // the statement a fresh read runs first
+    std::function<void()> emptyTable;  // what a fresh read runs first
 };
 // One attempt per page; a fresh read empties the table, a continued one
 // keeps what the halted run stored; after every read that got under way

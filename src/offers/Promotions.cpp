@@ -21,11 +21,13 @@ QString wholeCell(qint64 v)
 
 } // namespace
 
-QList<PromotionRow> PromotionRows()
+namespace {
+QList<PromotionRow> promotionRows(const QString& where, const QVariantList& values)
 {
     QList<PromotionRow> rows;
     QSqlQuery q = db::Query("SELECT address, promotionname, pluid, sdate, edate, quantity, discountprice, "
-                            "PresentPluId, PresentQuantity FROM promotion ORDER BY address");
+                            "PresentPluId, PresentQuantity FROM promotion " + where + " ORDER BY address",
+                            values);
     while (q.next()) {
         PromotionRow r;
         r.address = q.value(0).toInt();
@@ -34,6 +36,34 @@ QList<PromotionRow> PromotionRows()
         rows.append(r);
     }
     return rows;
+}
+} // namespace
+
+QList<PromotionRow> PromotionRows()
+{
+    return promotionRows({}, {});
+}
+
+QList<PromotionRow> PromotionRowsAt(int address)
+{
+    return promotionRows("WHERE address = ?", {address});
+}
+
+bool LoadPromotion(int address, PromotionForm* form)
+{
+    const QList<PromotionRow> rows = PromotionRowsAt(address);
+    if (rows.isEmpty())
+        return false;
+    const QStringList& c = rows.first().cells;
+    form->name = c[0];
+    form->pluId = c[1];
+    form->start = QDate::fromString(c[2], "yyyy-MM-dd");
+    form->end = QDate::fromString(c[3], "yyyy-MM-dd");
+    form->quantity = c[4];
+    form->discount = c[5];
+    form->presentPluId = c[6];
+    form->presentQuantity = PlainNumber(LeadingNumber(c[7]));
+    return true;
 }
 
 OfferCheck CheckPromotionForm(PromotionForm& f, PromotionRecord* out)

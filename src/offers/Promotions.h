@@ -16,6 +16,9 @@ struct PromotionRow {
 };
 // Every promotion in ascending address.
 QList<PromotionRow> PromotionRows();
+// The row of the promotion at `address` as PromotionRows() gives it; none
+// when it is gone.
+QList<PromotionRow> PromotionRowsAt(int address);
 
 // The editor's fields as typed.
 struct PromotionForm {
@@ -32,6 +35,9 @@ struct PromotionRecord {
     QString presentPluId;
     qint64 presentQuantity = 0;
 };
+
+// The stored promotion at `address` as the editor shows it; false when none.
+bool LoadPromotion(int address, PromotionForm* form);
 
 // The checks of a save, in the editor's order: name, PLU code and quantity
 // given; then the codes and numbers as the register's fields carry them.

@@ -1,65 +1,43 @@
 #pragma once
-#include <QDialog>
+#include "offers/Bundles.h"
+#include "widgets/PagedListWindow.h"
+#include "widgets/RecordEditor.h"
 
-#include <memory>
-
-class ProgressFrame;
-class QTreeWidget;
-namespace Ui {
-class frmBundle_S;
-}
+#include "ui_frmBundle_S.h"
 
 // The bundles (set menus): list, editor, delete, the spreadsheet export and
 // the page transfers with the register.
-class frmBundle : public QDialog {
+class frmBundle : public PagedListWindow {
     Q_OBJECT
 public:
     explicit frmBundle(QWidget* parent = nullptr);
 
-    void FillList();
-    void EnableButtons(bool enabled);
-    QTreeWidget* listView() const { return mList; }
-    ProgressFrame* progressFrame() const { return mFrame; }
-
-    void cmdAdd_Click();
-    void cmdModify_Click();
-    void cmdDelete_Click();
     void cmdExcel_Click();
-    void cmdUpload_Click();
-    void cmdDownload_Click();
 
-    void reject() override;
-
-private:
-    void openEditor(bool edit);
-
-    QTreeWidget* mList;
-    ProgressFrame* mFrame;
-    QList<QWidget*> mControls;
+protected:
+    QVector<ListRow> listRows() override;
+    QVector<ListRow> recordRows(const QString& key) override;
+    void deleteRecord(const QString& key) override;
+    std::unique_ptr<RecordEditor> makeEditor(bool edit) override;
 };
 
 // The bundle editor; `mEdit` false adds a bundle, true changes the bundle
-// selected in the bundles window's list.
-class frmBundle_S : public QDialog {
+// opened.
+class frmBundle_S : public RecordEditor, public Ui::frmBundle_S {
     Q_OBJECT
 public:
-    frmBundle_S(frmBundle* owner, bool edit);
-    ~frmBundle_S() override;
+    frmBundle_S(QWidget* parent, bool edit);
 
-    bool mEdit;
-    Ui::frmBundle_S* ui() const { return mUi.get(); }
-    // Opened to change a bundle that is no longer stored: the editor was
-    // told so and is not to be shown.
-    bool notFound() const { return mNotFound; }
-
-    void cmdSave_Click();
+    Ui::frmBundle_S* ui() { return this; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool loadRecord(const QString& key) override;
+    Refusal checkForm() override;
+    Refusal writeRecord(int* changed) override;
+    void sayGoneAtOpen() override;
 
 private:
-    void refuse(const QString& message, const QString& box);
-    std::unique_ptr<Ui::frmBundle_S> mUi;
-    frmBundle* mOwner;
-    bool mNotFound = false;
+    QLineEdit* codeBox(int k) const;
+    QLineEdit* quantityBox(int k) const;
+    BundleRecord mRecord;
 };

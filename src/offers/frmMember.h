@@ -1,55 +1,36 @@
 #pragma once
-#include <QDialog>
+#include "offers/Members.h"
+#include "widgets/PagedListWindow.h"
+#include "widgets/RecordEditor.h"
 
-class ProgressFrame;
-class QLineEdit;
-class QTreeWidget;
+#include "ui_frmMember_S.h"
 
 // The members: list, editor, delete and the page transfers with the register.
-class frmMember : public QDialog {
+class frmMember : public PagedListWindow {
     Q_OBJECT
 public:
     explicit frmMember(QWidget* parent = nullptr);
 
-    void FillList();
-    void EnableButtons(bool enabled);
-    QTreeWidget* listView() const { return mList; }
-    ProgressFrame* progressFrame() const { return mFrame; }
-
-    void cmdAdd_Click();
-    void cmdModify_Click();
-    void cmdDelete_Click();
-    void cmdUpload_Click();
-    void cmdDownload_Click();
-
-    void reject() override;
-
-private:
-    QTreeWidget* mList;
-    ProgressFrame* mFrame;
-    QList<QWidget*> mControls;
+protected:
+    QVector<ListRow> listRows() override;
+    QVector<ListRow> recordRows(const QString& key) override;
+    void deleteRecord(const QString& key) override;
+    std::unique_ptr<RecordEditor> makeEditor(bool edit) override;
 };
 
 // The member editor; `mEdit` false adds members, true changes the member
-// selected in the members window's list.
-class frmMember_S : public QDialog {
+// opened (every stored member of its number).
+class frmMember_S : public RecordEditor, public Ui::frmMember_S {
     Q_OBJECT
 public:
-    frmMember_S(frmMember* owner, bool edit);
-
-    bool mEdit;
-    QLineEdit* txtId;
-    QLineEdit* txtName;
-    QLineEdit* txtAddress;
-    QLineEdit* txtTel;
-    QLineEdit* txtScore;
-
-    void cmdSave_Click();
+    frmMember_S(QWidget* parent, bool edit);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool loadRecord(const QString& key) override;
+    Refusal checkForm() override;
+    Refusal writeRecord(int* changed) override;
+    bool nextRecord() override;
 
 private:
-    void refuse(const QString& message, const QString& box);
-    frmMember* mOwner;
+    MemberForm mForm;
 };

@@ -1,254 +1,143 @@
 #include "offers/frmPromotion.h"
 
 #include "core/Messages.h"
-#include "core/Numbers.h"
 #include "link/BlockCodes.h"
 #include "offers/OfferWindows.h"
-#include "offers/Promotions.h"
 #include "platform/FormFont.h"
-#include "platform/MsgBox.h"
-#include "ui_frmPromotion_S.h"
-#include "widgets/FormHelper.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/WidgetHelpers.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
 namespace {
-QString title()
+QVector<ListRow> keyedByAddress(const QList<PromotionRow>& rows)
 {
-    return GetMessage(MSG_BOX_TITLE);
+    QVector<ListRow> keyed;
+    for (const PromotionRow& r : rows)
+        keyed.append({QString::number(r.address), r.cells});
+    return keyed;
 }
 } // namespace
 
 frmPromotion::frmPromotion(QWidget* parent)
-    : QDialog(parent)
+    : PagedListWindow(parent, {"frmPromotion", 0, MSG_NO_SELECTION, QMessageBox::Warning, true})
 {
-    setObjectName("frmPromotion");
     setWindowTitle(GetMessage(MSG_PROMOTION_MANAGEMENT));
-    mList = MakeListView(this, {GetMessage(111492), GetMessage(111493), GetMessage(111494), GetMessage(111495),
-                                GetMessage(111496), GetMessage(111497), GetMessage(111518), GetMessage(111519)});
-    SetColumnTwips(mList, QList<int>(8, 1440));
-    auto* upload = MakeButton(this, "cmdUpload", MSG_READ_FROM_REGISTER);
-    auto* download = MakeButton(this, "cmdDownload", MSG_UPDATE_TO_REGISTER);
-    auto* delAll = MakeButton(this, "cmdDelAll", MSG_DELETE_ALL);
-    auto* add = MakeButton(this, "cmdAdd", MSG_ADD);
-    auto* modify = MakeButton(this, "cmdModify", MSG_MODIFY);
-    auto* del = MakeButton(this, "cmdDelete", MSG_DELETE);
-    auto* exit = MakeButton(this, "cmdExit", MSG_EXIT);
-    connect(upload, &QPushButton::clicked, this, &frmPromotion::cmdUpload_Click);
-    connect(download, &QPushButton::clicked, this, &frmPromotion::cmdDownload_Click);
+    QTreeWidget* list = MakeListView(this, {GetMessage(111492), GetMessage(111493), GetMessage(111494),
+                                            GetMessage(111495), GetMessage(111496), GetMessage(111497),
+                                            GetMessage(111518), GetMessage(111519)});
+    SetColumnTwips(list, QList<int>(8, 1440));
+    QPushButton* delAll = MakeButton(this, "cmdDelAll", MSG_DELETE_ALL);
     connect(delAll, &QPushButton::clicked, this, &frmPromotion::cmdDelAll_Click);
-    connect(add, &QPushButton::clicked, this, &frmPromotion::cmdAdd_Click);
-    connect(modify, &QPushButton::clicked, this, &frmPromotion::cmdModify_Click);
-    connect(del, &QPushButton::clicked, this, &frmPromotion::cmdDelete_Click);
-    connect(exit, &QPushButton::clicked, this, &frmPromotion::reject);
-    mControls = {upload, download, delAll, add, modify, del, exit, mList};
 
-    mFrame = MakeOfferProgressFrame(this,
-                                    {CMD_PROMOTION, PROMOTION_PAGES, 111516, 111517, "DELETE FROM promotion"},
-                                    [this](bool on) { EnableButtons(on); }, [this] { FillList(); });
+    ProgressFrame* frame = MakeOfferProgressFrame(this,
+                                                  {CMD_PROMOTION, PROMOTION_PAGES, 111516, 111517, DeleteAllPromotions},
+                                                  [this](bool on) { EnableControls(on); }, [this] { FillList(); });
 
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(mList, 0, 0);
-    layout->addWidget(mFrame, 0, 0, Qt::AlignCenter);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(upload);
-    buttons->addWidget(download);
-    buttons->addSpacing(20);
-    for (QPushButton* b : {delAll, add, modify, del, exit})
-        buttons->addWidget(b);
-    layout->addLayout(buttons, 1, 0);
-    layout->setRowStretch(0, 1);
+    layOut(nullptr, list, frame,
+           {standardButton("cmdUpload"), standardButton("cmdDownload"), delAll, standardButton("cmdAdd"),
+            standardButton("cmdModify"), standardButton("cmdDelete"), standardButton("cmdExit")},
+           2);
     resize(Twips(10215), Twips(8100));
-
     SetFormFont(this);
     FillList();
 }
 
-QTreeWidgetItem* frmPromotion::AddRow(QTreeWidget* list, int address, const QStringList& cells)
-{
-    QTreeWidgetItem* row = AddListRow(list, cells);
-    row->setData(0, Qt::UserRole, address);
-    return row;
-}
-
 int frmPromotion::AddressOf(const QTreeWidgetItem* row)
 {
-    return row->data(0, Qt::UserRole).toInt();
+    return RowKey(row).toInt();
 }
 
-void frmPromotion::FillList()
+QVector<ListRow> frmPromotion::listRows()
 {
-    mList->clear();
-    Guarded(this, "frmPromotion_FillList", [this] {
-        for (const PromotionRow& r : PromotionRows())
-            AddRow(mList, r.address, r.cells);
-    });
+    return keyedByAddress(PromotionRows());
 }
 
-void frmPromotion::EnableButtons(bool enabled)
+QVector<ListRow> frmPromotion::recordRows(const QString& key)
 {
-    for (QWidget* w : mControls)
-        w->setEnabled(enabled);
+    return keyedByAddress(PromotionRowsAt(key.toInt()));
 }
 
-void frmPromotion::cmdAdd_Click()
+void frmPromotion::deleteRecord(const QString& key)
 {
-    frmPromotion_S editor(this, false);
-    editor.exec();
+    DeletePromotion(key.toInt());
 }
 
-void frmPromotion::cmdModify_Click()
+std::unique_ptr<RecordEditor> frmPromotion::makeEditor(bool edit)
 {
-    QTreeWidgetItem* item = SelectedRow(mList);
-    if (!item)
-        return;
-    frmPromotion_S editor(this, true, AddressOf(item));
-    Ui::frmPromotion_S* ui = editor.ui();
-    // The promotion as the list shows it.
-    const QList<QPair<QLineEdit*, int>> boxes{{ui->txtPromotionName, 0}, {ui->txtPLUId, 1}, {ui->txtQuantity, 4},
-                                              {ui->txtDiscountPrice, 5}, {ui->txtPresentPluId, 6}};
-    for (const auto& [box, column] : boxes) {
-        const QString text = item->text(column);
-        if (text.size() > box->maxLength())
-            box->setMaxLength(text.size());
-        box->setText(text);
-    }
-    ui->dtpStartDate->setDate(QDate::fromString(item->text(2), "yyyy-MM-dd"));
-    ui->dtpEndDate->setDate(QDate::fromString(item->text(3), "yyyy-MM-dd"));
-    ui->txtPresentQuantity->setText(PlainNumber(LeadingNumber(item->text(7))));
-    editor.exec();
-}
-
-void frmPromotion::cmdDelete_Click()
-{
-    QTreeWidgetItem* item = SelectedRow(mList);
-    if (!item) {
-        MsgBox::Info(this, GetMessage(MSG_NO_SELECTION), title());
-        return;
-    }
-    if (!MsgBox::Ask(this, GetMessage(MSG_CONFIRM_DELETE), title(), QMessageBox::Warning, QMessageBox::Yes))
-        return;
-    const int address = AddressOf(item);
-    const bool deleted = Guarded(this, "frmPromotion_cmdDelete_Click", [&] { DeletePromotion(address); });
-    FillList();
-    if (deleted)
-        MsgBox::Info(this, GetMessage(MSG_DELETED), title());
+    return std::make_unique<frmPromotion_S>(this, edit);
 }
 
 void frmPromotion::cmdDelAll_Click()
 {
-    if (!MsgBox::Ask(this, GetMessage(MSG_CONFIRM_DELETE_ALL), title(), QMessageBox::Warning, QMessageBox::Yes))
-        return;
-    const bool deleted = Guarded(this, "frmPromotion_cmdDelAll_Click", [] { DeleteAllPromotions(); });
-    FillList();
-    if (deleted)
-        MsgBox::Info(this, GetMessage(MSG_DELETED), title());
-}
-
-void frmPromotion::cmdUpload_Click()
-{
-    mFrame->startRun(TransferDirection::Read);
-}
-
-void frmPromotion::cmdDownload_Click()
-{
-    mFrame->startRun(TransferDirection::Send);
-}
-
-void frmPromotion::reject()
-{
-    if (MayCloseTransferWindow(this))
-        QDialog::reject();
+    deleteAll([] { DeleteAllPromotions(); });
 }
 
 // ---------------------------------------------------------------- editor
 
-frmPromotion_S::frmPromotion_S(frmPromotion* owner, bool edit, int address)
-    : QDialog(owner), mEdit(edit), mAddress(address), mUi(new Ui::frmPromotion_S), mOwner(owner)
+frmPromotion_S::frmPromotion_S(QWidget* parent, bool edit)
+    : RecordEditor(parent, edit, "frmPromotion_S")
 {
-    mUi->setupUi(this);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    for (QLineEdit* box : {mUi->txtPLUId, mUi->txtQuantity, mUi->txtPresentPluId, mUi->txtPresentQuantity})
+    setupUi(this);
+    for (QLineEdit* box : {txtPLUId, txtQuantity, txtPresentPluId, txtPresentQuantity})
         SetKeyFilter(box, KeyFilter::Digits);
-    SetKeyFilter(mUi->txtDiscountPrice, KeyFilter::Decimal);
-    connect(mUi->cmdSave, &QPushButton::clicked, this, &frmPromotion_S::cmdSave_Click);
-    connect(mUi->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    ApplyForm(this);
-    mUi->txtPromotionName->setFocus();
+    SetKeyFilter(txtDiscountPrice, KeyFilter::Decimal);
+    connect(cmdSave, &QPushButton::clicked, this, &frmPromotion_S::cmdSave_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    finishForm();
+    txtPromotionName->setFocus();
 }
 
-frmPromotion_S::~frmPromotion_S() = default;
-
-void frmPromotion_S::refuse(const QString& message, const QString& box)
+bool frmPromotion_S::loadRecord(const QString& key)
 {
-    RefuseEntry(this, message, title(), box);
+    PromotionForm f;
+    if (!LoadPromotion(key.toInt(), &f))
+        return false;
+    mAddress = key.toInt();
+    const QList<QPair<QLineEdit*, QString>> boxes{{txtPromotionName, f.name}, {txtPLUId, f.pluId},
+                                                  {txtQuantity, f.quantity},   {txtDiscountPrice, f.discount},
+                                                  {txtPresentPluId, f.presentPluId}};
+    for (const auto& [box, text] : boxes)
+        showStored(box, text);
+    dtpStartDate->setDate(f.start);
+    dtpEndDate->setDate(f.end);
+    txtPresentQuantity->setText(f.presentQuantity);
+    return true;
 }
 
-void frmPromotion_S::cmdSave_Click()
+RecordEditor::Refusal frmPromotion_S::checkForm()
 {
-    PromotionForm form{mUi->txtPromotionName->text(), mUi->txtPLUId->text(),       mUi->dtpStartDate->date(),
-                       mUi->dtpEndDate->date(),        mUi->txtQuantity->text(),    mUi->txtDiscountPrice->text(),
-                       mUi->txtPresentPluId->text(),   mUi->txtPresentQuantity->text()};
-    PromotionRecord record;
-    OfferCheck check;
-    if (!Guarded(this, "frmPromotion_S_cmdSave_Click", [&] { check = CheckPromotionForm(form, &record); }))
-        return;
-    if (!check.ok()) {
-        refuse(check.message, check.focus);
-        return;
-    }
+    PromotionForm form{txtPromotionName->text(), txtPLUId->text(),       dtpStartDate->date(),
+                       dtpEndDate->date(),        txtQuantity->text(),    txtDiscountPrice->text(),
+                       txtPresentPluId->text(),   txtPresentQuantity->text()};
+    const OfferCheck check = CheckPromotionForm(form, &mRecord);
     // An end before the start was moved to the start; the user sees it.
-    mUi->dtpEndDate->setDate(form.end);
-    QTreeWidget* list = mOwner->listView();
-
-    if (mEdit) {
-        int changed = 0;
-        if (!Guarded(this, "frmPromotion_S_cmdSave_Click", [&] { changed = UpdatePromotion(mAddress, record); }))
-            return;
-        if (changed == 0) {
-            MsgBox::Info(this, AppMessage(MSG_ITEM_NO_LONGER_EXISTS), title());
-            accept();
-            return;
-        }
-        if (QTreeWidgetItem* item = SelectedRow(list))
-            SetRowTexts(item, PromotionCells(record));
-        accept();
-        return;
-    }
-
-    OfferCheck added;
-    int address = 0;
-    if (!Guarded(this, "frmPromotion_S_cmdSave_Click", [&] { added = AddPromotion(record, &address); }))
-        return;
-    if (!added.ok()) {
-        refuse(added.message, added.focus);
-        return;
-    }
-    frmPromotion::AddRow(list, address, PromotionCells(record));
-    if (!MsgBox::Ask(this, GetMessage(MSG_SAVED_ADD_ANOTHER), title(), QMessageBox::Information, QMessageBox::Yes)) {
-        accept();
-        return;
-    }
-    mUi->txtPromotionName->clear();
-    mUi->txtPLUId->clear();
-    mUi->txtPresentPluId->clear();
-    for (QLineEdit* box : {mUi->txtQuantity, mUi->txtDiscountPrice, mUi->txtPresentQuantity})
-        box->setText("0");
-    mUi->txtPromotionName->setFocus();
+    if (check.ok())
+        dtpEndDate->setDate(form.end);
+    return {check.message, check.focus};
 }
 
-void frmPromotion_S::keyPressEvent(QKeyEvent* event)
+RecordEditor::Refusal frmPromotion_S::writeRecord(int* changed)
 {
-    // Neither button is the default button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    OfferCheck added;
+    if (mEdit)
+        *changed = UpdatePromotion(mAddress, mRecord);
+    else
+        added = AddPromotion(mRecord, &mAddress);
+    mKey = QString::number(mAddress);
+    return {added.message, added.focus};
+}
+
+bool frmPromotion_S::nextRecord()
+{
+    if (!askAnother(MSG_SAVED_ADD_ANOTHER, QMessageBox::Information))
+        return false;
+    txtPromotionName->clear();
+    txtPLUId->clear();
+    txtPresentPluId->clear();
+    for (QLineEdit* box : {txtQuantity, txtDiscountPrice, txtPresentQuantity})
+        box->setText("0");
+    txtPromotionName->setFocus();
+    return true;
 }

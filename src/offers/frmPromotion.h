@@ -1,64 +1,46 @@
 #pragma once
-#include <QDialog>
+#include "offers/Promotions.h"
+#include "widgets/PagedListWindow.h"
+#include "widgets/RecordEditor.h"
 
-#include <memory>
+#include "ui_frmPromotion_S.h"
 
-class ProgressFrame;
-class QTreeWidget;
 class QTreeWidgetItem;
-namespace Ui {
-class frmPromotion_S;
-}
 
 // The promotions: list, editor, delete, delete all and the page transfers
 // with the register.
-class frmPromotion : public QDialog {
+class frmPromotion : public PagedListWindow {
     Q_OBJECT
 public:
     explicit frmPromotion(QWidget* parent = nullptr);
-
-    void FillList();
-    void EnableButtons(bool enabled);
-    QTreeWidget* listView() const { return mList; }
-    ProgressFrame* progressFrame() const { return mFrame; }
-    // The list row of a promotion, its key (the address) kept with it.
-    static QTreeWidgetItem* AddRow(QTreeWidget* list, int address, const QStringList& cells);
+    // The key (the address) a list row keeps.
     static int AddressOf(const QTreeWidgetItem* row);
 
-    void cmdAdd_Click();
-    void cmdModify_Click();
-    void cmdDelete_Click();
     void cmdDelAll_Click();
-    void cmdUpload_Click();
-    void cmdDownload_Click();
 
-    void reject() override;
-
-private:
-    QTreeWidget* mList;
-    ProgressFrame* mFrame;
-    QList<QWidget*> mControls;
+protected:
+    QVector<ListRow> listRows() override;
+    QVector<ListRow> recordRows(const QString& key) override;
+    void deleteRecord(const QString& key) override;
+    std::unique_ptr<RecordEditor> makeEditor(bool edit) override;
 };
 
 // The promotion editor; `mEdit` false adds promotions, true changes the one
-// at `mAddress` (the row selected in the promotions window's list).
-class frmPromotion_S : public QDialog {
+// at `mAddress` (the one opened).
+class frmPromotion_S : public RecordEditor, public Ui::frmPromotion_S {
     Q_OBJECT
 public:
-    frmPromotion_S(frmPromotion* owner, bool edit, int address = 0);
-    ~frmPromotion_S() override;
+    frmPromotion_S(QWidget* parent, bool edit);
 
-    bool mEdit;
-    int mAddress;
-    Ui::frmPromotion_S* ui() const { return mUi.get(); }
-
-    void cmdSave_Click();
+    int mAddress = 0;
+    Ui::frmPromotion_S* ui() { return this; }
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    bool loadRecord(const QString& key) override;
+    Refusal checkForm() override;
+    Refusal writeRecord(int* changed) override;
+    bool nextRecord() override;
 
 private:
-    void refuse(const QString& message, const QString& box);
-    std::unique_ptr<Ui::frmPromotion_S> mUi;
-    frmPromotion* mOwner;
+    PromotionRecord mRecord;
 };

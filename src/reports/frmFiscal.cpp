@@ -8,6 +8,7 @@
 #include "platform/MsgBox.h"
 #include "reports/Fiscal.h"
 #include "widgets/FormHelper.h"
+#include "widgets/FrameExport.h"
 #include "widgets/ProgressFrame.h"
 #include "widgets/WidgetHelpers.h"
 
@@ -104,27 +105,8 @@ void frmFiscal::FillList()
 
 void frmFiscal::cmdExcel_Click()
 {
-    QLabel* caption = mFrame->progressLabel();
-    QProgressBar* bar = mFrame->progressBar();
-    mFrame->show();
-    mFrame->raise();
-    setEnabled(false);
-    caption->setText(GetMessage(MSG_EXPORTING_EXCEL));
-    const int oldMin = bar->minimum();
-    const int oldMax = bar->maximum();
-    QString path;
-    const bool written = Guarded(this, "frmFiscal_ExportExcel", [&] {
-        path = ExportFiscalWorkbook([bar](int done, int total) {
-            bar->setRange(0, total > 0 ? total : 1);
-            bar->setValue(done);
-        });
-    });
-    if (written)
-        ShowExportDone(this, path, GetMessage(MSG_BOX_TITLE));
-    caption->clear();
-    bar->setRange(oldMin, oldMax);
-    mFrame->hide();
-    setEnabled(true);
+    ExportOnFrame(this, mFrame, "frmFiscal_ExportExcel",
+                  [](const std::function<void(int, int)>& progress) { return ExportFiscalWorkbook(progress); });
 }
 
 void frmFiscal::reject()

@@ -4,6 +4,8 @@
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
 #include "widgets/ProgressFrame.h"
+#include "widgets/RecordEditor.h"
+#include "widgets/RowList.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QHBoxLayout>
@@ -58,10 +60,7 @@ QByteArray BlockListWindow::location(const char* procedure) const
 void BlockListWindow::FillList()
 {
     Guarded(this, location("FillList"), [&] {
-        const QVector<QStringList> rows = listRows();
-        mList->clear();
-        for (const QStringList& r : rows)
-            AddListRow(mList, r);
+        FillRows(mList, KeyedByFirstCell(listRows()));
     });
 }
 
@@ -78,19 +77,13 @@ void BlockListWindow::RefillRow(const QString& key)
     QStringList texts;
     if (!Guarded(this, location("RefillRow"), [&] { texts = listRow(key); }))
         return;
-    QTreeWidgetItem* row = nullptr;
-    for (int i = 0; i < mList->topLevelItemCount() && !row; ++i)
-        if (mList->topLevelItem(i)->text(0) == key)
-            row = mList->topLevelItem(i);
-    if (texts.isEmpty()) {
-        delete row;
-        return;
-    }
-    if (row)
-        SetRowTexts(row, texts);
-    else
-        row = AddListRow(mList, texts);
-    mList->setCurrentItem(row);
+    RefillRows(mList, key, texts.isEmpty() ? QVector<ListRow>() : QVector<ListRow>{{key, texts}});
+}
+
+void BlockListWindow::openEditor(RecordEditor& editor)
+{
+    connect(&editor, &RecordEditor::saved, this, &BlockListWindow::RefillRow);
+    editor.exec();
 }
 
 void BlockListWindow::EnableControls(bool enabled)

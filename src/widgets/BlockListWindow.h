@@ -4,6 +4,7 @@
 #include <QVector>
 
 class QTreeWidget;
+class RecordEditor;
 
 // A list window over a table that travels to the register as one block:
 // a caption label, the list, and Read / Send / Delete / Add / Modify / Exit.
@@ -39,6 +40,8 @@ protected:
         int width;
     };
     explicit BlockListWindow(const Setup& setup, QWidget* parent);
+    // Shows an editor; the rows of every record it saves are refilled.
+    void openEditor(RecordEditor& editor);
     // Derived constructors call this last: it reads the table.
     void finishSetup();
 

@@ -56,6 +56,8 @@ private slots:
     void kitchenOfDepartment();
     void departNumberBoxes_data();
     void departNumberBoxes();
+    void departFormChecks_data();
+    void departFormChecks();
     void cashierRowsAndNumbers();
 
     void pluListTexts();
@@ -191,6 +193,44 @@ void TstItemLogic::departNumberBoxes()
         QCOMPARE(v, value);
     else
         QVERIFY(refused.startsWith("Price"));
+}
+
+void TstItemLogic::departFormChecks_data()
+{
+    QTest::addColumn<QVariant>("stored");  // tax in the table
+    QTest::addColumn<QString>("tax");      // the tax box as saved
+    QTest::addColumn<QString>("focus");    // refused at, empty when saved
+    QTest::addColumn<double>("written");
+    QTest::newRow("none set, left as loaded") << QVariant(-1.0) << "-1" << "" << -1.0;
+    QTest::newRow("none set, typed anew") << QVariant(-1.0) << "8" << "" << 8.0;
+    QTest::newRow("too large, left as loaded") << QVariant(1e9) << "1000000000" << "" << 1e9;
+    QTest::newRow("too large typed") << QVariant(5.0) << "21474836.48" << "txtTaxRate" << 0.0;
+    QTest::newRow("emptied") << QVariant(5.0) << "" << "" << 0.0;
+}
+
+void TstItemLogic::departFormChecks()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, tax);
+    QFETCH(QString, focus);
+    QFETCH(double, written);
+    TestEnv env;
+    db::Exec("DELETE FROM depart");
+    db::Exec("INSERT INTO depart (id, name, price, discounten, tax, addr, KitchenEn) VALUES (3, 'A', 1, 0, ?, 3, 1)",
+             {stored});
+    DepartForm form;
+    QVERIFY(LoadDepart(3, &form));
+    QCOMPARE(form.tax, PlainNumber(stored.toDouble()));
+    form.tax = tax;
+    DepartInput input;
+    const DepartCheck check = CheckDepartForm(form, &input);
+    QCOMPARE(check.focus, focus);
+    if (!focus.isEmpty())
+        return;
+    QCOMPARE(UpdateDepart(input), 1);
+    QCOMPARE(Sql("SELECT tax FROM depart WHERE id = 3").toDouble(), written);
+    form.name = " ";
+    QCOMPARE(CheckDepartForm(form, &input).focus, QString("txtDepartName"));
 }
 
 void TstItemLogic::cashierRowsAndNumbers()

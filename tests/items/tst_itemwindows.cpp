@@ -89,6 +89,8 @@ private slots:
     void departRefusals_data();
     void departRefusals();
     void departChangeAndDelete();
+    void departStoredTaxKept_data();
+    void departStoredTaxKept();
 
     void cashierEmptyTable();
     void cashierAddSeveral();
@@ -303,6 +305,50 @@ void TstItemWindows::departRefusals()
     if (focus == "txtDepartName")
         QCOMPARE(rec.lastText(), GetMessage(111126));
     QCOMPARE(Sql("SELECT count(*) FROM depart").toInt(), 0);
+}
+
+void TstItemWindows::departStoredTaxKept_data()
+{
+    QTest::addColumn<QVariant>("stored");  // the tax in the table
+    QTest::addColumn<QString>("typed");    // null: the box left as loaded
+    QTest::addColumn<QVariant>("saved");
+    // A negative tax means none set: the editor must not refuse its own value.
+    QTest::newRow("none set, untouched") << QVariant(-1.0) << QString() << QVariant(-1.0);
+    QTest::newRow("none set, retyped") << QVariant(-1.0) << QString("7.5") << QVariant(7.5);
+    QTest::newRow("none set, emptied") << QVariant(-1.0) << QString("") << QVariant(0.0);
+    QTest::newRow("odd stored value, untouched") << QVariant(-2.25) << QString() << QVariant(-2.25);
+    QTest::newRow("usual value, untouched") << QVariant(5.0) << QString() << QVariant(5.0);
+    QTest::newRow("largest the field carries") << QVariant(5.0) << QString("21474836.47") << QVariant(21474836.47);
+}
+
+void TstItemWindows::departStoredTaxKept()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, saved);
+    TestEnv env;
+    MsgRecorder rec;
+    db::Exec("DELETE FROM depart");
+    db::Exec("INSERT INTO depart (id, name, price, discounten, tax, addr, KitchenEn) VALUES (4, 'Food', 3, 1, ?, 4, 1)",
+             {stored});
+    frmDepart w;
+    QTreeWidget* list = child<QTreeWidget>(&w, "ListView1");
+    list->topLevelItem(0)->setSelected(true);
+    bool closed = false;
+    onNextDialog([&](QDialog* d) {
+        QCOMPARE(child<QLineEdit>(d, "txtTaxRate")->text(), PlainNumber(stored.toDouble()));
+        if (!typed.isNull())
+            child<QLineEdit>(d, "txtTaxRate")->setText(typed);
+        child<QLineEdit>(d, "txtDepartName")->setText("Meals");
+        click(d, "cmdSave");
+        closed = !d->isVisible();
+    });
+    click(&w, "cmdModify");
+    QCOMPARE(rec.asked.size(), 0);
+    QVERIFY(closed);
+    QCOMPARE(Sql("SELECT name FROM depart WHERE id = 4").toString(), QString("Meals"));
+    QCOMPARE(Sql("SELECT tax FROM depart WHERE id = 4").toDouble(), saved.toDouble());
+    QCOMPARE(rowTexts(list, 0)[4], PlainNumber(saved.toDouble()));
 }
 
 void TstItemWindows::departChangeAndDelete()

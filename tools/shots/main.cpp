@@ -6,6 +6,12 @@
 #include "core/Database.h"
 #include "core/DbFiles.h"
 #include "core/Globals.h"
+#include "items/frmCashierStruct.h"
+#include "items/frmDepart.h"
+#include "items/frmPLU.h"
+#include "offers/frmBundle.h"
+#include "offers/frmMember.h"
+#include "offers/frmPromotion.h"
 #include "platform/FormFont.h"
 #include "platform/Language.h"
 #include "items/frmCashierStruct.h"
@@ -127,6 +133,50 @@ void grab(QWidget& w, const QString& path)
     w.hide();
 }
 
+// The item and offer lists with their editors opened on a stored record.
+void shootEditors(const QString& out, const QString& l)
+{
+    db::Exec("DELETE FROM depart WHERE id = 1");
+    db::Exec("DELETE FROM promotion WHERE address = 0");
+    db::Exec("INSERT INTO depart (id, name, price, discounten, tax, addr, KitchenEn) "
+             "VALUES (1, 'Drinks 饮料 เครื่องดื่ม', 3, 1, -1, 1, 2)");
+    db::Exec("INSERT INTO promotion (address, promotionname, pluid, sdate, edate, quantity, "
+             "discountprice, PresentPluId, PresentQuantity) VALUES (0, '中秋 ลดราคา', '8', "
+             "'2026-09-01 00:00:00', '2026-09-30 00:00:00', 2, 1.5, '15', 1)");
+    const auto both = [&](PagedListWindow& list, RecordEditor&& editor, const QString& key, const QString& name) {
+        grab(list, out + "/" + name + "_" + l + ".png");
+        if (editor.open(key))
+            grab(editor, out + "/" + name + "_S_" + l + ".png");
+    };
+    {
+        frmDepart w;
+        grab(w, out + "/frmDepart_" + l + ".png");
+        frmDepart_S e(&w, true);
+        if (e.open("1"))
+            grab(e, out + "/frmDepart_S_" + l + ".png");
+        frmCashierStruct c;
+        grab(c, out + "/frmCashierStruct_" + l + ".png");
+        frmCashier_S ce(&c, true);
+        if (ce.open("1"))
+            grab(ce, out + "/frmCashier_S_" + l + ".png");
+    }
+    {
+        frmPLU w;
+        w.treeView()->setCurrentItem(w.treeView()->topLevelItem(0)->child(0));
+        both(w, frmPLU_S(&w, true), "8", "frmPLU");
+        frmPLUSearch s(&w);
+        grab(s, out + "/frmPLUSearch_" + l + ".png");
+    }
+    {
+        frmMember w;
+        both(w, frmMember_S(&w, true), "0005", "frmMember");
+        frmPromotion p;
+        both(p, frmPromotion_S(&p, true), "0", "frmPromotion");
+        frmBundle b;
+        both(b, frmBundle_S(&b, true), "900", "frmBundle");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -229,6 +279,7 @@ int main(int argc, char** argv)
             frmPrintSet d(nullptr, 12, &printer);
             grab(d, out + "/frmPrintSet_" + l + ".png");
         }
+        shootEditors(out, l);
     }
     ShootSetupWindows(out);
     db::Close();

@@ -116,6 +116,12 @@ struct DialogVisit {
     QString startedIn;
 };
 
+// SQLite's locks on the database in `folder` and its shared-memory file.
+int dbLocks(const QString& folder)
+{
+    return PosixLocksHeld({folder + "/qev.db", folder + "/qev.db-shm"});
+}
+
 void visitNextFileDialog(const QString& folder, int locks, DialogVisit* visit)
 {
     auto* timer = new QTimer;
@@ -156,7 +162,7 @@ void visitNextFileDialog(const QString& folder, int locks, DialogVisit* visit)
             visit->listed = true;
             since->start();
         }
-        if (PosixLocksHeld() != locks || (visit->listed && since->elapsed() > 1500) || !model) {
+        if (dbLocks(folder) != locks || (visit->listed && since->elapsed() > 1500) || !model) {
             visit->done = true;
             dialog->reject();
         }
@@ -899,7 +905,7 @@ void TstApp::fileDialogsKeepTheDatabaseLocks()
     db::Exec("INSERT INTO depart (id, name) VALUES (31, 'before')");
     QVERIFY(QFileInfo(env.file("qev.db-wal")).size() > 0);
     QVERIFY(QFile::exists(env.file("qev.db-shm")));
-    const int locks = PosixLocksHeld();
+    const int locks = dbLocks(env.dir());
     QVERIFY(locks > 0);
 
     DialogVisit visit;
@@ -929,7 +935,7 @@ void TstApp::fileDialogsKeepTheDatabaseLocks()
     QVERIFY(visit.listed);
     const QString start = inDocuments ? env.file("Documents") : env.dir();
     QCOMPARE(QFileInfo(visit.startedIn).canonicalFilePath(), QFileInfo(start).canonicalFilePath());
-    QCOMPARE(PosixLocksHeld(), locks);
+    QCOMPARE(dbLocks(env.dir()), locks);
 
     // Another program opens and closes the file; a row saved afterwards is
     // in the file the next one reads.

@@ -450,14 +450,15 @@ void TstStorage::chosenFilesNeverOpenTheDatabase()
         QVERIFY(QFile::link(path, env.file("items.xls")));
         path = env.file("items.xls");
     }
-    const int locks = PosixLocksHeld();
+    const QStringList dbFiles{env.file("qev.db"), env.file("qev.db-shm")};
+    const int locks = PosixLocksHeld(dbFiles);
     QVERIFY(locks > 0);
     QVERIFY(IsOpenDatabaseFile(path));
     QFile f;
     QString error;
     QVERIFY(!OpenRegularFile(f, path, &error));
     QVERIFY(!error.isEmpty());
-    QCOMPARE(PosixLocksHeld(), locks);
+    QCOMPARE(PosixLocksHeld(dbFiles), locks);
 
     // Any other file still opens.
     const QString other = env.copyDatabase("other.db");

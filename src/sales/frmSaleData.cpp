@@ -260,6 +260,7 @@ PagedTransferSpec frmSaleData::pageTableSpec(TransferDirection direction)
 {
     PagedTransferSpec spec;
     spec.baseCmd = CMD_PAGETABLE;
+    spec.firmware = gVer;
     spec.direction = direction;
     spec.firstPage = 0;
     spec.lastPage = 1;

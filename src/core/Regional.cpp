@@ -1,6 +1,6 @@
 #include "core/Regional.h"
 
-#include "core/Globals.h"
+#include "core/Globals.h"  // the language numbers
 
 QLocale LanguageLocale(int lang)
 {
@@ -24,9 +24,9 @@ QLocale FormatLocale(const QLocale& system, int lang)
     return system;
 }
 
-QLocale FormatLocale()
+QLocale FormatLocale(int lang)
 {
-    return FormatLocale(QLocale::system(), gLang);
+    return FormatLocale(QLocale::system(), lang);
 }
 
 QString DateFormatOf(const QLocale& locale)
@@ -65,21 +65,20 @@ QString TimeFormatOf(const QLocale& locale)
     return f.isEmpty() ? QStringLiteral("HH:mm:ss") : f;
 }
 
-QString RegionalDate(const QDate& date)
+QString RegionalDate(const QDate& date, const QLocale& format)
 {
-    const QLocale l = FormatLocale();
-    return l.toString(date, DateFormatOf(l));
+    return format.toString(date, DateFormatOf(format));
 }
 
-QString RegionalDateTime(const QDate& date, const QTime& time, bool dropMidnight)
+QString RegionalDateTime(const QDate& date, const QTime& time, const QLocale& format, bool dropMidnight)
 {
-    const QLocale l = FormatLocale();
+    const QLocale& l = format;
     if (!time.isValid() || (dropMidnight && time == QTime(0, 0)))
         return l.toString(date, DateFormatOf(l));
     return l.toString(date, DateFormatOf(l)) + QLatin1Char(' ') + l.toString(time, TimeFormatOf(l));
 }
 
-QString RegionalStoredTime(const QString& stored, bool dropMidnight)
+QString RegionalStoredTime(const QString& stored, const QLocale& format, bool dropMidnight)
 {
     const QDate d = QDate::fromString(stored.left(10), u"yyyy-MM-dd");
     if (!d.isValid() || (stored.size() != 10 && stored.size() != 19))
@@ -87,7 +86,7 @@ QString RegionalStoredTime(const QString& stored, bool dropMidnight)
     const QTime t = stored.size() == 19 ? QTime::fromString(stored.mid(11), u"HH:mm:ss") : QTime(0, 0);
     if (!t.isValid() || (stored.size() == 19 && stored[10] != QLatin1Char(' ')))
         return stored;
-    return RegionalDateTime(d, t, dropMidnight || stored.size() == 10);
+    return RegionalDateTime(d, t, format, dropMidnight || stored.size() == 10);
 }
 
 namespace {

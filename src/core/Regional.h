@@ -14,20 +14,20 @@ QLocale LanguageLocale(int lang);
 // POSIX (whose format is English) the interface language's, as the
 // register's code page is chosen.
 QLocale FormatLocale(const QLocale& system, int lang);
-// The same for this system and the interface language gLang.
-QLocale FormatLocale();
+// The same for this system and interface language `lang`.
+QLocale FormatLocale(int lang);
 
 // The locale's short date with a four-digit year ("yyyy/M/d", "dd/MM/yyyy").
 QString DateFormatOf(const QLocale& locale);
 // The locale's time of day with seconds ("HH:mm:ss", "h:mm:ss AP").
 QString TimeFormatOf(const QLocale& locale);
-// Written in FormatLocale(); the date alone when the time is midnight and
-// `dropMidnight` is set.
-QString RegionalDate(const QDate& date);
-QString RegionalDateTime(const QDate& date, const QTime& time, bool dropMidnight = false);
-// A stored "yyyy-MM-dd HH:mm:ss" (or "yyyy-MM-dd") in the regional format;
-// a text of another form as it is.
-QString RegionalStoredTime(const QString& stored, bool dropMidnight = false);
+// Written in `format` (a FormatLocale); the date alone when the time is
+// midnight and `dropMidnight` is set.
+QString RegionalDate(const QDate& date, const QLocale& format);
+QString RegionalDateTime(const QDate& date, const QTime& time, const QLocale& format, bool dropMidnight = false);
+// A stored "yyyy-MM-dd HH:mm:ss" (or "yyyy-MM-dd") in `format`; a text of
+// another form as it is.
+QString RegionalStoredTime(const QString& stored, const QLocale& format, bool dropMidnight = false);
 
 // `text` as one left-to-right run that right-to-left text around it cannot
 // reorder (a path, a number with its sign, a date and time).

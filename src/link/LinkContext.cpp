@@ -18,11 +18,11 @@ int LinkContext::priceDecimals() const
     return pointEn;
 }
 
-LinkContext ReadLinkContext()
+LinkContext ReadLinkContext(int ver)
 {
     LinkContext c;
     c.qevType = gQevType;
-    c.ver = gVer;
+    c.ver = ver;
     c.registerVersion = gRegisterVersion;
     c.taxDefault = gTaxDefault;
     const PriceDecimalsSetting p = ReadPriceDecimals();
@@ -42,7 +42,7 @@ bool UsesPriceDecimals(int baseCmd, bool send)
 
 LinkContext CurrentLinkContext()
 {
-    return sCurrent ? *sCurrent : ReadLinkContext();
+    return sCurrent ? *sCurrent : ReadLinkContext(LinkContext().ver);
 }
 
 LinkContextScope::LinkContextScope(const LinkContext& context)

@@ -19,16 +19,18 @@ struct LinkContext {
     int priceDecimals() const;
 };
 
-// The context of this run's settings (gQevType, gVer, gRegisterVersion,
-// gTaxDefault) and params.PointEn.
-LinkContext ReadLinkContext();
+// The context of this run's settings (gQevType, gRegisterVersion,
+// gTaxDefault), params.PointEn and firmware `ver`, which the window that
+// starts the run hands in.
+LinkContext ReadLinkContext(int ver);
 // True where the records of a data kind carry prices scaled by PointEn (PLU
 // items and promotions both ways, the sales journal when read): such a run
 // is refused while PointEn is bad.
 bool UsesPriceDecimals(int baseCmd, bool send);
 
 // The context of the run under way: a run sets it for its length, and the
-// link hands it to the builders and decoders. Without a run, a fresh one.
+// link hands it to the builders and decoders. Without a run, a fresh one
+// for the default firmware.
 LinkContext CurrentLinkContext();
 class LinkContextScope {
 public:

@@ -113,6 +113,7 @@ QString SendLogo(const QString& fileName, TransferResult* result)
     }
     PagedTransferSpec spec;
     spec.baseCmd = CMD_LOGO;
+    // The pages are the bitmap's own: no builder reads the firmware.
     spec.direction = TransferDirection::Send;
     spec.firstPage = 0;
     spec.lastPage = (bitmap.size() + kPageSize - 1) / kPageSize - 1;

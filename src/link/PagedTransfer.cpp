@@ -79,7 +79,7 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
 
     LinkContext context;
     try {
-        context = ReadLinkContext();
+        context = ReadLinkContext(spec.firmware);
     } catch (const QevError& e) {
         LogError("PagedTransfer_ReadLinkContext", e);
         result.outcome = TransferResult::Refused;

@@ -16,6 +16,7 @@ enum class TransferDirection { Read = 1, Send = 2 };
 
 struct PagedTransferSpec {
     int baseCmd = 0;             // block code of page 0 of the data kind
+    int firmware = 320;          // the register's firmware version, handed in by the window
     TransferDirection direction = TransferDirection::Read;
     int firstPage = 0;           // block pages, from 0
     int lastPage = 0;

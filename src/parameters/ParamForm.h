@@ -35,7 +35,7 @@ bool ShortPrinterLists(int registerVersion);
 // The register version number less its first three digits lies from 320 to
 // 400: the copy and double-height boxes are enabled.
 bool VersionBoxesEnabled(int registerVersion);
-// gVer 321 and above show the login print, currency abbreviation and
+// Firmware 321 and above show the login print, currency abbreviation and
 // fiscal ID; 322 and above the discount and service-charge names.
 bool ShowsFiscalFields(int ver);
 bool ShowsDiscountNames(int ver);

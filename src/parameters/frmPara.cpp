@@ -353,6 +353,7 @@ TransferResult frmPara::runTransfer(PagedTransferSpec spec)
     spec.stepStarted = [this](TransferDirection stage, int, int attempt, int attempts) {
         showStage(stage == TransferDirection::Read ? MSG_STAGE_READ_PARAMS : MSG_STAGE_SEND_PARAMS, attempt, attempts);
     };
+    spec.firmware = gVer;
     TransferResult result;
     {
         BusyGuard busy(this, {lblProgress});

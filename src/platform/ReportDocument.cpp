@@ -4,6 +4,11 @@
 #include "core/Messages.h"
 #include "core/Regional.h"
 
+QLocale ReportDateFormat()
+{
+    return FormatLocale(CatalogueLanguage());
+}
+
 QString ReportFooter::text(const QString& part, int page) const
 {
     QString t = part;
@@ -63,7 +68,7 @@ ReportDocument ReportDocument::WithTitle(const QString& title, const QDate& prin
     doc.addParagraph(title, 21, true, Qt::AlignHCenter);
     doc.addParagraph(QString());
     ReportFooter f;
-    f.left = RegionalDate(printed);
+    f.left = RegionalDate(printed, ReportDateFormat());
     f.right = QStringLiteral("- %d -");
     doc.setFooter(f);
     return doc;

@@ -1,9 +1,14 @@
 #pragma once
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <Qt>
+
+// The regional format a report's dates are written in: under C or POSIX
+// that of the language its catalogue texts are in.
+QLocale ReportDateFormat();
 
 // A printed report as data: paragraphs and tables in the order they are
 // written, a running footer and the page set-up. Cells are held one by one,

@@ -40,9 +40,11 @@ void WriteReportRange(const ReportRange& range)
     tx.commit();
 }
 
-QString RangeLine(const ReportRange& range, const QString& gap)
+QString RangeLine(const ReportRange& range, const QString& gap, const QLocale& format)
 {
-    return GetMessage(MSG_START_TIME) + ": " + range.start + gap + GetMessage(MSG_END_TIME) + ": " + range.end;
+    // Shown only: the range is stored and compared in its own form.
+    return GetMessage(MSG_START_TIME) + ": " + RegionalStoredTime(range.start, format) + gap
+           + GetMessage(MSG_END_TIME) + ": " + RegionalStoredTime(range.end, format);
 }
 
 QString GeneralValue(const QVariant& value)
@@ -59,7 +61,7 @@ QString Fixed2(double value)
     return FormatAmount(value, 2);
 }
 
-QString JournalTimeText(const QVariant& stored)
+QString JournalTimeText(const QVariant& stored, const QLocale& format)
 {
     if (stored.isNull())
         return {};
@@ -68,13 +70,13 @@ QString JournalTimeText(const QVariant& stored)
     const QTime tm = t.size() >= 19 ? QTime::fromString(t.mid(11, 8), u"HH:mm:ss") : QTime(0, 0);
     if (!d.isValid())
         return t;
-    return RegionalDateTime(d, tm, true);
+    return RegionalDateTime(d, tm, format, true);
 }
 
-QString ShortDateText(const QVariant& stored)
+QString ShortDateText(const QVariant& stored, const QLocale& format)
 {
     const QDate d = QDate::fromString(stored.toString().left(10), u"yyyy-MM-dd");
-    return d.isValid() ? RegionalDate(d) : stored.toString();
+    return d.isValid() ? RegionalDate(d, format) : stored.toString();
 }
 
 ListingCell TextCell(const QString& shown, const QString& sheetText)

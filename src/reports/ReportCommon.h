@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/ListingReport.h"
+#include "platform/ReportDocument.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <QTime>
 #include <QVariant>
@@ -25,19 +27,19 @@ ReportRange MakeReportRange(const QDate& startDate, const QTime& startTime, cons
 bool IsValidRange(const ReportRange& range);
 // Replaces the one row of rpt_time that the stored queries read.
 void WriteReportRange(const ReportRange& range);
-// "<start label>: <start><gap><end label>: <end>".
-QString RangeLine(const ReportRange& range, const QString& gap);
+// "<start label>: <start><gap><end label>: <end>", the ends written in
+// `format` as the footer's date is.
+QString RangeLine(const ReportRange& range, const QString& gap, const QLocale& format = ReportDateFormat());
 
 // A stored value in the general number form (GeneralNumber); an empty value
 // gives the empty text.
 QString GeneralValue(const QVariant& value);
 // Two decimals by the one rounding rule.
 QString Fixed2(double value);
-// A journal time in the regional format (FormatLocale); midnight shows the
-// date alone.
-QString JournalTimeText(const QVariant& stored);
+// A journal time in the regional format; midnight shows the date alone.
+QString JournalTimeText(const QVariant& stored, const QLocale& format = ReportDateFormat());
 // A stored date in the regional format.
-QString ShortDateText(const QVariant& stored);
+QString ShortDateText(const QVariant& stored, const QLocale& format = ReportDateFormat());
 
 // A cell whose workbook text differs from the document's ("0.00" texts);
 // an empty workbook text leaves the cell empty.

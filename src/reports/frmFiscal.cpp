@@ -1,6 +1,7 @@
 #include "reports/frmFiscal.h"
 #include "ui_frmFiscal.h"
 
+#include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Regional.h"
 #include "link/BlockCodes.h"
@@ -84,7 +85,7 @@ void frmFiscal::FillTree()
     ui->ListView1->clear();
     Guarded(this, "frmFiscal_FillTree", [&] {
         for (const QDate& d : FiscalDates()) {
-            auto* node = new QTreeWidgetItem(ui->TreeView1, {RegionalDate(d)});
+            auto* node = new QTreeWidgetItem(ui->TreeView1, {RegionalDate(d, FormatLocale(gLang))});
             node->setData(0, Qt::UserRole, d);
         }
     });

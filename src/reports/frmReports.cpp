@@ -31,7 +31,7 @@ ListingReport RangeReportWindow::buildReport()
     // The pickers give whole dates and times; anything else is refused
     // rather than compared as text.
     if (!IsValidRange(r))
-        throw QevError(0, GetMessage(MSG_START_TIME) + ": " + r.start + "  " + GetMessage(MSG_END_TIME) + ": " + r.end);
+        throw QevError(0, RangeLine(r, "  "));
     return mBuild(r);
 }
 

@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/Regional.h"
+#include "platform/ReportDocument.h"
 
 #include <QSqlQuery>
 
@@ -31,8 +32,10 @@ ListingReport recordsReport(const QString& title, const QString& start, const QS
 {
     ListingReport r;
     r.title = title;
-    const QString startText = GetMessage(MSG_START_TIME) + QStringLiteral(": ") + start;
-    const QString endText = GetMessage(MSG_END_TIME) + QStringLiteral(": ") + end;
+    // Written as the footer's date; the stored form stays for the query.
+    const QLocale format = ReportDateFormat();
+    const QString startText = GetMessage(MSG_START_TIME) + QStringLiteral(": ") + RegionalStoredTime(start, format);
+    const QString endText = GetMessage(MSG_END_TIME) + QStringLiteral(": ") + RegionalStoredTime(end, format);
     r.rangeLine = startText + QLatin1Char(' ') + endText;
     r.sheetRangeLine = startText + QStringLiteral("  ") + endText;
     const struct {
@@ -75,7 +78,7 @@ ListingReport recordsReport(const QString& title, const QString& start, const QS
         row.append(ListingCell::value(q.value(0)));
         // The workbook keeps the stored time, which sorts.
         ListingCell time = ListingCell::text(q.value(1).toString());
-        time.shown = RegionalStoredTime(time.sheetText);
+        time.shown = RegionalStoredTime(time.sheetText, format);
         row.append(time);
         row.append(ListingCell::text(q.value(2).toString()));
         row.append(ListingCell::text(q.value(3).toString()));

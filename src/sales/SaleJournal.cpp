@@ -36,7 +36,7 @@ QStringList JournalMonths()
     return months;
 }
 
-QVector<QStringList> MonthBills(int year, int month)
+QVector<QStringList> MonthBills(int year, int month, const QLocale& format)
 {
     const QDate first(year, month, 1);
     QVector<QStringList> rows;
@@ -51,7 +51,7 @@ QVector<QStringList> MonthBills(int year, int month)
     while (q.next()) {
         const QString stored = q.value(1).toString();
         const QDate day = QDate::fromString(stored, u"yyyy-MM-dd");
-        rows.append({cellText(q.value(0)), day.isValid() ? RegionalDate(day) : stored, cellText(q.value(2)),
+        rows.append({cellText(q.value(0)), day.isValid() ? RegionalDate(day, format) : stored, cellText(q.value(2)),
                      GeneralNumber(q.value(3).toDouble()), GeneralNumber(q.value(4).toDouble())});
     }
     return rows;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -11,8 +12,8 @@ QStringList JournalMonths();
 
 // Bills of one month: one row per bill number, minute and cashier, ordered
 // by bill number, date and cashier; cells as the list shows them (bill,
-// date in the regional format, cashier, quantity sum, amount sum).
-QVector<QStringList> MonthBills(int year, int month);
+// date in the regional format `format`, cashier, quantity sum, amount sum).
+QVector<QStringList> MonthBills(int year, int month, const QLocale& format);
 // Every line of a bill number, whatever its date: code, department,
 // quantity, amount, operation, open-table code.
 QVector<QStringList> BillLines(qint64 billNumber);

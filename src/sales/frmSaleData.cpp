@@ -3,6 +3,7 @@
 
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "core/Settings.h"
 #include "link/BlockCodes.h"
 #include "platform/FormFont.h"
@@ -168,7 +169,7 @@ void frmSaleData::monthClick(QTreeWidgetItem* node)
     const int year = text.left(4).toInt();
     const int month = text.right(2).toInt();
     mMonthBills.clear();
-    Guarded(this, "frmSaleData_NodeClick", [&] { mMonthBills = MonthBills(year, month); });
+    Guarded(this, "frmSaleData_NodeClick", [&] { mMonthBills = MonthBills(year, month, FormatLocale(gLang)); });
     mBillPage = 0;
     mLinePage = 0;
     ShowBillPage("first");
@@ -259,6 +260,7 @@ PagedTransferSpec frmSaleData::pageTableSpec(TransferDirection direction)
 {
     PagedTransferSpec spec;
     spec.baseCmd = CMD_PAGETABLE;
+    spec.firmware = gVer;
     spec.direction = direction;
     spec.firstPage = 0;
     spec.lastPage = 1;

@@ -1,5 +1,6 @@
 #include "widgets/ProgressFrame.h"
 
+#include "core/Globals.h"
 #include "core/Messages.h"
 #include "link/Comm.h"
 #include "platform/MsgBox.h"
@@ -146,6 +147,7 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
 
     PagedTransferSpec spec;
     spec.baseCmd = mConfig.baseCmd;
+    spec.firmware = gVer;
     spec.direction = direction;
     spec.firstPage = range.firstPage;
     spec.lastPage = range.lastPage;
@@ -259,6 +261,7 @@ bool RunBlockTransfer(QWidget* window, int cmd, TransferDirection direction,
 {
     PagedTransferSpec spec;
     spec.baseCmd = cmd;
+    spec.firmware = gVer;
     spec.direction = direction;
     spec.attempts = 1;
     spec.clearEnd = false;

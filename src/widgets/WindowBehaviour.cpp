@@ -1,5 +1,6 @@
 #include "widgets/WindowBehaviour.h"
 
+#include "core/Globals.h"
 #include "core/Regional.h"
 
 #include <QApplication>
@@ -78,7 +79,7 @@ private:
     static void shapeDateBox(QDateTimeEdit* box)
     {
         box->setLayoutDirection(Qt::LeftToRight);
-        const QLocale locale = FormatLocale();
+        const QLocale locale = FormatLocale(gLang);
         box->setLocale(locale);
         const QDateTimeEdit::Sections sections = box->displayedSections();
         const bool date = sections & QDateTimeEdit::DateSections_Mask;

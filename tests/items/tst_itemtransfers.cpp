@@ -612,7 +612,7 @@ void TstItemTransfers::priceDecimalsOutOfRange()
     spec.attempts = 1;
     QCOMPARE(RunPagedTransfer(spec).outcome, TransferResult::Completed);
     // The builder refuses too, whoever calls it.
-    LinkContext context = ReadLinkContext();
+    LinkContext context = ReadLinkContext(gVer);
     QVERIFY(!context.pointEnValid);
     QVERIFY_THROWS_EXCEPTION(QevError, BuildBlock(CMD_PLU, 0, context));
     // And a received page is not scaled by it: the block fails whole.

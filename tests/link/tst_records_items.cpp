@@ -185,11 +185,10 @@ void TestItemRecords::cashierDecode()
     QFETCH(int, slot);
     QFETCH(QByteArray, record);
     QFETCH(QStringList, expected);
-    gVer = ver;
     insertCashier(50, "old", "1", allRights(1));
     QByteArray block = emptyBlock();
     put(block, slot * 40, record);
-    QCOMPARE(StoreBlock(CMD_CASHIER, 0, received(block, CMD_CASHIER)), QString());
+    QCOMPARE(StoreBlock(CMD_CASHIER, 0, received(block, CMD_CASHIER), ReadLinkContext(ver)), QString());
     QCOMPARE(rowTexts(QString("SELECT %1 FROM cashier ORDER BY id").arg(kCashierColumns)), expected);
 }
 

@@ -192,7 +192,6 @@ void TestRecordsOverTheLine::parametersReadModifyWrite()
 {
     LinkBench bench(5000);
     gQevType = "QEV2000";
-    gVer = 322;
     gRegisterVersion = 100322;
     // The register's page: bytes the program does not know must survive.
     QByteArray registerPage(4096, '\0');
@@ -231,6 +230,8 @@ void TestRecordsOverTheLine::parametersReadModifyWrite()
     const QString select = "SELECT * FROM params";
     const QStringList before = rowTexts(select);
 
+    // The firmware as a run started by the window hands it in.
+    LinkContextScope run(ReadLinkContext(322));
     QVERIFY(InitComm(MSComm1()));
     gSaveParams = false;
     QVERIFY(!bench.read(CMD_PARAMS, 0));

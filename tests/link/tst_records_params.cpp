@@ -107,11 +107,12 @@ QByteArray text42(const QString& s, int width)
     return b;
 }
 
-void setRegister(const QString& model, int version, int ver)
+// The firmware goes with each build and read (ReadLinkContext), as a
+// window hands it in.
+void setRegister(const QString& model, int version)
 {
     gQevType = model;
     gRegisterVersion = version;
-    gVer = ver;
 }
 
 } // namespace
@@ -189,11 +190,11 @@ void TestParamBlock::keptBytes()
     QFETCH(int, version);
     QFETCH(int, ver);
     QFETCH(QList<int>, kept);
-    setRegister(model, version, ver);
+    setRegister(model, version);
     const QByteArray image = patternImage();
     storeImage(image);
     storeParams(editorRow());
-    const QByteArray page = BuildBlock(CMD_PARAMS, 0);
+    const QByteArray page = BuildBlock(CMD_PARAMS, 0, ReadLinkContext(ver));
     QCOMPARE(page.size(), 4096);
     QVector<bool> isKept(4096, false);
     for (int i = 0; i < kept.size(); i += 2) {
@@ -206,7 +207,7 @@ void TestParamBlock::keptBytes()
     }
     // With no image the kept bytes go out as 0xFF.
     db::Exec("DELETE FROM params_all");
-    const QByteArray fresh = BuildBlock(CMD_PARAMS, 0);
+    const QByteArray fresh = BuildBlock(CMD_PARAMS, 0, ReadLinkContext(ver));
     for (int k = 0; k < 4096; ++k) {
         if (isKept[k])
             QVERIFY2(quint8(fresh[k]) == 0xFF, qPrintable(QString("byte %1").arg(k)));
@@ -280,12 +281,12 @@ void TestParamBlock::fieldPlaces()
     QFETCH(QVariant, value);
     QFETCH(int, offset);
     QFETCH(QByteArray, bytes);
-    setRegister(model, model == "QEV1200" ? 100500 : 100000 + ver, ver);
+    setRegister(model, model == "QEV1200" ? 100500 : 100000 + ver);
     storeImage(patternImage());
     QVariantMap row = editorRow();
     row[column] = value;
     storeParams(row);
-    const QByteArray page = BuildBlock(CMD_PARAMS, 0);
+    const QByteArray page = BuildBlock(CMD_PARAMS, 0, ReadLinkContext(ver));
     QCOMPARE(hexOf(page.mid(offset, bytes.size())), hexOf(bytes));
 }
 
@@ -456,12 +457,12 @@ void TestParamBlock::readFields()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, column);
     QFETCH(QVariant, value);
-    setRegister(model, model == "QEV1200" ? 100500 : 100000 + ver, ver);
+    setRegister(model, model == "QEV1200" ? 100500 : 100000 + ver);
     storeParams(editorRow());
     gSaveParams = true;
     QByteArray page = emptyBlock();
     put(page, offset, bytes);
-    QCOMPARE(StoreBlock(CMD_PARAMS, 0, received(page)), QString());
+    QCOMPARE(StoreBlock(CMD_PARAMS, 0, received(page), ReadLinkContext(ver)), QString());
     QCOMPARE(Sql("SELECT count(*) FROM params").toInt(), 1);
     const QVariant got = paramsRow().value(column);
     QCOMPARE(got.toString(), value.toString());
@@ -483,7 +484,7 @@ void TestParamBlock::roundTrip()
     QFETCH(QString, model);
     QFETCH(int, version);
     QFETCH(int, ver);
-    setRegister(model, version, ver);
+    setRegister(model, version);
     QVariantMap row = editorRow();
     // What the layout and version carry comes back; the rest reads empty.
     if (model == "QEV1200" && version == 100319) {
@@ -498,17 +499,17 @@ void TestParamBlock::roundTrip()
     }
     storeParams(row);
     storeImage(patternImage());
-    const QByteArray page = BuildBlock(CMD_PARAMS, 0);
+    const QByteArray page = BuildBlock(CMD_PARAMS, 0, ReadLinkContext(ver));
     db::Exec("DELETE FROM params");
     gSaveParams = true;
-    QCOMPARE(StoreBlock(CMD_PARAMS, 0, received(page)), QString());
+    QCOMPARE(StoreBlock(CMD_PARAMS, 0, received(page), ReadLinkContext(ver)), QString());
     const QVariantMap back = paramsRow();
     QCOMPARE(back.size(), 78);
     for (auto it = row.begin(); it != row.end(); ++it)
         QVERIFY2(back.value(it.key()).toString() == it.value().toString(),
                  qPrintable(it.key() + ": " + back.value(it.key()).toString() + " != " + it.value().toString()));
     // The image read back is the page sent.
-    QVERIFY(BuildBlock(CMD_PARAMS, 0) == page);
+    QVERIFY(BuildBlock(CMD_PARAMS, 0, ReadLinkContext(ver)) == page);
 }
 
 void TestParamBlock::failedStoreChangesNothing()

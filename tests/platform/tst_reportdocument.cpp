@@ -135,7 +135,7 @@ void TstReportDocument::cellsKeepSeparators()
 void TstReportDocument::footerNumbersPages()
 {
     const ReportDocument doc = ReportDocument::WithTitle("T", QDate(2026, 12, 17));
-    QCOMPARE(doc.footer().left, RegionalDate(QDate(2026, 12, 17)));
+    QCOMPARE(doc.footer().left, RegionalDate(QDate(2026, 12, 17), ReportDateFormat()));
     QCOMPARE(doc.footer().text(doc.footer().right, 12), QStringLiteral("- 12 -"));
     QVERIFY(doc.footer().centre.isEmpty());
 }
@@ -288,7 +288,7 @@ void TstReportDocument::footerDateIsRegional()
     const int before = gLang;
     gLang = LANG_SIMPLIFIED;
     const ReportDocument doc = ReportDocument::WithTitle("T", QDate(2026, 12, 17));
-    QCOMPARE(doc.footer().left, FormatLocale().toString(QDate(2026, 12, 17), DateFormatOf(FormatLocale())));
+    QCOMPARE(doc.footer().left, FormatLocale(gLang).toString(QDate(2026, 12, 17), DateFormatOf(FormatLocale(gLang))));
     if (QLocale::system().language() == QLocale::C)
         QCOMPARE(doc.footer().left, QStringLiteral("2026/12/17"));
     QCOMPARE(DateFormatOf(QLocale(QLocale::English, QLocale::UnitedStates)), QStringLiteral("M/d/yyyy"));

@@ -11,9 +11,11 @@
 #include "core/DbUpgrade.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "platform/Spreadsheet.h"
 #include "reports/JournalListings.h"
 #include "reports/MemberListing.h"
+#include "reports/ReportCommon.h"
 #include "reports/SummaryReports.h"
 
 #include <QFile>
@@ -58,6 +60,8 @@ private slots:
     void cleanup();
 
     void rangeTexts();
+    void rangeLineIsRegional_data();
+    void rangeLineIsRegional();
     void numberForms_data();
     void numberForms();
     void salesSummary();
@@ -108,12 +112,55 @@ void TstReportLogic::rangeTexts()
     QVERIFY(!IsValidRange({"2026-02-30 00:00:00", r.end}));
     QVERIFY(!IsValidRange({"", r.end}));
     QVERIFY(!IsValidRange(MakeReportRange(QDate(), QTime(0, 0), QDate(2026, 1, 1), QTime(0, 0))));
-    QCOMPARE(RangeLine(r, "  "), GetMessage(MSG_START_TIME) + ": 2026-03-10 07:05:09  " + GetMessage(MSG_END_TIME)
-                                     + ": 2026-03-11 23:59:59");
+    const QLocale format = ReportDateFormat();
+    QCOMPARE(RangeLine(r, "  "), GetMessage(MSG_START_TIME) + ": "
+                                     + RegionalDateTime(QDate(2026, 3, 10), QTime(7, 5, 9), format) + "  "
+                                     + GetMessage(MSG_END_TIME) + ": "
+                                     + RegionalDateTime(QDate(2026, 3, 11), QTime(23, 59, 59), format));
     WriteReportRange(r);
     WriteReportRange(r);
     QCOMPARE(Sql("SELECT COUNT(*) FROM rpt_time").toInt(), 1);
     QCOMPARE(Sql("SELECT starttime || '|' || endtime FROM rpt_time").toString(), r.start + '|' + r.end);
+}
+
+void TstReportLogic::rangeLineIsRegional_data()
+{
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("midnight");
+    // Under C the interface language's format, not the stored form.
+    QTest::newRow("C, Chinese") << "C" << int(LANG_SIMPLIFIED) << "2026/3/10 07:05:09" << "2026/3/11 23:59:59"
+                                << "2026/3/10 00:00:00";
+    QTest::newRow("POSIX, Traditional") << "POSIX" << int(LANG_TRADITIONAL) << "2026/3/10 7:05:09"
+                                        << "2026/3/11 23:59:59" << "2026/3/10 0:00:00";
+    QTest::newRow("en_GB, Chinese") << "en_GB" << int(LANG_SIMPLIFIED) << "10/03/2026 07:05:09"
+                                    << "11/03/2026 23:59:59" << "10/03/2026 00:00:00";
+    QTest::newRow("de_DE, English") << "de_DE" << int(LANG_ENGLISH) << "10.03.2026 07:05:09"
+                                    << "11.03.2026 23:59:59" << "10.03.2026 00:00:00";
+}
+
+// The range line is written in the regional format, as the footer's date;
+// midnight keeps its time, and the range stays stored in its own form.
+void TstReportLogic::rangeLineIsRegional()
+{
+    QFETCH(QString, system);
+    QFETCH(int, lang);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, midnight);
+    const ReportRange r = MakeReportRange(QDate(2026, 3, 10), QTime(7, 5, 9), QDate(2026, 3, 11), QTime(23, 59, 59));
+    const QLocale format = FormatLocale(QLocale(system), lang);
+    QCOMPARE(RangeLine(r, "  ", format),
+             GetMessage(MSG_START_TIME) + ": " + start + "  " + GetMessage(MSG_END_TIME) + ": " + end);
+    QCOMPARE(RangeLine({"2026-03-10 00:00:00", r.end}, " ", format),
+             GetMessage(MSG_START_TIME) + ": " + midnight + " " + GetMessage(MSG_END_TIME) + ": " + end);
+    // Without a format: the one the footer's date is written in.
+    QCOMPARE(RangeLine(r, "  "), RangeLine(r, "  ", ReportDateFormat()));
+    WriteReportRange(r);
+    QCOMPARE(Sql("SELECT starttime || '|' || endtime FROM rpt_time").toString(),
+             QString("2026-03-10 07:05:09|2026-03-11 23:59:59"));
 }
 
 void TstReportLogic::numberForms_data()
@@ -168,7 +215,8 @@ void TstReportLogic::salesSummary()
                                    "11", "0", "0", "0.59"}));
     QCOMPARE(out.rows[0][0].shown, GetMessage(MSG_BILL_COUNT));
     QCOMPARE(out.rows[15][0].shown, GetMessage(111279));
-    QVERIFY(out.rangeLine.contains(FixtureRange().start + "  " + GetMessage(MSG_END_TIME)));
+    QVERIFY(out.rangeLine.contains(RegionalStoredTime(FixtureRange().start, ReportDateFormat()) + "  "
+                                   + GetMessage(MSG_END_TIME)));
 }
 
 void TstReportLogic::salesSummaryDocument()

@@ -7,8 +7,10 @@
 
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/Regional.h"
 #include "core/Messages.h"
 #include "platform/DocumentOpener.h"
+#include "platform/ReportDocument.h"
 #include "platform/ReportPreview.h"
 #include "platform/ReportRenderer.h"
 #include "platform/Spreadsheet.h"
@@ -174,12 +176,14 @@ void TstSummaryWindows::queryPreviewsTheJournal()
     QVERIFY(spy.pages >= 1);
     const QStringList texts = paragraphTexts(spy.doc);
     QCOMPARE(texts.first(), GetMessage(title));
-    QVERIFY(texts.join('\n').contains("2026-03-10 08:00:00"));
+    // The range as the footer's date is written.
+    const QString from = RegionalDateTime(QDate(2026, 3, 10), QTime(8, 0), ReportDateFormat());
+    QVERIFY(texts.join('\n').contains(from));
     QCOMPARE(spy.doc.tables().size(), 1);
     QCOMPARE(spy.doc.table(0).rowCount(), rows);
     int lines = 0;
     for (const QString& t : texts)
-        lines += t.contains(": ") && !t.contains("2026-03-10") ? 1 : 0;
+        lines += t.contains(": ") && !t.contains(from) ? 1 : 0;
     QCOMPARE(lines, totals);
     // The sales summary carries no print date or page number.
     QCOMPARE(spy.doc.footer().isEmpty(), name == "frmRpt1");
@@ -204,7 +208,7 @@ void TstSummaryWindows::exportWritesTheWorkbook()
     QVERIFY(rec.lastText().startsWith(GetMessage(MSG_EXCEL_EXPORT_DONE)));
     const SheetData sheet = ReadFirstSheet(mOpened.first());
     QCOMPARE(sheet.text(0, 0), GetMessage(title));
-    QVERIFY(sheet.text(1, 0).contains("2026-03-10 08:00:00  "));
+    QVERIFY(sheet.text(1, 0).contains(RegionalDateTime(QDate(2026, 3, 10), QTime(8, 0), ReportDateFormat()) + "  "));
     QCOMPARE(sheet.rowCount(), 3 + rows + totals);
 }
 

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/Regional.h"
 #include "platform/ListingReport.h"
+#include "platform/ReportDocument.h"
 #include "platform/Spreadsheet.h"
 #include "sales/DepartmentPluRecords.h"
 #include "sales/PluListings.h"
@@ -105,7 +106,7 @@ void TstListingReports::pluListOrderAndCells()
     QCOMPARE(doc.table(0).rowCount(), 5);
     QCOMPARE(doc.table(0).rows.at(2).size(), 8);
     QCOMPARE(doc.table(0).rows.at(2).at(1), QStringLiteral("Tea | Milk; hot"));
-    QCOMPARE(doc.footer().left, RegionalDate(QDate(2026, 5, 2)));
+    QCOMPARE(doc.footer().left, RegionalDate(QDate(2026, 5, 2), ReportDateFormat()));
 }
 
 void TstListingReports::outOfStockSelection()
@@ -181,16 +182,20 @@ void TstListingReports::departmentRecords()
     QCOMPARE(column(r, 2), (QStringList{"10", "11", "9", "9", "16"}));  // codes as text: 10 before 9
     QCOMPARE(column(r, 7), (QStringList{"10.00", "0.00", "-4.00", "3.30", "0.10"}));
     QCOMPARE(column(r, 8).at(0), QStringLiteral("0.91"));  // 10 * 10 / 110
-    QCOMPARE(column(r, 1).at(0), RegionalDateTime(QDate(2026, 5, 1), QTime(9, 0)));
+    QCOMPARE(column(r, 1).at(0), RegionalDateTime(QDate(2026, 5, 1), QTime(9, 0), ReportDateFormat()));
     QCOMPARE(r.rows.at(0).at(1).sheetText, QStringLiteral("2026-05-01 09:00:00"));
     QCOMPARE(column(r, 6).at(2), QStringLiteral("-1"));
     // Bills 5, 7 and 9; sales 10 + 3.3 + 0.1; refunds -1 and -4; tax 0.909.. + 0.3
     QCOMPARE(totalsShown(r), (QStringList{"3", "13.40", "-1", "-4.00", "9.40", "1.21"}));
     QCOMPARE(r.totals.at(0).label, GetMessage(MSG_BILL_COUNT));
     QCOMPARE(r.totals.at(4).label, GetMessage(111184));
-    QCOMPARE(r.rangeLine, GetMessage(MSG_START_TIME) + ": " + kStart + " " + GetMessage(MSG_END_TIME) + ": " + kEnd);
+    // The range as the footer's date is written; kStart and kEnd are stored forms.
+    const QString shownStart = RegionalDateTime(QDate(2026, 5, 1), QTime(0, 0), ReportDateFormat());
+    const QString shownEnd = RegionalDateTime(QDate(2026, 5, 1), QTime(23, 59, 59), ReportDateFormat());
+    QCOMPARE(r.rangeLine,
+             GetMessage(MSG_START_TIME) + ": " + shownStart + " " + GetMessage(MSG_END_TIME) + ": " + shownEnd);
     QCOMPARE(r.sheetRangeLine,
-             GetMessage(MSG_START_TIME) + ": " + kStart + "  " + GetMessage(MSG_END_TIME) + ": " + kEnd);
+             GetMessage(MSG_START_TIME) + ": " + shownStart + "  " + GetMessage(MSG_END_TIME) + ": " + shownEnd);
 
     const ReportDocument doc = ListingDocument(r);
     QCOMPARE(doc.paragraphs().at(2).text, r.rangeLine);

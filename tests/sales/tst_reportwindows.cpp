@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/Regional.h"
 #include "platform/DocumentOpener.h"
+#include "platform/ReportDocument.h"
 #include "platform/ReportPreview.h"
 #include "platform/ReportRenderer.h"
 #include "platform/Spreadsheet.h"
@@ -103,7 +104,7 @@ void TstReportWindows::emptyQueryStillPreviews()
     QCOMPARE(spy.doc.paragraphs().first().text, GetMessage(MSG_REPORT_OUT_OF_STOCK));
     QCOMPARE(spy.doc.table(0).rowCount(), 0);
     QCOMPARE(spy.doc.table(0).columnCount(), 6);
-    QCOMPARE(spy.doc.footer().left, RegionalDate(QDate::currentDate()));
+    QCOMPARE(spy.doc.footer().left, RegionalDate(QDate::currentDate(), ReportDateFormat()));
 }
 
 void TstReportWindows::exportWritesAndOpens()

@@ -179,7 +179,7 @@ void TstSaleData::billsThirtyAPage()
     QCOMPARE(w.billList()->topLevelItemCount(), 30);
     QCOMPARE(label(w, 0), QString("1(2)"));
     // In the regional format (stored as "2026-04-02").
-    QCOMPARE(w.billList()->topLevelItem(0)->text(1), RegionalDate(QDate(2026, 4, 2)));
+    QCOMPARE(w.billList()->topLevelItem(0)->text(1), RegionalDate(QDate(2026, 4, 2), FormatLocale(gLang)));
     // The first bill's lines, of both months.
     QCOMPARE(column(w.lineList(), 0), (QStringList{"1", "2"}));
     QCOMPARE(label(w, 1), QString("1(1)"));

@@ -73,15 +73,16 @@ void TstSaleJournal::billsOfAMonth()
     addLine(5, "2026-05-04 09:00:00", "2", 0.5, 2.25, 0, 2);
     addLine(9, "2026-06-01 00:00:00", "1", 1, 1);
     addLine(8, "2026-04-30 23:59:00", "1", 1, 1);
-    const QVector<QStringList> bills = MonthBills(2026, 5);
+    const QLocale format = FormatLocale(QLocale::c(), LANG_SIMPLIFIED);
+    const QVector<QStringList> bills = MonthBills(2026, 5, format);
     QCOMPARE(bills.size(), 3);
-    QCOMPARE(bills.at(0), (QStringList{"5", RegionalDate(QDate(2026, 5, 4)), "2", "1.5", "3.75"}));
+    QCOMPARE(bills.at(0), (QStringList{"5", RegionalDate(QDate(2026, 5, 4), format), "2", "1.5", "3.75"}));
     QCOMPARE(bills.at(1).at(0), QStringLiteral("7"));
     QCOMPARE(bills.at(2).at(0), QStringLiteral("7"));
     QCOMPARE(bills.at(1).at(4), QStringLiteral("0.2"));
     QCOMPARE(bills.at(2).at(4), QStringLiteral("0.1"));
-    QCOMPARE(MonthBills(2026, 12).size(), 0);
-    QCOMPARE(MonthBills(2026, 13).size(), 0);
+    QCOMPARE(MonthBills(2026, 12, format).size(), 0);
+    QCOMPARE(MonthBills(2026, 13, format).size(), 0);
 }
 
 void TstSaleJournal::linesOfABill()

@@ -301,7 +301,7 @@ void TstWidgets::dateBoxesReadLeftToRight()
         w.setRange(QDateTime(QDate(2026, 12, 17), QTime(0, 0)), QDateTime(QDate(2026, 12, 17), QTime(23, 59, 59)));
         w.show();
         QCOMPARE(w.layoutDirection(), QGuiApplication::layoutDirection());
-        const QLocale locale = FormatLocale();
+        const QLocale locale = FormatLocale(gLang);
         const auto dates = w.findChildren<QDateEdit*>();
         const auto times = w.findChildren<QTimeEdit*>();
         QCOMPARE(dates.size(), 2);

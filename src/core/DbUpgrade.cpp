@@ -39,6 +39,9 @@ const Step kSteps[] = {
     // Every report reads the journal by its time index (named in the report
     // statements), so every file must have it.
     {5, "CREATE INDEX IF NOT EXISTS plurecord_time ON plurecord (\"time\")"},
+    // No report reads the journal by cashier or by item any more (they all
+    // read by time), and each of these indexes cost every stored line.
+    {6, "DROP INDEX IF EXISTS plurecord_cashier; DROP INDEX IF EXISTS plurecord_plu"},
 };
 
 QByteArray resource(const QString& name)

@@ -118,43 +118,64 @@ void Statement::run(const QVariantList& values)
     sqlite3_reset(mStmt);
 }
 
+QVariantList Statement::row() const
+{
+    QVariantList row;
+    const int n = sqlite3_column_count(mStmt);
+    row.reserve(n);
+    for (int c = 0; c < n; ++c) {
+        switch (sqlite3_column_type(mStmt, c)) {
+        case SQLITE_INTEGER:
+            row << QVariant(qint64(sqlite3_column_int64(mStmt, c)));
+            break;
+        case SQLITE_FLOAT:
+            row << QVariant(sqlite3_column_double(mStmt, c));
+            break;
+        case SQLITE_NULL:
+            row << QVariant();
+            break;
+        case SQLITE_BLOB:
+            row << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(mStmt, c)),
+                                       sqlite3_column_bytes(mStmt, c)));
+            break;
+        default: {
+            const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(mStmt, c));
+            row << QVariant(QString::fromUtf16(text, sqlite3_column_bytes16(mStmt, c) / 2));
+            break;
+        }
+        }
+    }
+    return row;
+}
+
 QVariantList Statement::first(std::initializer_list<QVariant> values)
 {
     int i = 1;
     for (const QVariant& v : values)
         bind(i++, v);
-    QVariantList row;
+    QVariantList found;
     const int rc = sqlite3_step(mStmt);
-    if (rc == SQLITE_ROW) {
-        const int n = sqlite3_column_count(mStmt);
-        for (int c = 0; c < n; ++c) {
-            switch (sqlite3_column_type(mStmt, c)) {
-            case SQLITE_INTEGER:
-                row << QVariant(qint64(sqlite3_column_int64(mStmt, c)));
-                break;
-            case SQLITE_FLOAT:
-                row << QVariant(sqlite3_column_double(mStmt, c));
-                break;
-            case SQLITE_NULL:
-                row << QVariant();
-                break;
-            case SQLITE_BLOB:
-                row << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(mStmt, c)),
-                                           sqlite3_column_bytes(mStmt, c)));
-                break;
-            default: {
-                const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(mStmt, c));
-                row << QVariant(QString::fromUtf16(text, sqlite3_column_bytes16(mStmt, c) / 2));
-                break;
-            }
-            }
-        }
-    } else if (rc != SQLITE_DONE) {
+    if (rc == SQLITE_ROW)
+        found = row();
+    else if (rc != SQLITE_DONE)
         fail(rc);
-    }
     // A statement left open would keep the savepoints from being released.
     sqlite3_reset(mStmt);
-    return row;
+    return found;
+}
+
+QVector<QVariantList> Statement::rows(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values[i]);
+    QVector<QVariantList> found;
+    int rc;
+    while ((rc = sqlite3_step(mStmt)) == SQLITE_ROW)
+        found << row();
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    sqlite3_reset(mStmt);
+    return found;
 }
 
 SlotRunner::SlotRunner(const QString& location)

@@ -36,8 +36,11 @@ public:
     bool inTransaction() const;
     // Runs a query and returns its first row: empty when there is no row.
     QVariantList first(std::initializer_list<QVariant> values);
+    // Runs a query and returns every row.
+    QVector<QVariantList> rows(const QVariantList& values);
 
 private:
+    QVariantList row() const;
     void bind(int index, const QVariant& v);
     [[noreturn]] void fail(int rc);
     sqlite3* mDb = nullptr;

@@ -78,17 +78,19 @@ public:
         if (codes.isEmpty())
             return;
         QVariantList params;
+        params.reserve(codes.size());
         for (const QString& c : codes)
             params << c;
-        QSqlQuery q = db::Query("SELECT id, name, price FROM plu WHERE id IN (" + QString("?,").repeated(codes.size()).chopped(1)
-                                    + ") ORDER BY rowid",
-                                params);
+        // On SQLite's own statement: through the generic layer this one
+        // statement cost a fifth of the page.
+        Statement lookup("SELECT id, name, price FROM plu WHERE id IN (" + QString("?,").repeated(codes.size()).chopped(1)
+                         + ") ORDER BY rowid");
         QSet<QString> found;
-        while (q.next()) {
-            const QString id = q.value(0).toString();
+        for (const QVariantList& row : lookup.rows(params)) {
+            const QString id = row[0].toString();
             if (mPlus.contains(id) && !found.contains(id)) {
                 found.insert(id);
-                mPlus.insert(id, NameAndValue{q.value(1), q.value(2)});
+                mPlus.insert(id, NameAndValue{row[1], row[2]});
             }
         }
     }

@@ -678,7 +678,7 @@ void TstReportLogic::olderFileGetsTheQueries()
         for (const char* sql :
              {"DROP VIEW rpt_cashier_summary1", "DROP VIEW q_plurecord", "DROP VIEW q_plurecord_cashier",
               "DROP VIEW rpt_cashier_summary2", "DROP VIEW q_plu25_plurecord_top25", "DROP INDEX plurecord_bill",
-              "DROP INDEX plurecord_cashier", "DROP INDEX plurecord_plu", "DROP INDEX plurecord_time",
+              "DROP INDEX IF EXISTS plurecord_cashier", "DROP INDEX IF EXISTS plurecord_plu", "DROP INDEX plurecord_time",
               "CREATE VIEW rpt_cashier_summary1 AS SELECT r.cashier AS cashier, SUM(r.price) AS pricetotal, "
               "SUM(r.quantity) AS quantitytotal FROM plurecord r, rpt_time t WHERE r.operation IN (0, 1, 2, 6) "
               "AND r.time >= t.starttime AND r.time <= t.endtime GROUP BY r.cashier",
@@ -689,10 +689,13 @@ void TstReportLogic::olderFileGetsTheQueries()
     QSqlDatabase::removeDatabase("old");
     SwitchDatabase(path);
     QCOMPARE(db::SchemaVersion(db::Connection()), db::CurrentSchemaVersion());
+    // The bill index serves the sales journal's bill lines; the cashier and
+    // item indexes of older files are gone, since every report reads by time.
+    QCOMPARE(Sql("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'plurecord_bill'").toInt(), 1);
     QCOMPARE(Sql("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                 "('plurecord_bill', 'plurecord_cashier', 'plurecord_plu')")
+                 "('plurecord_cashier', 'plurecord_plu')")
                  .toInt(),
-             3);
+             0);
     // The reports read the journal by its time index, which every file gets.
     QCOMPARE(Sql("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'plurecord_time'").toInt(), 1);
     FillJournalFixture();

@@ -116,10 +116,11 @@ struct DialogVisit {
     QString startedIn;
 };
 
-// SQLite's locks on the database in `folder` and its shared-memory file.
+// Of the database in `folder` and its shared-memory file, how many still
+// hold SQLite's locks (2 while the connection is open).
 int dbLocks(const QString& folder)
 {
-    return PosixLocksHeld({folder + "/qev.db", folder + "/qev.db-shm"});
+    return FilesLocked({folder + "/qev.db", folder + "/qev.db-shm"});
 }
 
 void visitNextFileDialog(const QString& folder, int locks, DialogVisit* visit)
@@ -906,7 +907,7 @@ void TstApp::fileDialogsKeepTheDatabaseLocks()
     QVERIFY(QFileInfo(env.file("qev.db-wal")).size() > 0);
     QVERIFY(QFile::exists(env.file("qev.db-shm")));
     const int locks = dbLocks(env.dir());
-    QVERIFY(locks > 0);
+    QCOMPARE(locks, 2);
 
     DialogVisit visit;
     visitNextFileDialog(env.dir(), locks, &visit);

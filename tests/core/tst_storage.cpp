@@ -451,14 +451,13 @@ void TstStorage::chosenFilesNeverOpenTheDatabase()
         path = env.file("items.xls");
     }
     const QStringList dbFiles{env.file("qev.db"), env.file("qev.db-shm")};
-    const int locks = PosixLocksHeld(dbFiles);
-    QVERIFY(locks > 0);
+    QCOMPARE(FilesLocked(dbFiles), 2);
     QVERIFY(IsOpenDatabaseFile(path));
     QFile f;
     QString error;
     QVERIFY(!OpenRegularFile(f, path, &error));
     QVERIFY(!error.isEmpty());
-    QCOMPARE(PosixLocksHeld(dbFiles), locks);
+    QCOMPARE(FilesLocked(dbFiles), 2);
 
     // Any other file still opens.
     const QString other = env.copyDatabase("other.db");

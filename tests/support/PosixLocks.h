@@ -3,6 +3,10 @@
 // them, or only those on the given files (the database and its -shm), so a
 // lock another part of the process takes meanwhile (a font cache, a
 // settings file) does not count.
+// SQLite in WAL mode holds a lock on the database and one on its -shm for as
+// long as the connection is open, and more while a read is under way; what
+// closing a stray descriptor does is drop every lock on that file, so tests
+// ask how many of the files still hold any (FilesLocked).
 #include <QFile>
 #include <QList>
 #include <QSet>
@@ -33,5 +37,14 @@ inline int PosixLocksHeld(const QStringList& files = {})
             && (files.isEmpty() || wanted.contains(fields[5])))
             ++n;
     }
+    return n;
+}
+
+// How many of the given files this process holds at least one lock on.
+inline int FilesLocked(const QStringList& files)
+{
+    int n = 0;
+    for (const QString& path : files)
+        n += PosixLocksHeld({path}) > 0 ? 1 : 0;
     return n;
 }

@@ -589,11 +589,10 @@ ListingReport PluSummaryOutput(const PluSummary& r, const ReportRange& range)
 QVector<SummaryRow> BuildTop25(const ReportRange& range)
 {
     {
-        db::Transaction tx;
-        WriteReportRange(range);
-        db::Exec("DELETE FROM rpt_top25plu");
         // The 25 items sold in the largest quantity (operations 0 to 2), a
-        // quantity of none last, ties to the lower code.
+        // quantity of none last, ties to the lower code. Read before the
+        // write transaction opens: a long read inside it keeps every other
+        // connection from writing.
         QVector<FoldedItem> items = foldItemLines(range, "0, 1, 2, 6, 8, 9, 10, 14", false);
         items.erase(std::remove_if(items.begin(), items.end(), [](const FoldedItem& i) { return !i.sold; }),
                     items.end());
@@ -604,6 +603,9 @@ QVector<SummaryRow> BuildTop25(const ReportRange& range)
         });
         if (items.size() > 25)
             items.resize(25);
+        db::Transaction tx;
+        WriteReportRange(range);
+        db::Exec("DELETE FROM rpt_top25plu");
         for (const FoldedItem& item : items) {
             const SummaryRow& row = item.row;
             db::Exec("INSERT INTO rpt_top25plu (pluid, pluname, saleprice, salequantity, returnprice, "

@@ -7,6 +7,7 @@
 // the reports run. --dir puts the database in that folder (e.g. a tmpfs);
 // the default is the system's temporary folder.
 //   qev_bench_summaries [--lines N] [--plans] [--dir FOLDER] [--keep] [--fill-only]
+//                        [--only REPORT]
 #include "core/AppPaths.h"
 #include "core/Database.h"
 #include "core/DbFiles.h"
@@ -219,6 +220,9 @@ int main(int argc, char** argv)
                     db::Scalar("SELECT count(*) FROM plurecord WHERE \"time\" >= ? AND \"time\" <= ?",
                                {range.start, range.end})
                         .toInt());
+    // --only NAME measures one report, for a profiler.
+    const int onlyAt = args.indexOf("--only");
+    const QString only = onlyAt >= 0 && onlyAt + 1 < args.size() ? args[onlyAt + 1] : QString();
     // A whole year of listing documents takes long: measured once.
     const int wholeRuns = kLines > 200000 ? 1 : kRuns;
     std::printf("median of %d runs (all days of a large journal: %d), ms %-8s %18s %18s %8s\n", kRuns, wholeRuns,
@@ -229,6 +233,8 @@ int main(int argc, char** argv)
         if (QLatin1String(rangeName) == QLatin1String("all days") && kDays <= 30)
             continue;
         for (const Report& rep : reports) {
+            if (!only.isEmpty() && only != QLatin1String(rep.name))
+                continue;
             std::vector<double> fig, figCpu, out, outCpu;
             int rows = 0;
             const int runs = QLatin1String(rangeName) == QLatin1String("all days") ? wholeRuns : kRuns;

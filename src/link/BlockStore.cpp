@@ -84,8 +84,10 @@ void Statement::bind(int index, const QVariant& v)
         rc = sqlite3_bind_double(mStmt, index, v.toDouble());
         break;
     default: {
-        const QString s = v.toString();
-        rc = sqlite3_bind_text16(mStmt, index, s.utf16(), int(s.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        // As UTF-8, the database's own encoding: UTF-16 would be translated
+        // again inside SQLite at every step.
+        const QByteArray s = v.toString().toUtf8();
+        rc = sqlite3_bind_text(mStmt, index, s.constData(), int(s.size()), SQLITE_TRANSIENT);
         break;
     }
     }
@@ -93,29 +95,31 @@ void Statement::bind(int index, const QVariant& v)
         fail(rc);
 }
 
-void Statement::run(std::initializer_list<QVariant> values)
+int Statement::run(std::initializer_list<QVariant> values)
 {
     int i = 1;
     for (const QVariant& v : values)
         bind(i++, v);
-    int rc;
-    while ((rc = sqlite3_step(mStmt)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE)
-        fail(rc);
-    sqlite3_reset(mStmt);
+    return step();
 }
 
-void Statement::run(const QVariantList& values)
+int Statement::run(const QVariantList& values)
 {
     for (int i = 0; i < values.size(); ++i)
         bind(i + 1, values[i]);
+    return step();
+}
+
+int Statement::step()
+{
     int rc;
     while ((rc = sqlite3_step(mStmt)) == SQLITE_ROW) {
     }
     if (rc != SQLITE_DONE)
         fail(rc);
+    const int changed = sqlite3_changes(mDb);
     sqlite3_reset(mStmt);
+    return changed;
 }
 
 QVariantList Statement::row() const
@@ -139,8 +143,8 @@ QVariantList Statement::row() const
                                        sqlite3_column_bytes(mStmt, c)));
             break;
         default: {
-            const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(mStmt, c));
-            row << QVariant(QString::fromUtf16(text, sqlite3_column_bytes16(mStmt, c) / 2));
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(mStmt, c));
+            row << QVariant(QString::fromUtf8(text, sqlite3_column_bytes(mStmt, c)));
             break;
         }
         }

@@ -30,8 +30,9 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     // Binds the values in order and runs the statement; throws db::DbError.
-    void run(std::initializer_list<QVariant> values);
-    void run(const QVariantList& values);
+    // Returns the rows an INSERT, UPDATE or DELETE changed.
+    int run(std::initializer_list<QVariant> values);
+    int run(const QVariantList& values);
     // False once SQLite has ended the transaction by itself.
     bool inTransaction() const;
     // Runs a query and returns its first row: empty when there is no row.
@@ -41,6 +42,7 @@ public:
 
 private:
     QVariantList row() const;
+    int step();
     void bind(int index, const QVariant& v);
     [[noreturn]] void fail(int rc);
     sqlite3* mDb = nullptr;

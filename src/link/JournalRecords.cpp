@@ -31,7 +31,14 @@ public:
         : mP(context.priceDecimals()),
           mTaxDefault(context.taxDefault),
           mPlu("SELECT name, price FROM plu WHERE id = ? LIMIT 1"),
-          mDelete("DELETE FROM plurecord WHERE sid = ?"),
+          mDelete("DELETE FROM plurecord WHERE sid = ?14"),
+          // Deletes the slot's line only when it differs from the line read
+          // (text compared exactly, not by the columns' NOCASE).
+          mDeleteChanged("DELETE FROM plurecord WHERE sid = ?14 AND NOT (billnumber IS ?1 AND pluid IS ?2 COLLATE BINARY "
+                         "AND pluname IS ?3 COLLATE BINARY AND unitprice IS ?4 AND price IS ?5 AND quantity IS ?6 "
+                         "AND \"time\" IS ?7 COLLATE BINARY AND operation IS ?8 AND depart IS ?9 "
+                         "AND departname IS ?10 COLLATE BINARY AND taxvalue IS ?11 AND cashier IS ?12 "
+                         "AND opentable IS ?13)"),
           mInsert("INSERT INTO plurecord (billnumber, pluid, pluname, unitprice, price, quantity, \"time\", "
                   "operation, depart, departname, taxvalue, cashier, opentable, sid) "
                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
@@ -49,12 +56,13 @@ public:
         }
     }
 
-    // Which slots of the page hold a line already, in one statement.
+    // How many lines each slot of the page holds already, in one statement.
     void readStoredSlots(int page)
     {
-        QSqlQuery q = db::Query("SELECT sid FROM plurecord WHERE sid BETWEEN ? AND ?", {page * 1000, page * 1000 + 127});
+        QSqlQuery q = db::Query("SELECT sid, count(*) FROM plurecord WHERE sid BETWEEN ? AND ? GROUP BY sid",
+                                {page * 1000, page * 1000 + 127});
         while (q.next())
-            mStored.insert(q.value(0).toInt());
+            mStored.insert(q.value(0).toInt(), q.value(1).toInt());
     }
 
     // Reads the names and prices of the page's PLUs in one statement.
@@ -138,11 +146,19 @@ public:
             pluname = p.name;
             unitprice = p.value;
         }
+        const QVariantList line{bill,      pluid,  pluname,    unitprice, amount,  quantity,  time,
+                                operation, depart, departname, taxvalue,  cashier, opentable, sid};
+        // The journal is read again and again: a slot whose one line is the
+        // line read stays as it is, so a page read before writes nothing.
         // A slot read for the first time has no line to replace.
-        if (mStored.contains(sid))
-            mDelete.run({sid});
-        mInsert.run({bill, pluid, pluname, unitprice, amount, quantity, time, operation, depart, departname, taxvalue,
-                     cashier, opentable, sid});
+        const int stored = mStored.value(sid);
+        if (stored == 1) {
+            if (mDeleteChanged.run(line) == 0)
+                return;
+        } else if (stored > 1) {
+            mDelete.run(line);
+        }
+        mInsert.run(line);
     }
 
 private:
@@ -177,9 +193,10 @@ private:
     double mTaxDefault;
     Statement mPlu;
     Statement mDelete;
+    Statement mDeleteChanged;
     Statement mInsert;
     QHash<int, NameAndValue> mDeparts;
-    QSet<int> mStored;
+    QHash<int, int> mStored;
     QHash<QString, NameAndValue> mPlus;
     QHash<QString, NameAndValue> mBundles;
     bool mBundlesRead = false;

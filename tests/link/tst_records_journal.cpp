@@ -63,6 +63,7 @@ private slots:
     void lineDecode_data();
     void lineDecode();
     void lineReplacesItsSlotOnly();
+    void pageReadAgainRewritesOnlyChangedLines();
     void lookupsMatchOnlyWholeNumbersAndCodes();
     void emptyPageEndsTheRecords_data();
     void emptyPageEndsTheRecords();
@@ -211,6 +212,36 @@ void TestJournalRecords::lineReplacesItsSlotOnly()
     QCOMPARE(StoreBlock(CMD_JOURNAL, 5, received(block)), QString());
     QCOMPARE(rowTexts("SELECT sid, billnumber, pluname FROM plurecord ORDER BY sid"),
              (QStringList{"4003|3|other page", "5003|12|Tea", "5004|2|kept"}));
+}
+
+void TestJournalRecords::pageReadAgainRewritesOnlyChangedLines()
+{
+    QByteArray block = emptyBlock();
+    put(block, 0, lineBytes("01 00 00 00", kCode123, "E2 04 00 00", "D0 07 00 00", kTime, "06 C8 03 00"));
+    put(block, 32, lineBytes("02 00 00 00", kCode123, "E2 04 00 00", "D0 07 00 00", kTime, "00 04 03 00"));
+    put(block, 64, lineBytes("03 00 00 00", kCode123, "E2 04 00 00", "D0 07 00 00", kTime, "00 04 03 00"));
+    QCOMPARE(StoreBlock(CMD_JOURNAL, 5, received(block)), QString());
+    const QString select = "SELECT rowid, sid, pluname FROM plurecord ORDER BY sid, rowid";
+    const QStringList first = rowTexts(select);
+    QCOMPARE(first.size(), 3);
+
+    // Read again unchanged: every line keeps its row. A slot holding two
+    // lines is still left with one.
+    db::Exec(QString("INSERT INTO plurecord (%1) SELECT %1 FROM plurecord WHERE sid = 5001").arg(kLineColumns));
+    QCOMPARE(StoreBlock(CMD_JOURNAL, 5, received(block)), QString());
+    QCOMPARE(Sql("SELECT count(*) FROM plurecord WHERE sid = 5001").toInt(), 1);
+    QStringList again = rowTexts(select);
+    QCOMPARE(again[0], first[0]);
+    QCOMPARE(again[2], first[2]);
+
+    // A name that changed only in case is a change; the bundle line is not.
+    db::Exec("UPDATE plu SET name = 'TEA' WHERE id = '123'");
+    QCOMPARE(StoreBlock(CMD_JOURNAL, 5, received(block)), QString());
+    const QStringList renamed = rowTexts(select);
+    QCOMPARE(renamed[0], first[0]);
+    QVERIFY(renamed[2] != again[2]);
+    QCOMPARE(rowTexts("SELECT sid, billnumber, pluname FROM plurecord ORDER BY sid"),
+             (QStringList{"5000|1|Lunch set", "5001|2|TEA", "5002|3|TEA"}));
 }
 
 void TestJournalRecords::emptyPageEndsTheRecords_data()

@@ -2,10 +2,11 @@
 // of 64 items and 768 journal pages of 128 lines, built for sending, read
 // from the simulated register over a pseudo-terminal at the 115200 setting,
 // and decoded and stored, into a fresh copy of qev.db opened as the program
-// opens its own. Elapsed time includes the disk's flush at each block's
-// commit; processor time does not. Then reads both again through the
-// simulator paced at the baud rate (10 bits a byte) and reports the share of
-// the line's rate the reads reach.
+// opens its own; then decodes and stores the same pages again, over the
+// records just stored and over records that all differ. Elapsed time
+// includes the disk's flush at each block's commit; processor time does not.
+// Then reads both again through the simulator paced at the baud rate (10
+// bits a byte) and reports the share of the line's rate the reads reach.
 //   qev_bench_link [--dir FOLDER] [--baud N] [--no-paced] [--pragma SQL]...
 // FOLDER (default: beside the program) should be on the disk to measure.
 #include "SimRegister.h"
@@ -82,14 +83,19 @@ void fillTables()
     tx.commit();
 }
 
+struct Store {
+    double ms = 0;
+    double medianMs = 0;
+    double cpuMs = 0;
+};
+
 struct Timing {
     double buildMs = 0;
     double buildCpuMs = 0;
     double lineMs = 0;
     double lineMedianMs = 0;
-    double storeMs = 0;
-    double storeMedianMs = 0;
-    double storeCpuMs = 0;
+    Store again;    // over the same records
+    Store changed;  // over records that differ
 };
 
 double median(QVector<double> v)
@@ -121,6 +127,7 @@ double cpuMs()
 }
 
 double readOverLine(int base, int pages, QVector<double>* each);
+void storeAll(const QVector<QByteArray>& blocks, int base, Store* s);
 
 Timing run(SimRegister& sim, int base, int pages)
 {
@@ -143,10 +150,21 @@ Timing run(SimRegister& sim, int base, int pages)
     t.lineMs = readOverLine(base, pages, &each);
     t.lineMedianMs = median(each);
 
-    // Decoding and storing alone, the same pages again.
-    each.clear();
-    clock.restart();
-    cpu = cpuMs();
+    // Decoding and storing alone, the same pages again: first over the
+    // records just read, then over records that all differ from them.
+    storeAll(blocks, base, &t.again);
+    db::Exec(base == CMD_PLU ? "UPDATE plu SET name = ''" : "UPDATE plurecord SET pluname = ''");
+    storeAll(blocks, base, &t.changed);
+    return t;
+}
+
+void storeAll(const QVector<QByteArray>& blocks, int base, Store* s)
+{
+    const int pages = blocks.size();
+    QVector<double> each;
+    QElapsedTimer clock;
+    clock.start();
+    const double cpu = cpuMs();
     for (int page = 0; page < pages; ++page) {
         QElapsedTimer one;
         one.start();
@@ -155,10 +173,9 @@ Timing run(SimRegister& sim, int base, int pages)
             fail(text);
         each << one.nsecsElapsed() / 1e6;
     }
-    t.storeMs = clock.nsecsElapsed() / 1e6 / pages;
-    t.storeMedianMs = median(each);
-    t.storeCpuMs = (cpuMs() - cpu) / pages;
-    return t;
+    s->ms = clock.nsecsElapsed() / 1e6 / pages;
+    s->medianMs = median(each);
+    s->cpuMs = (cpuMs() - cpu) / pages;
 }
 
 // Reads the pages over the line as a read window does (request, wait,
@@ -264,11 +281,12 @@ int main(int argc, char** argv)
     if (pluRows != kPluPages * 64 || lines != kJournalPages * 128)
         fail(QString("read back %1 PLU items and %2 journal lines").arg(pluRows).arg(lines));
 
-    std::printf("per page, ms (mean elapsed / processor)  %14s %28s %26s\n", "build", "decode+store (median)",
-                "read, unpaced (median)");
+    std::printf("per page, ms (mean elapsed / processor)  %14s %28s %28s %26s\n", "build",
+                "decode+store again (median)", "over changed ones (median)", "read, unpaced (median)");
     const auto line = [](const char* what, const Timing& t) {
-        std::printf("%-40s %7.3f / %6.3f %9.3f / %6.3f (%6.3f) %14.3f (%6.3f)\n", what, t.buildMs, t.buildCpuMs,
-                    t.storeMs, t.storeCpuMs, t.storeMedianMs, t.lineMs, t.lineMedianMs);
+        std::printf("%-40s %7.3f / %6.3f %9.3f / %6.3f (%6.3f) %9.3f / %6.3f (%6.3f) %14.3f (%6.3f)\n", what,
+                    t.buildMs, t.buildCpuMs, t.again.ms, t.again.cpuMs, t.again.medianMs, t.changed.ms,
+                    t.changed.cpuMs, t.changed.medianMs, t.lineMs, t.lineMedianMs);
     };
     line("PLU, 160 pages of 64 items", plu);
     line("journal, 768 pages of 128 lines", journal);

@@ -120,6 +120,7 @@ private slots:
 
     void readEndsAtEmptyPage_data();
     void readEndsAtEmptyPage();
+    void readAgainRewritesOnlyChangedLines();
     void pageTableSkipsPages();
     void noPageMarked();
     void pageTableFailsThenEveryPage();
@@ -274,6 +275,34 @@ void TstSaleData::readEndsAtEmptyPage()
     const Frame s = frameState(w);
     QVERIFY(!s.shown && s.treeEnabled);
     QVERIFY(!MSComm1().isOpen());
+}
+
+void TstSaleData::readAgainRewritesOnlyChangedLines()
+{
+    LinkBench bench(2000);
+    MsgRecorder rec;
+    db::Exec("UPDATE info SET keyboard = 1, ver = 300");
+    registerPage(bench.sim, CMD_JOURNAL, 0);
+    registerPage(bench.sim, CMD_JOURNAL, 1);
+    frmSaleData w;
+    rec.answers = {QMessageBox::Yes};
+    click(&w, "cmdUpload");
+    QCOMPARE(rec.lastText(), GetMessage(MSG_READ_SUCCEEDED));
+    const QString lines = "SELECT group_concat(r, ' ') FROM (SELECT rowid || ':' || billnumber AS r FROM plurecord "
+                          "ORDER BY sid)";
+    const QString first = Sql(lines).toString();
+
+    // The register's page 1 now holds bill 201 in the slot of bill 101.
+    db::Exec("UPDATE plurecord SET billnumber = 201 WHERE sid = 1000");
+    bench.sim.setBlock(CMD_JOURNAL + 1, BuildBlock(CMD_JOURNAL, 1));
+    db::Exec("UPDATE plurecord SET billnumber = 101 WHERE sid = 1000");
+    rec.answers = {QMessageBox::Yes};
+    click(&w, "cmdUpload");
+    QCOMPARE(rec.lastText(), GetMessage(MSG_READ_SUCCEEDED));
+    // The unchanged line keeps its row; the changed one is replaced.
+    const QString again = Sql(lines).toString();
+    QCOMPARE(again.section(' ', 0, 0), first.section(' ', 0, 0));
+    QVERIFY(again.section(' ', 1, 1).endsWith(":201"));
 }
 
 void TstSaleData::pageTableSkipsPages()

@@ -27,7 +27,7 @@ constexpr int kEnglish = 3;
 bool inMessageBlock(int n)
 {
     return (n >= 99998 && n <= 100003) || (n >= 110010 && n <= 110070)
-        || (n >= 111000 && n <= 111639) || (n >= 111700 && n <= 111999);
+        || (n >= 111000 && n <= 111639) || (n >= 111700 && n <= 112999);
 }
 
 struct Row {

@@ -204,6 +204,8 @@ private slots:
     void fileDialogsKeepTheDatabaseLocks();
     void setupRunNeedsAGraphicalSession_data();
     void setupRunNeedsAGraphicalSession();
+    void setupConfiguresAMovedBuildAnew_data();
+    void setupConfiguresAMovedBuildAnew();
     void aboutBox();
     void commSettings();
     void passwordChange();
@@ -1013,6 +1015,110 @@ void TstApp::setupRunNeedsAGraphicalSession()
     } else {
         QVERIFY2(p.exitCode() != 0 && !out.contains("started"), qPrintable(out));
         QVERIFY2(out.contains("build/bin/qev") && out.contains("graphical session"), qPrintable(out));
+    }
+}
+
+void TstApp::setupConfiguresAMovedBuildAnew_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("how");  // the tree configured in "shop" is used "here", or "moved" or "copied" to "shop2"
+    QTest::newRow("run: configured here") << "run" << "here";
+    QTest::newRow("run: folder moved") << "run" << "moved";
+    // The old build folder still exists: it is another folder all the same.
+    QTest::newRow("test: folder copied") << "test" << "copied";
+}
+
+// CMake refuses a build folder configured for another place; the set-up
+// script configures it anew and keeps the shop's files in build/bin.
+void TstApp::setupConfiguresAMovedBuildAnew()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, how);
+    // The script over a project of its own that the real CMake configures
+    // at once; the packages count as installed and the program only says
+    // that it started.
+    QTemporaryDir dir;
+    const QString first = dir.filePath("shop");
+    const auto write = [](const QString& path, const QByteArray& text, bool executable) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        if (executable)
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    };
+    QVERIFY(QDir().mkpath(first + "/scripts"));
+    QVERIFY(QFile::copy(QEV_SOURCE_DIR "/scripts/setup.sh", first + "/scripts/setup.sh"));
+    write(first + "/CMakeLists.txt", "cmake_minimum_required(VERSION 3.25)\nproject(shop NONE)\nadd_custom_target(qev)\n",
+          false);
+    write(first + "/tools/dpkg-query", "#!/bin/sh\nprintf 'install ok installed'\n", true);
+    QProcess cmake;
+    cmake.start("cmake", {"-S", first, "-B", first + "/build"});
+    QVERIFY(cmake.waitForFinished(60000));
+    QVERIFY2(cmake.exitCode() == 0, cmake.readAllStandardError().constData());
+    write(first + "/build/bin/qev", "#!/bin/sh\necho started\n", true);
+    const QList<QPair<QString, QByteArray>> kept{{"/build/bin/qev.db", "the shop's rows"},
+                                                 {"/build/bin/qev.log", "2026-12-17 09:30:15 Main 0 an old entry\n"}};
+    const QDateTime stamp(QDate(2026, 1, 2), QTime(3, 4, 5));
+    for (const auto& [name, text] : kept) {
+        write(first + name, text, false);
+        QFile f(first + name);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    write(first + "/build/CMakeFiles/marker", "", false);
+
+    const QString tree = how == "here" ? first : dir.filePath("shop2");
+    if (how == "moved") {
+        QVERIFY(QDir().rename(first, tree));
+    } else if (how == "copied") {
+        QProcess cp;
+        cp.start("cp", {"-a", first, tree});
+        QVERIFY(cp.waitForFinished(30000));
+        QCOMPARE(cp.exitCode(), 0);
+    }
+    const auto cacheDir = [](const QString& build) {
+        QFile f(build + "/CMakeCache.txt");
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("CMAKE_CACHEFILE_DIR:INTERNAL="))
+                return QFileInfo(QString::fromUtf8(line.mid(29))).canonicalFilePath();
+        }
+        return QString();
+    };
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", tree + "/tools:" + env.value("PATH"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start("bash", {tree + "/scripts/setup.sh", command});
+    QVERIFY(p.waitForFinished(120000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == 0, qPrintable(out));
+    if (command == "run")
+        QVERIFY2(out.contains("started"), qPrintable(out));
+
+    // One line says so; CMake's own files were made anew, nothing else.
+    const QStringList said = out.split('\n').filter("configuring it anew");
+    QCOMPARE(said.size(), how == "here" ? 0 : 1);
+    if (how != "here")
+        QVERIFY2(said.first().contains(first + "/build"), qPrintable(said.first()));
+    QCOMPARE(QFile::exists(tree + "/build/CMakeFiles/marker"), how == "here");
+    QCOMPARE(cacheDir(tree + "/build"), QFileInfo(tree + "/build").canonicalFilePath());
+    for (const auto& [name, text] : kept) {
+        QFile f(tree + name);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), text);
+        QCOMPARE(f.fileTime(QFileDevice::FileModificationTime), stamp);
+    }
+    // A copy leaves the original as it was.
+    if (how == "copied") {
+        QCOMPARE(cacheDir(first + "/build"), QFileInfo(first + "/build").canonicalFilePath());
+        QVERIFY(QFile::exists(first + "/build/CMakeFiles/marker"));
     }
 }
 

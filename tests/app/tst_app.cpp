@@ -33,6 +33,7 @@
 #include "widgets/WindowBehaviour.h"
 #include "widgets/frmPrint.h"
 
+#include <QAbstractFileIconProvider>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -202,6 +203,7 @@ private slots:
     void backupWindow();
     void fileDialogsKeepTheDatabaseLocks_data();
     void fileDialogsKeepTheDatabaseLocks();
+    void nameOnlyIconsOfALinkToTheDatabase();
     void setupRunNeedsAGraphicalSession_data();
     void setupRunNeedsAGraphicalSession();
     void setupConfiguresAMovedBuildAnew_data();
@@ -905,6 +907,9 @@ void TstApp::fileDialogsKeepTheDatabaseLocks()
     MsgRecorder rec;
     FileDialog::SetResponder({});  // Qt's dialog itself
     QVERIFY(QDir().mkpath(env.file("Documents")));
+    // A name without a suffix says nothing of the file's type: guessing it
+    // would read the file, and this one is the database.
+    QVERIFY(QFile::link(env.file("qev.db"), env.file("shop")));
     db::Exec("INSERT INTO depart (id, name) VALUES (31, 'before')");
     QVERIFY(QFileInfo(env.file("qev.db-wal")).size() > 0);
     QVERIFY(QFile::exists(env.file("qev.db-shm")));
@@ -946,6 +951,22 @@ void TstApp::fileDialogsKeepTheDatabaseLocks()
     db::Exec("INSERT INTO depart (id, name) VALUES (32, 'after')");
     QCOMPARE(peer(env.file("qev.db"), "SELECT name FROM depart WHERE id = 32"), QString("after"));
     QVERIFY(visit.ownIcons);
+}
+
+// A link to the open database under a name without a suffix is a "File"
+// like any other: typing it by its content would open it, and closing that
+// descriptor drops SQLite's locks.
+void TstApp::nameOnlyIconsOfALinkToTheDatabase()
+{
+    TestEnv env;
+    db::Exec("INSERT INTO depart (id, name) VALUES (31, 'before')");
+    QCOMPARE(dbLocks(env.dir()), 2);
+    QVERIFY(QFile::link(env.file("qev.db"), env.file("shop")));
+    const QFileInfo link(env.file("shop"));
+    QAbstractFileIconProvider* icons = FileDialog::NameOnlyIconProvider();
+    QCOMPARE(icons->type(link), QCoreApplication::translate("QAbstractFileIconProvider", "File"));
+    QVERIFY(!icons->icon(link).isNull());
+    QCOMPARE(dbLocks(env.dir()), 2);
 }
 
 void TstApp::setupRunNeedsAGraphicalSession_data()

@@ -172,6 +172,26 @@ void visitNextFileDialog(const QString& folder, int locks, DialogVisit* visit)
     timer->start(20);
 }
 
+// Writes a file of a test's tree, making its folders.
+bool writeFile(const QString& path, const QByteArray& text, bool executable = false)
+{
+    QFile f(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        return false;
+    f.close();
+    return !executable || f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The set-up script in a tree of its own, where every package counts as
+// installed and the program only says that it started.
+bool setupScriptTree(const QString& root)
+{
+    return QDir().mkpath(root + "/scripts")
+        && QFile::copy(QEV_SOURCE_DIR "/scripts/setup.sh", root + "/scripts/setup.sh")
+        && writeFile(root + "/build/bin/qev", "#!/bin/sh\necho started\n", true)
+        && writeFile(root + "/tools/dpkg-query", "#!/bin/sh\nprintf 'install ok installed'\n", true);
+}
+
 } // namespace
 
 class TstApp : public QObject {
@@ -985,22 +1005,10 @@ void TstApp::setupRunNeedsAGraphicalSession()
 {
     QFETCH(QString, session);
     QFETCH(bool, starts);
-    // The script in a tree of its own, where the build tools answer at once
-    // and the program only says that it started.
+    // The script in a tree of its own, where the build tools answer at once.
     QTemporaryDir dir;
-    const auto script = [&](const QString& name, const QByteArray& text) {
-        QVERIFY(QDir().mkpath(QFileInfo(dir.filePath(name)).absolutePath()));
-        QFile f(dir.filePath(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        f.close();
-        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    };
-    QVERIFY(QDir().mkpath(dir.filePath("scripts")));
-    QVERIFY(QFile::copy(QEV_SOURCE_DIR "/scripts/setup.sh", dir.filePath("scripts/setup.sh")));
-    script("build/bin/qev", "#!/bin/sh\necho started\n");
-    script("tools/cmake", "#!/bin/sh\nexit 0\n");
-    script("tools/dpkg-query", "#!/bin/sh\nprintf 'install ok installed'\n");
+    QVERIFY(setupScriptTree(dir.path()));
+    QVERIFY(writeFile(dir.filePath("tools/cmake"), "#!/bin/sh\nexit 0\n", true));
     QVERIFY(QDir().mkpath(dir.filePath("run")));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -1056,39 +1064,26 @@ void TstApp::setupConfiguresAMovedBuildAnew()
     QFETCH(QString, command);
     QFETCH(QString, how);
     // The script over a project of its own that the real CMake configures
-    // at once; the packages count as installed and the program only says
-    // that it started.
+    // at once.
     QTemporaryDir dir;
     const QString first = dir.filePath("shop");
-    const auto write = [](const QString& path, const QByteArray& text, bool executable) {
-        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        f.close();
-        if (executable)
-            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    };
-    QVERIFY(QDir().mkpath(first + "/scripts"));
-    QVERIFY(QFile::copy(QEV_SOURCE_DIR "/scripts/setup.sh", first + "/scripts/setup.sh"));
-    write(first + "/CMakeLists.txt", "cmake_minimum_required(VERSION 3.25)\nproject(shop NONE)\nadd_custom_target(qev)\n",
-          false);
-    write(first + "/tools/dpkg-query", "#!/bin/sh\nprintf 'install ok installed'\n", true);
+    QVERIFY(setupScriptTree(first));
+    QVERIFY(writeFile(first + "/CMakeLists.txt",
+                      "cmake_minimum_required(VERSION 3.25)\nproject(shop NONE)\nadd_custom_target(qev)\n"));
     QProcess cmake;
     cmake.start("cmake", {"-S", first, "-B", first + "/build"});
     QVERIFY(cmake.waitForFinished(60000));
     QVERIFY2(cmake.exitCode() == 0, cmake.readAllStandardError().constData());
-    write(first + "/build/bin/qev", "#!/bin/sh\necho started\n", true);
     const QList<QPair<QString, QByteArray>> kept{{"/build/bin/qev.db", "the shop's rows"},
                                                  {"/build/bin/qev.log", "2026-12-17 09:30:15 Main 0 an old entry\n"}};
     const QDateTime stamp(QDate(2026, 1, 2), QTime(3, 4, 5));
     for (const auto& [name, text] : kept) {
-        write(first + name, text, false);
+        QVERIFY(writeFile(first + name, text));
         QFile f(first + name);
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
     }
-    write(first + "/build/CMakeFiles/marker", "", false);
+    QVERIFY(writeFile(first + "/build/CMakeFiles/marker", ""));
 
     const QString tree = how == "here" ? first : dir.filePath("shop2");
     if (how == "moved") {

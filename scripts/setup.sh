@@ -54,6 +54,22 @@ graphical_session() {
   [ -n "${DISPLAY:-}" ]
 }
 
+# A build folder configured for another place (the program's folder was
+# copied or moved) is refused by CMake. Only CMake's own files go, so it is
+# configured anew here; bin/ with the shop's qev.db and qev.log stays.
+reconfigure_moved_build() {
+  local cache=build/CMakeCache.txt built source
+  [ -f "$cache" ] || return 0
+  built=$(sed -n 's/^CMAKE_CACHEFILE_DIR:INTERNAL=//p' "$cache")
+  source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$cache")
+  if { [ -z "$built" ] || [ "$built/CMakeCache.txt" -ef "$cache" ]; } && { [ -z "$source" ] || [ "$source" -ef . ]; }; then
+    return 0
+  fi
+  echo "build/ was configured in ${built:-$source}; configuring it anew here (build/bin/qev.db and qev.log are kept)."
+  rm -rf build/CMakeCache.txt build/CMakeFiles
+}
+
+reconfigure_moved_build
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 case "${1:-run}" in
   # The program and its database only; the tests are built by "test".

@@ -183,6 +183,9 @@ QString AppMessage(int number)
         return QStringLiteral("The file is saved as: %1");
     case MSG_FILE_NOT_OPENED:
         return QStringLiteral("No program opened the file; open it from its folder.");
+    case MSG_NO_DOCUMENTS_FOLDER:
+        return QStringLiteral("There is no documents folder to write the file to: the home folder (HOME) is not set "
+                              "to an absolute path. Nothing was written.");
     case MSG_PORT_CANNOT_OPEN:
         return QStringLiteral("The port %1 (device %2) cannot be opened. Check that the link %3 in the program's "
                               "folder points to the device the register is connected to, that the cable is plugged "

@@ -135,3 +135,4 @@ constexpr int MSG_STAGE_SET_CLOCK = 111904; // caption: setting the register's c
 constexpr int MSG_SHEET_NESTED_TOO_DEEP = 111930; // a workbook nests its elements too deep; "%1" file, "%2" levels
 constexpr int MSG_SHEET_TOO_MANY_CELLS = 111931; // a worksheet holds too many cells; "%1" file, "%2" cells
 constexpr int MSG_IMPORT_TEXT_TOO_LONG = 111932; // a cell's text goes past what the import reads; "%1" row, "%2" column, "%3" file, "%4" characters
+constexpr int MSG_NO_DOCUMENTS_FOLDER = 112200; // an export without an absolute home folder: nowhere to write

@@ -1,6 +1,7 @@
 #include "platform/DocumentOpener.h"
 
 #include "core/Errors.h"
+#include "core/Messages.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -52,6 +53,8 @@ QString UniqueExportPath(const QString& baseName, const QString& suffix)
         ext.prepend('.');
 
     const QString folder = ExportFolder();
+    if (folder.isEmpty())
+        throw QevError(76, AppMessage(MSG_NO_DOCUMENTS_FOLDER));
     if (!QDir().mkpath(folder))
         throw QevError(76, "Cannot create the folder " + folder);
     const QDir dir(folder);
@@ -83,10 +86,15 @@ QString ExportFolder()
 {
     if (!exportFolder().isEmpty())
         return exportFolder();
+    // Without HOME Qt takes the root as home, and a relative HOME lies in
+    // whatever folder the program runs in: neither is the user's.
+    const QString home = qEnvironmentVariable("HOME");
+    if (home.isEmpty() || !QDir::isAbsolutePath(home))
+        return {};
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
-    return folder;
+    return QDir::isAbsolutePath(folder) ? folder : QString();
 }
 
 void SetExportFolder(const QString& folder)

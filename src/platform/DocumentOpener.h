@@ -19,11 +19,12 @@ bool OpenDocument(const QString& path);
 // A new, empty file of its own in the export folder, named after the report
 // and the time (e.g. "PLU" gives ~/Documents/PLU_20261217_093015.xlsx, then
 // PLU_20261217_093015_2.xlsx; an existing file is never replaced). Throws
-// QevError when no file can be made there.
+// QevError when no file can be made there or there is no such folder.
 QString UniqueExportPath(const QString& baseName, const QString& suffix);
 
 // The folder exports go to: the user's documents folder, made when missing
-// (the home folder where the desktop names none). Tests set their own; an
-// empty text goes back to the documents folder.
+// (the home folder where the desktop names none); empty when there is no
+// absolute home folder. Tests set their own; an empty text goes back to the
+// documents folder.
 QString ExportFolder();
 void SetExportFolder(const QString& folder);

@@ -33,6 +33,7 @@
 #include "widgets/WindowBehaviour.h"
 #include "widgets/frmPrint.h"
 
+#include <QAbstractFileIconProvider>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -171,6 +172,26 @@ void visitNextFileDialog(const QString& folder, int locks, DialogVisit* visit)
     timer->start(20);
 }
 
+// Writes a file of a test's tree, making its folders.
+bool writeFile(const QString& path, const QByteArray& text, bool executable = false)
+{
+    QFile f(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        return false;
+    f.close();
+    return !executable || f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The set-up script in a tree of its own, where every package counts as
+// installed and the program only says that it started.
+bool setupScriptTree(const QString& root)
+{
+    return QDir().mkpath(root + "/scripts")
+        && QFile::copy(QEV_SOURCE_DIR "/scripts/setup.sh", root + "/scripts/setup.sh")
+        && writeFile(root + "/build/bin/qev", "#!/bin/sh\necho started\n", true)
+        && writeFile(root + "/tools/dpkg-query", "#!/bin/sh\nprintf 'install ok installed'\n", true);
+}
+
 } // namespace
 
 class TstApp : public QObject {
@@ -202,8 +223,11 @@ private slots:
     void backupWindow();
     void fileDialogsKeepTheDatabaseLocks_data();
     void fileDialogsKeepTheDatabaseLocks();
+    void nameOnlyIconsOfALinkToTheDatabase();
     void setupRunNeedsAGraphicalSession_data();
     void setupRunNeedsAGraphicalSession();
+    void setupConfiguresAMovedBuildAnew_data();
+    void setupConfiguresAMovedBuildAnew();
     void aboutBox();
     void commSettings();
     void passwordChange();
@@ -903,6 +927,9 @@ void TstApp::fileDialogsKeepTheDatabaseLocks()
     MsgRecorder rec;
     FileDialog::SetResponder({});  // Qt's dialog itself
     QVERIFY(QDir().mkpath(env.file("Documents")));
+    // A name without a suffix says nothing of the file's type: guessing it
+    // would read the file, and this one is the database.
+    QVERIFY(QFile::link(env.file("qev.db"), env.file("shop")));
     db::Exec("INSERT INTO depart (id, name) VALUES (31, 'before')");
     QVERIFY(QFileInfo(env.file("qev.db-wal")).size() > 0);
     QVERIFY(QFile::exists(env.file("qev.db-shm")));
@@ -946,6 +973,22 @@ void TstApp::fileDialogsKeepTheDatabaseLocks()
     QVERIFY(visit.ownIcons);
 }
 
+// A link to the open database under a name without a suffix is a "File"
+// like any other: typing it by its content would open it, and closing that
+// descriptor drops SQLite's locks.
+void TstApp::nameOnlyIconsOfALinkToTheDatabase()
+{
+    TestEnv env;
+    db::Exec("INSERT INTO depart (id, name) VALUES (31, 'before')");
+    QCOMPARE(dbLocks(env.dir()), 2);
+    QVERIFY(QFile::link(env.file("qev.db"), env.file("shop")));
+    const QFileInfo link(env.file("shop"));
+    QAbstractFileIconProvider* icons = FileDialog::NameOnlyIconProvider();
+    QCOMPARE(icons->type(link), QCoreApplication::translate("QAbstractFileIconProvider", "File"));
+    QVERIFY(!icons->icon(link).isNull());
+    QCOMPARE(dbLocks(env.dir()), 2);
+}
+
 void TstApp::setupRunNeedsAGraphicalSession_data()
 {
     QTest::addColumn<QString>("session");
@@ -962,22 +1005,10 @@ void TstApp::setupRunNeedsAGraphicalSession()
 {
     QFETCH(QString, session);
     QFETCH(bool, starts);
-    // The script in a tree of its own, where the build tools answer at once
-    // and the program only says that it started.
+    // The script in a tree of its own, where the build tools answer at once.
     QTemporaryDir dir;
-    const auto script = [&](const QString& name, const QByteArray& text) {
-        QVERIFY(QDir().mkpath(QFileInfo(dir.filePath(name)).absolutePath()));
-        QFile f(dir.filePath(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        f.close();
-        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    };
-    QVERIFY(QDir().mkpath(dir.filePath("scripts")));
-    QVERIFY(QFile::copy(QEV_SOURCE_DIR "/scripts/setup.sh", dir.filePath("scripts/setup.sh")));
-    script("build/bin/qev", "#!/bin/sh\necho started\n");
-    script("tools/cmake", "#!/bin/sh\nexit 0\n");
-    script("tools/dpkg-query", "#!/bin/sh\nprintf 'install ok installed'\n");
+    QVERIFY(setupScriptTree(dir.path()));
+    QVERIFY(writeFile(dir.filePath("tools/cmake"), "#!/bin/sh\nexit 0\n", true));
     QVERIFY(QDir().mkpath(dir.filePath("run")));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -1013,6 +1044,97 @@ void TstApp::setupRunNeedsAGraphicalSession()
     } else {
         QVERIFY2(p.exitCode() != 0 && !out.contains("started"), qPrintable(out));
         QVERIFY2(out.contains("build/bin/qev") && out.contains("graphical session"), qPrintable(out));
+    }
+}
+
+void TstApp::setupConfiguresAMovedBuildAnew_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("how");  // the tree configured in "shop" is used "here", or "moved" or "copied" to "shop2"
+    QTest::newRow("run: configured here") << "run" << "here";
+    QTest::newRow("run: folder moved") << "run" << "moved";
+    // The old build folder still exists: it is another folder all the same.
+    QTest::newRow("test: folder copied") << "test" << "copied";
+}
+
+// CMake refuses a build folder configured for another place; the set-up
+// script configures it anew and keeps the shop's files in build/bin.
+void TstApp::setupConfiguresAMovedBuildAnew()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, how);
+    // The script over a project of its own that the real CMake configures
+    // at once.
+    QTemporaryDir dir;
+    const QString first = dir.filePath("shop");
+    QVERIFY(setupScriptTree(first));
+    QVERIFY(writeFile(first + "/CMakeLists.txt",
+                      "cmake_minimum_required(VERSION 3.25)\nproject(shop NONE)\nadd_custom_target(qev)\n"));
+    QProcess cmake;
+    cmake.start("cmake", {"-S", first, "-B", first + "/build"});
+    QVERIFY(cmake.waitForFinished(60000));
+    QVERIFY2(cmake.exitCode() == 0, cmake.readAllStandardError().constData());
+    const QList<QPair<QString, QByteArray>> kept{{"/build/bin/qev.db", "the shop's rows"},
+                                                 {"/build/bin/qev.log", "2026-12-17 09:30:15 Main 0 an old entry\n"}};
+    const QDateTime stamp(QDate(2026, 1, 2), QTime(3, 4, 5));
+    for (const auto& [name, text] : kept) {
+        QVERIFY(writeFile(first + name, text));
+        QFile f(first + name);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    QVERIFY(writeFile(first + "/build/CMakeFiles/marker", ""));
+
+    const QString tree = how == "here" ? first : dir.filePath("shop2");
+    if (how == "moved") {
+        QVERIFY(QDir().rename(first, tree));
+    } else if (how == "copied") {
+        QProcess cp;
+        cp.start("cp", {"-a", first, tree});
+        QVERIFY(cp.waitForFinished(30000));
+        QCOMPARE(cp.exitCode(), 0);
+    }
+    const auto cacheDir = [](const QString& build) {
+        QFile f(build + "/CMakeCache.txt");
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith("CMAKE_CACHEFILE_DIR:INTERNAL="))
+                return QFileInfo(QString::fromUtf8(line.mid(29))).canonicalFilePath();
+        }
+        return QString();
+    };
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PATH", tree + "/tools:" + env.value("PATH"));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start("bash", {tree + "/scripts/setup.sh", command});
+    QVERIFY(p.waitForFinished(120000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(p.exitCode() == 0, qPrintable(out));
+    if (command == "run")
+        QVERIFY2(out.contains("started"), qPrintable(out));
+
+    // One line says so; CMake's own files were made anew, nothing else.
+    const QStringList said = out.split('\n').filter("configuring it anew");
+    QCOMPARE(said.size(), how == "here" ? 0 : 1);
+    if (how != "here")
+        QVERIFY2(said.first().contains(first + "/build"), qPrintable(said.first()));
+    QCOMPARE(QFile::exists(tree + "/build/CMakeFiles/marker"), how == "here");
+    QCOMPARE(cacheDir(tree + "/build"), QFileInfo(tree + "/build").canonicalFilePath());
+    for (const auto& [name, text] : kept) {
+        QFile f(tree + name);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), text);
+        QCOMPARE(f.fileTime(QFileDevice::FileModificationTime), stamp);
+    }
+    // A copy leaves the original as it was.
+    if (how == "copied") {
+        QCOMPARE(cacheDir(first + "/build"), QFileInfo(first + "/build").canonicalFilePath());
+        QVERIFY(QFile::exists(first + "/build/CMakeFiles/marker"));
     }
 }
 

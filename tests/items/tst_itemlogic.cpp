@@ -63,7 +63,9 @@ private slots:
     void pluListTexts();
     void pluPaging_data();
     void pluPaging();
+    void pluPagingAfterDeletes_data();
     void pluPagingAfterDeletes();
+    void pluEmptyDepartment();
     void pluSearch_data();
     void pluSearch();
 
@@ -324,19 +326,47 @@ void TstItemLogic::pluPaging()
     QCOMPARE(first.rows.first().first(), QString("0000"));
 }
 
+void TstItemLogic::pluPagingAfterDeletes_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<QStringList>("presses");
+    QTest::addColumn<QString>("deleted");  // which rows go after the presses (by sid = position)
+    QTest::addColumn<QString>("previous"); // page(count):rows:first code after "prev"
+    // Page 3 no longer exists: the list shows a page within the count.
+    QTest::newRow("the page shown is gone") << 65 << QStringList{"last"} << "sid >= 20" << "1(1):20:0000";
+    // Only 10 rows lie before the page shown: not a short page 2, but page 1
+    // again, full and aligned on the first row.
+    QTest::newRow("rows before the page shown are gone")
+        << 95 << QStringList{"first", "next", "next"} << "sid < 50" << "1(2):30:0050";
+}
+
 void TstItemLogic::pluPagingAfterDeletes()
 {
+    QFETCH(int, items);
+    QFETCH(QStringList, presses);
+    QFETCH(QString, deleted);
+    QFETCH(QString, previous);
     TestEnv env;
-    for (int i = 0; i < 65; ++i)
+    for (int i = 0; i < items; ++i)
         addPlu(QString("%1").arg(i, 4, 10, QChar('0')), "Item", 1, i);
-    const PluListPage lastPage = ReadPluPage("all", {}, {}, "last", 0);
-    const int last = lastPage.curPage;
-    QCOMPARE(last, 3);
-    db::Exec("DELETE FROM plu WHERE sid >= 20");
-    // Page 3 no longer exists: the list shows a page within the count.
-    const PluListPage prev = ReadPluPage("all", {}, {}, "prev", last, lastPage.keys);
-    QCOMPARE(prev.curPage, 1);
-    QCOMPARE(prev.rows.size(), 20);
+    PluListPage page;
+    for (const QString& press : presses)
+        page = ReadPluPage("all", {}, {}, press, page.curPage, page.keys);
+    db::Exec("DELETE FROM plu WHERE " + deleted);
+    page = ReadPluPage("all", {}, {}, "prev", page.curPage, page.keys);
+    QVERIFY(page.changed);
+    QCOMPARE(QString("%1(%2):%3:%4")
+                 .arg(page.curPage)
+                 .arg(page.pageCount)
+                 .arg(page.rows.size())
+                 .arg(page.rows.value(0).value(0)),
+             previous);
+}
+
+void TstItemLogic::pluEmptyDepartment()
+{
+    TestEnv env;
+    addPlu("0001", "Item", 1, 1);
     // A department without items empties the list but keeps the label.
     const PluListPage none = ReadPluPage("id7", {}, {}, "first", 1);
     QVERIFY(none.changed);

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -118,6 +119,8 @@ private slots:
     void pluEditorKeys();
     void pluExport_data();
     void pluExport();
+    void exportWithoutHomeFolder_data();
+    void exportWithoutHomeFolder();
 };
 
 // ---------------------------------------------------------------- departments
@@ -1000,6 +1003,70 @@ void TstItemWindows::pluExport()
     QVERIFY(child<QWidget>(&w, "fraProgress")->isHidden());
     QCOMPARE(child<QLabel>(&w, "lblProgress")->text(), QString());
     QCOMPARE(w.progressFrame()->progressBar()->maximum(), 159);
+}
+
+void TstItemWindows::exportWithoutHomeFolder_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QString>("home");  // "<dir>/" stands for the test's folder
+    QTest::newRow("HOME unset") << false << QString();
+    QTest::newRow("HOME empty") << true << QString();
+    QTest::newRow("HOME relative") << true << "shop";
+    QTest::newRow("HOME absolute") << true << "<dir>/home";
+}
+
+// Qt takes the root for a missing home and the working folder for a
+// relative one; an export there is refused, and nothing is made.
+void TstItemWindows::exportWithoutHomeFolder()
+{
+    QFETCH(bool, set);
+    QFETCH(QString, home);
+    TestEnv env;
+    MsgRecorder rec;
+    addPlu("101", "A", 1, 101);
+    // The real documents folder, from a working folder of the test's own.
+    SetExportFolder(QString());
+    const QString work = env.file("work");
+    QVERIFY(QDir().mkpath(work));
+    struct Restore {
+        QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+        bool hadHome = qEnvironmentVariableIsSet("HOME"), hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        QString cwd = QDir::currentPath();
+        ~Restore()
+        {
+            hadHome ? qputenv("HOME", home) : qunsetenv("HOME");
+            hadConfig ? qputenv("XDG_CONFIG_HOME", config) : qunsetenv("XDG_CONFIG_HOME");
+            QDir::setCurrent(cwd);
+        }
+    } restore;
+    QVERIFY(QDir::setCurrent(work));
+    // No desktop's names for the folders of the user running the tests.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(env.file("config")));
+    if (set)
+        qputenv("HOME", QFile::encodeName(home.replace("<dir>/", env.dir() + "/")));
+    else
+        qunsetenv("HOME");
+    const bool rootDocuments = QFileInfo::exists(QDir::rootPath() + "Documents");
+    QString opened;
+    DocumentOpener::SetHandler([&](const QString& path) {
+        opened = path;
+        return true;
+    });
+    frmPLU w;
+    click(&w, "cmdExcel");
+    DocumentOpener::SetHandler({});
+
+    QCOMPARE(rec.asked.size(), 1);
+    QCOMPARE(QFileInfo::exists(QDir::rootPath() + "Documents"), rootDocuments);
+    QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    if (QDir::isAbsolutePath(home)) {
+        QCOMPARE(QFileInfo(opened).absolutePath(), home + "/Documents");
+        QCOMPARE(rec.asked[0].icon, QMessageBox::Information);
+    } else {
+        QCOMPARE(opened, QString());
+        QCOMPARE(rec.asked[0].icon, QMessageBox::Critical);
+        QCOMPARE(rec.lastText(), AppMessage(MSG_NO_DOCUMENTS_FOLDER));
+    }
 }
 
 QTEST_MAIN(TstItemWindows)

@@ -30,6 +30,7 @@ private slots:
     void dataDuringSendIsNotStored();
     void badBlocks_data();
     void badBlocks();
+    void bytesAfterAWholeFrame();
     void droppedReplies_data();
     void droppedReplies();
     void slowAndLateReplies_data();
@@ -305,6 +306,29 @@ void TstTransport::badBlocks()
     QCOMPARE(gErr, QString());
     // PLU records replace their own code only; cashiers are replaced whole.
     QCOMPARE(Sql(rows).toString(), plu ? QString("Cake,Tea") : QString("Ann"));
+}
+
+// A good frame followed in the same write by a refusal: the frame is taken
+// and stored, the rest dropped, so it is not the next request's reply.
+void TstTransport::bytesAfterAWholeFrame()
+{
+    LinkBench bench(3000);
+    db::Exec("INSERT INTO depart (id, name, price, discounten, tax, addr, KitchenEn) VALUES (3, 'Bakery', 2, 0, 0, 3, 0)");
+    const QByteArray reply = DataFrame(0x08, CMD_DEPART, BuildBlock(CMD_DEPART, 0), char(0xFF));
+    db::Exec("UPDATE depart SET name = 'Changed'");
+    QVERIFY(InitComm(MSComm1()));
+    // Room for more than the frame, so all of it arrives in one read.
+    MSComm1().setReadBufferSize(2 * FRAME_DATA_SIZE);
+    bench.sim.setFault(Fault::Silent);
+    atFrame(bench.sim, 1, [&] { bench.sim.send(reply + Bytes({0xAA, 0xBB, 0x0A})); });
+    QCOMPARE(bench.read(CMD_DEPART, 0), false);
+    QCOMPARE(gErr, QString());
+    QCOMPARE(Sql("SELECT group_concat(id || name, ',') FROM depart").toString(), QString("3Bakery"));
+
+    bench.sim.setFault(Fault::None);
+    QCOMPARE(bench.read(CMD_DEPART, 0), false);
+    QCOMPARE(gErr, QString());
+    QCOMPARE(bench.sim.repliesSent(), 2);
 }
 
 void TstTransport::droppedReplies_data()

@@ -192,12 +192,19 @@ QString AppMessage(int number)
         return QStringLiteral("No item matches the search.");
     case MSG_ERROR_TITLE:
         return QStringLiteral("Error");
+    case MSG_REGISTER_CODE_PAGE:
+        return QStringLiteral("Register code page");
+    case MSG_CODE_PAGE_NOTE:
+        return QStringLiteral("The register must be set up for the same character set.");
     case MSG_TEXT_WOULD_BE_LOST:
         return QStringLiteral("Records holding characters that the register's code page (%2) lacks: %1. Sent now, "
                               "those characters would reach the register as \"?\", and the next read from the "
                               "register would bring the \"?\" back here:");
     case MSG_SEND_ANYWAY:
         return QStringLiteral("Send all the same? Choose No to rename these records first.");
+    case MSG_CODE_PAGE_WOULD_LOSE:
+        return QStringLiteral("Records holding characters that code page %2 cannot write: %1. They would lose those "
+                              "characters at the next send to the register. Use code page %2 all the same?");
     case MSG_CODE_PAGE_VARIABLE_REFUSED:
         return QStringLiteral("QEV_CODEPAGE=%1 names no code page this program can use for the register's texts "
                               "(it takes a Windows code page such as 936, 950, 1258 or 874, not a Unicode encoding "

@@ -212,6 +212,9 @@ private slots:
     void codePageVariable_data();
     void codePageVariable();
     void codePageFollowsTheOpenFile();
+    void commSettingsCodePages_data();
+    void commSettingsCodePages();
+    void commSettingsAskBeforeLoss();
     void passwordChange();
     void formFonts();
     void entryBoxes();
@@ -1176,6 +1179,93 @@ void TstApp::codePageFollowsTheOpenFile()
     SwitchDatabase(env.file("qev.db"));
     QCOMPARE(RegisterCodePage(), QString("windows-874"));
     QVERIFY(rec.asked.isEmpty());
+}
+
+void TstApp::commSettingsCodePages_data()
+{
+    QTest::addColumn<int>("codePage");
+    QTest::addColumn<int>("lang");  // of the interface
+    for (int cp : KnownCodePages())
+        QTest::newRow(qPrintable(QString::number(cp))) << cp << cp % 7 + 1;
+}
+
+// Every code page the program knows can be chosen, named with its script in
+// the interface language, and is used at once.
+void TstApp::commSettingsCodePages()
+{
+    QFETCH(int, codePage);
+    QFETCH(int, lang);
+    TestEnv env;
+    MsgRecorder rec;
+    gLang = lang;
+    db::Exec("INSERT INTO plu (id, name, sid) VALUES ('1', 'Plain 1', 0)");
+    SaveRegisterCodePage(codePage == 1252 ? 1250 : 1252);
+    ApplyRegisterCodePage(QLocale::system(), lang);
+    frmCommSet w;
+    auto* list = child<QComboBox>(&w, "cboCodePage");
+    QCOMPARE(list->count(), KnownCodePages().size());
+    const int at = list->findData(codePage);
+    QVERIFY(at >= 0);
+    QCOMPARE(list->itemText(at), QString("%1 \u2013 %2").arg(codePage).arg(GetMessage(CodePageScriptMessage(codePage))));
+    QVERIFY(!GetMessage(CodePageScriptMessage(codePage)).isEmpty());
+    list->setCurrentIndex(at);
+    click(&w, "cmdSave");
+    QVERIFY(rec.asked.isEmpty());
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(StoredRegisterCodePage(), codePage);
+    // Converted in that code page itself, not in a stand-in.
+    QCOMPARE(CodePageNamed(RegisterCodePage()), codePage);
+    frmCommSet again;
+    QCOMPARE(child<QComboBox>(&again, "cboCodePage")->currentData().toInt(), codePage);
+    QCOMPARE(child<QLabel>(&again, "lblCodePageNote")->text(), GetMessage(MSG_CODE_PAGE_NOTE));
+}
+
+// A code page that cannot write names the database holds is asked about
+// first, with how many records would lose characters; No changes nothing.
+void TstApp::commSettingsAskBeforeLoss()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    gLang = LANG_ENGLISH;
+    db::Exec("INSERT INTO plu (id, name, depart, price, safestock, stockvalue, a0, memberprice, AveragePrice, sid) "
+             "VALUES ('1', ?, 1, 1, 0, 0, 0, 1, 0, 0), ('2', 'Plain', 1, 1, 0, 0, 0, 1, 0, 1)",
+             {QString::fromUtf8("ขนมปัง")});
+    db::Exec("INSERT INTO member (userid, username, useraddress, tel, score, addr, sid) VALUES ('5', ?, ?, '', 0, 0, 0)",
+             {QString::fromUtf8("สมชาย"), QString::fromUtf8("กรุงเทพ")});
+    db::Exec("INSERT INTO depart (id, name, price, discounten, tax, addr, KitchenEn) VALUES (3, ?, 1, 1, 5, 3, 1)",
+             {QString::fromUtf8("ขนม")});
+    SaveRegisterCodePage(874);
+    ApplyRegisterCodePage(QLocale::system(), gLang);
+    QCOMPARE(RecordsLosingText(874).size(), 0);
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        frmCommSet w;
+        auto* list = child<QComboBox>(&w, "cboCodePage");
+        QCOMPARE(list->currentData().toInt(), 874);
+        list->setCurrentIndex(list->findData(1258));
+        child<QComboBox>(&w, "cboComm")->setCurrentIndex(4);
+        rec.answers = {answer};
+        click(&w, "cmdSave");
+        QCOMPARE(rec.asked.size(), 1);
+        QCOMPARE(rec.asked[0].text, AppMessage(MSG_CODE_PAGE_WOULD_LOSE).arg(3).arg(list->currentText()));
+        QCOMPARE(rec.asked[0].defaultButton, QMessageBox::No);
+        rec.asked.clear();
+        if (answer == QMessageBox::No) {
+            QCOMPARE(w.result(), int(QDialog::Rejected));
+            QCOMPARE(StoredRegisterCodePage(), 874);
+            QCOMPARE(RegisterCodePage(), QString("windows-874"));
+            QCOMPARE(Sql("SELECT port FROM info").toInt(), 1);
+        } else {
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+            QCOMPARE(StoredRegisterCodePage(), 1258);
+            QCOMPARE(RegisterCodePage(), QString("windows-1258"));
+            QCOMPARE(Sql("SELECT port FROM info").toInt(), 5);
+        }
+    }
+    // Saving without a change of code page asks nothing.
+    frmCommSet w;
+    click(&w, "cmdSave");
+    QVERIFY(rec.asked.isEmpty());
+    SetRegisterCodePage(QString());
 }
 
 void TstApp::passwordChange()

@@ -42,8 +42,6 @@ void ApplyLanguage(int lang)
 {
     if (!InstallQtTranslations(lang))
         LogError("ApplyLanguage", QevError(53, "No translation of Qt's own texts for language " + QString::number(lang)));
-    // Where the locale names no code page of its own, the language decides.
-    SetRegisterCodePage(QString());
 }
 
 frmMain* Main(const std::function<void(frmLogin&)>& runLogin)
@@ -53,6 +51,9 @@ frmMain* Main(const std::function<void(frmLogin&)>& runLogin)
     try {
         LoadStartupSettings();
         ApplyLanguage(gLang);
+        const QString refused = UseCodePageVariable(qEnvironmentVariable(kCodePageVariable));
+        if (!refused.isEmpty())
+            MsgBox::Warning(nullptr, refused, GetMessage(MSG_BOX_TITLE));
         if (gLoginMode == 2) {
             ApplyOemSettings();
         } else {
@@ -65,6 +66,9 @@ frmMain* Main(const std::function<void(frmLogin&)>& runLogin)
                 return nullptr;
             ApplyLanguage(gLang);
         }
+        // A new file takes the first login's language where the locale
+        // names no code page (an OEM start: the language read above).
+        ApplyRegisterCodePage(QLocale::system(), gLang);
     } catch (const QevError& e) {
         startupFailed(e);
         return nullptr;

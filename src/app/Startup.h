@@ -11,5 +11,6 @@ class frmMain;
 frmMain* Main(const std::function<void(frmLogin&)>& runLogin = {});
 
 // Makes interface language `lang` (gLang already set to it) the program's:
-// Qt's own dialog texts, the layout direction and the register's code page.
+// Qt's own dialog texts and the layout direction. The register's code page
+// stays: it belongs to the register.
 void ApplyLanguage(int lang);

@@ -1,14 +1,24 @@
 #include "app/frmCommSet.h"
 
+#include "core/CodePages.h"
 #include "core/CommRates.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
+#include "items/PluItems.h"
+#include "link/BlockCodes.h"
+#include "link/CodePage.h"
+#include "link/LinkContext.h"
+#include "link/Records.h"
+#include "offers/Bundles.h"
+#include "offers/Members.h"
+#include "offers/Promotions.h"
 #include "platform/MsgBox.h"
 
 #include "ui_frmCommSet.h"
 #include "widgets/FormHelper.h"
+#include "widgets/WidgetHelpers.h"
 
 frmCommSet::frmCommSet(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::frmCommSet>())
@@ -21,6 +31,12 @@ frmCommSet::frmCommSet(QWidget* parent)
     // A port the list cannot show selects COM1.
     ui->cboComm->setCurrentIndex(gPort >= 1 && gPort <= 8 ? gPort - 1 : 0);
     ui->cboRate->setCurrentIndex(RateToIndex(gBaud));
+    for (int cp : KnownCodePages())
+        ui->cboCodePage->addItem(QString("%1 – %2").arg(cp).arg(AppMessage(CodePageScriptMessage(cp))), cp);
+    Guarded(this, "frmCommSet_Form_Load", [this] {
+        const int stored = StoredRegisterCodePage();
+        ui->cboCodePage->setCurrentIndex(ui->cboCodePage->findData(stored ? stored : CodePageNamed(RegisterCodePage())));
+    });
     connect(ui->cmdSave, &QPushButton::clicked, this, &frmCommSet::cmdSave_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     ApplyForm(this);
@@ -30,12 +46,39 @@ frmCommSet::~frmCommSet() = default;
 
 void frmCommSet::cmdSave_Click()
 {
+    const int codePage = ui->cboCodePage->currentData().toInt();
     try {
+        if (codePage && codePage != StoredRegisterCodePage()) {
+            const int lost = RecordsLosingText(codePage).size();
+            if (lost > 0
+                && !MsgBox::Ask(this, AppMessage(MSG_CODE_PAGE_WOULD_LOSE).arg(lost).arg(ui->cboCodePage->currentText()),
+                                GetMessage(MSG_BOX_TITLE), QMessageBox::Warning, QMessageBox::No))
+                return;
+        }
         SaveCommSetting(ui->cboComm->currentIndex() + 1, IndexToRate(ui->cboRate->currentIndex()));
+        if (codePage) {
+            SaveRegisterCodePage(codePage);
+            ApplyRegisterCodePage(QLocale::system(), gLang);
+        }
     } catch (const QevError& e) {
         LogError("frmCommSet_cmdSave_Click", e);
         MsgBox::Critical(this, e.description(), GetMessage(MSG_BOX_TITLE));
         return;
     }
     accept();
+}
+
+QStringList RecordsLosingText(int codePage)
+{
+    const LinkContext context = ReadLinkContext(gVer);
+    RegisterCodePageScope scope(CodePageName(codePage));
+    const struct {
+        int cmd;
+        int pages;
+    } kinds[] = {{CMD_PARAMS, 1}, {CMD_CASHIER, 1}, {CMD_KEYS, 1}, {CMD_DEPART, 1}, {CMD_PLU, PluPageCount()},
+                 {CMD_MEMBER, MEMBER_PAGES}, {CMD_PROMOTION, PROMOTION_PAGES}, {CMD_BUNDLE, BUNDLE_PAGES}};
+    QStringList records;
+    for (const auto& kind : kinds)
+        records += LostTextOfPages(kind.cmd, 0, kind.pages - 1, context);
+    return records;
 }

@@ -1,12 +1,14 @@
 #pragma once
 #include <QDialog>
+#include <QStringList>
 #include <memory>
 
 namespace Ui {
 class frmCommSet;
 }
 
-// Serial port and baud rate of every transfer (laid out in frmCommSet.ui).
+// Serial port, baud rate and the register's code page (laid out in
+// frmCommSet.ui).
 class frmCommSet : public QDialog {
     Q_OBJECT
 public:
@@ -17,3 +19,7 @@ public:
 private:
     std::unique_ptr<Ui::frmCommSet> ui;
 };
+
+// The records whose texts code page `codePage` cannot write, as the next
+// send of every kind of record would find them.
+QStringList RecordsLosingText(int codePage);

@@ -7,6 +7,7 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Settings.h"
+#include "link/CodePage.h"
 #include "link/Comm.h"
 #include "platform/FormFont.h"
 #include "platform/Language.h"
@@ -171,8 +172,15 @@ frmMain::frmMain(QWidget* parent)
 
     connect(SettingsEvents::instance(), &SettingsEvents::commSettingsChanged, this,
             [this](const QString& text) { SetPanelText(2, text); });
-    connect(SettingsEvents::instance(), &SettingsEvents::databaseChanged, this,
-            [this](const QString& name) { SetPanelText(3, name); });
+    connect(SettingsEvents::instance(), &SettingsEvents::databaseChanged, this, [this](const QString& name) {
+        SetPanelText(3, name);
+        // The register's code page is the open file's.
+        try {
+            ApplyRegisterCodePage(QLocale::system(), gLang);
+        } catch (const QevError& e) {
+            LogError("frmMain_databaseChanged", e);
+        }
+    });
     connect(CommEvents::instance(), &CommEvents::commEvent, this, &frmMain::ShowCommEvent);
 
     SetFormFont(this);

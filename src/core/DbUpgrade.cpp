@@ -1,5 +1,7 @@
 #include "core/DbUpgrade.h"
 
+#include "core/CodePages.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSqlError>
@@ -18,6 +20,9 @@ namespace {
 struct Step {
     int version;
     const char* sql;
+    // A step of one statement whose ? takes what the program chooses for the
+    // file, which no statement can read from it.
+    bool bindsCodePage = false;
 };
 const Step kSteps[] = {
     // What the views and catalogues of the file were made from.
@@ -42,6 +47,13 @@ const Step kSteps[] = {
     // No report reads the journal by cashier or by item any more (they all
     // read by time), and each of these indexes cost every stored line.
     {6, "DROP INDEX IF EXISTS plurecord_cashier; DROP INDEX IF EXISTS plurecord_plu"},
+    // The register's code page belongs to the shop, no longer to the
+    // interface language of the moment: an older file keeps the one it has
+    // been sending in; a new one chooses at its first start (empty).
+    {7,
+     "INSERT INTO settings (name, value) SELECT 'RegisterCodePage', ? "
+     "WHERE NOT EXISTS (SELECT 1 FROM settings WHERE name = 'RegisterCodePage')",
+     true},
 };
 
 QByteArray resource(const QString& name)
@@ -206,6 +218,24 @@ QByteArray storedStamp(const QSqlDatabase& conn)
     return q.value(0).toString().toLatin1();
 }
 
+// The code page an older file has been sending in: the system locale's,
+// else its stored interface language's. Empty for a new file and for one
+// without a settings row, which choose at their first login.
+QString codePageOfOlderFile(const QSqlDatabase& conn, const QLocale* system)
+{
+    if (!system)
+        return QString();
+    QSqlQuery q(conn);
+    if (!q.exec("SELECT lang FROM info LIMIT 1"))
+        throw DbError(-1, q.lastError().text());
+    if (!q.next())
+        return QString();
+    const int cp = FirstCodePage(*system, q.value(0).toInt());
+    return cp ? QString::number(cp) : QString();
+}
+
+void upgrade(QSqlDatabase conn, const QLocale* system);
+
 } // namespace
 
 NewerFileError::NewerFileError(int fileVersion, int knownVersion)
@@ -238,7 +268,15 @@ bool NeedsUpgrade(const QSqlDatabase& conn)
            viewsOf(conn) != shippedViews();
 }
 
-void UpgradeDatabase(QSqlDatabase conn)
+void UpgradeDatabase(QSqlDatabase conn, const QLocale& system)
+{
+    upgrade(conn, &system);
+}
+
+namespace {
+
+// `system` is null for a file being made: nothing has been sent from it.
+void upgrade(QSqlDatabase conn, const QLocale* system)
 {
     const int from = SchemaVersion(conn);
     if (from > CurrentSchemaVersion())
@@ -269,7 +307,10 @@ void UpgradeDatabase(QSqlDatabase conn)
             if (step.version <= from)
                 continue;
             at = step.version;
-            runScript(conn, QString::fromUtf8(step.sql));
+            if (step.bindsCodePage)
+                exec(conn, QString::fromUtf8(step.sql), {codePageOfOlderFile(conn, system)});
+            else
+                runScript(conn, QString::fromUtf8(step.sql));
         }
         at = CurrentSchemaVersion();
         replaceViews(conn);
@@ -289,6 +330,8 @@ void UpgradeDatabase(QSqlDatabase conn)
                            e.description());
     }
 }
+
+} // namespace
 
 void CreateDatabase(const QString& path)
 {
@@ -318,7 +361,7 @@ void CreateDatabase(const QString& path)
         }
         exec(conn, "INSERT INTO plurecordfat (fat1, fat2) VALUES (?, ?)", {fat[0], fat[1]});
         exec(conn, "COMMIT");
-        UpgradeDatabase(conn);
+        upgrade(conn, nullptr);
         conn.close();
     } catch (...) {
         QSqlDatabase::removeDatabase(name);

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Database.h"
 
+#include <QLocale>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -51,8 +52,10 @@ bool NeedsUpgrade(const QSqlDatabase& conn);
 // catalogue, the version and catalogue stamp written. Rows of data tables are
 // never touched. Does nothing when the file is up to date. Throws
 // NewerFileError for a newer file and UpgradeError when a step fails; the file is
-// then left as it was (the transaction is rolled back).
-void UpgradeDatabase(QSqlDatabase conn);
+// then left as it was (the transaction is rolled back). A file older than
+// the register code page setting gets the one `system` and its stored
+// interface language give.
+void UpgradeDatabase(QSqlDatabase conn, const QLocale& system = QLocale::system());
 
 // Builds a new database file at `path` (which must not exist): the base
 // schema, the seed rows, then the same upgrade an older file gets.

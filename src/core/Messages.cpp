@@ -195,6 +195,37 @@ QString AppMessage(int number)
         return QStringLiteral("No item matches the search.");
     case MSG_ERROR_TITLE:
         return QStringLiteral("Error");
+    case MSG_REGISTER_CODE_PAGE:
+        return QStringLiteral("Register code page");
+    case MSG_CODE_PAGE_NOTE:
+        return QStringLiteral("The register must be set up for the same character set.");
+    case MSG_TEXT_WOULD_BE_LOST:
+        return QStringLiteral("Records holding characters that the register's code page (%2) lacks: %1. Sent now, "
+                              "those characters would reach the register as \"?\", and the next read from the "
+                              "register would bring the \"?\" back here:");
+    case MSG_SEND_ANYWAY:
+        return QStringLiteral("Send all the same? Choose No to rename these records first.");
+    case MSG_CODE_PAGE_WOULD_LOSE:
+        return QStringLiteral("Records holding characters that code page %2 cannot write: %1. They would lose those "
+                              "characters at the next send to the register. Use code page %2 all the same?");
+    case MSG_CODE_PAGE_VARIABLE_REFUSED:
+        return QStringLiteral("QEV_CODEPAGE=%1 names no code page this program can use for the register's texts "
+                              "(it takes a Windows code page such as 936, 950, 1258 or 874, not a Unicode encoding "
+                              "such as UTF-8). It is not used: the code page of the communication settings applies.");
+    case 112010: return QStringLiteral("Thai");
+    case 112011: return QStringLiteral("Japanese");
+    case 112012: return QStringLiteral("Simplified Chinese");
+    case 112013: return QStringLiteral("Korean");
+    case 112014: return QStringLiteral("Traditional Chinese");
+    case 112015: return QStringLiteral("Central European");
+    case 112016: return QStringLiteral("Cyrillic");
+    case 112017: return QStringLiteral("Western European");
+    case 112018: return QStringLiteral("Greek");
+    case 112019: return QStringLiteral("Turkish");
+    case 112020: return QStringLiteral("Hebrew");
+    case 112021: return QStringLiteral("Arabic");
+    case 112022: return QStringLiteral("Baltic");
+    case 112023: return QStringLiteral("Vietnamese");
     case MSG_WHOLE_OUT_OF_RANGE:
         return QStringLiteral("%1: please enter a whole number from %2 to %3.");
     case MSG_TOO_MANY_DECIMALS:

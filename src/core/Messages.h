@@ -40,6 +40,14 @@ constexpr int MSG_FILE_NOT_OPENED = 111833;
 constexpr int MSG_PORT_CANNOT_OPEN = 111834;       // "%1" COMn, "%2" device, "%3" link comN
 constexpr int MSG_SEARCH_NO_HIT = 111835;
 constexpr int MSG_ERROR_TITLE = 111836;
+// The register's code page.
+constexpr int MSG_REGISTER_CODE_PAGE = 112000;
+constexpr int MSG_CODE_PAGE_NOTE = 112001;
+constexpr int MSG_TEXT_WOULD_BE_LOST = 112002;  // "%1" records, "%2" code page; the list follows
+constexpr int MSG_SEND_ANYWAY = 112003;
+constexpr int MSG_CODE_PAGE_WOULD_LOSE = 112004;  // "%1" records, "%2" code page
+constexpr int MSG_CODE_PAGE_VARIABLE_REFUSED = 112005;  // "%1" the variable's value
+// 112010 to 112023: the script of each known code page (core/CodePages).
 constexpr int MSG_WHOLE_OUT_OF_RANGE = 111750;  // "%1" field, "%2" to "%3"
 constexpr int MSG_TOO_MANY_DECIMALS = 111751;   // "%1" field, "%2" places
 constexpr int MSG_PASSWORD_DIGITS = 111752;     // "%1" field, "%2" digits

@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "core/CodePages.h"
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Password.h"
@@ -78,6 +79,18 @@ QString DefaultManagerPassword()
     if (!v.isValid() || v.isNull())
         throw db::DbError(3021, "No current record (settings.DefaultManagerPwd)");
     return v.toString();
+}
+
+int StoredRegisterCodePage()
+{
+    return CodePageNamed(db::Scalar("SELECT value FROM settings WHERE name = ?", {QStringLiteral("RegisterCodePage")})
+                             .toString());
+}
+
+void SaveRegisterCodePage(int codePage)
+{
+    db::Exec("INSERT INTO settings (name, value) VALUES (?, ?) ON CONFLICT (name) DO UPDATE SET value = excluded.value",
+             {QStringLiteral("RegisterCodePage"), QString::number(codePage)});
 }
 
 bool RefreshRegisterVersion()

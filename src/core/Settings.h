@@ -45,6 +45,11 @@ LoginChoices StoredLoginChoices();
 // settings, name DefaultManagerPwd).
 QString DefaultManagerPassword();
 
+// The register's code page (table settings, name RegisterCodePage): 0 while
+// the file has none chosen (a new file before its first start).
+int StoredRegisterCodePage();
+void SaveRegisterCodePage(int codePage);
+
 // The login's password check and what a successful login stores.
 bool LoginPasswordMatches(const QString& typed);
 // Also re-stores a password kept in the clear by an older file as a hash.

@@ -1,6 +1,10 @@
 #include "link/CodePage.h"
 
+#include "core/CodePages.h"
+#include "core/ErrorLog.h"
 #include "core/Globals.h"
+#include "core/Messages.h"
+#include "core/Settings.h"
 
 #include <QList>
 #include <QPair>
@@ -9,74 +13,6 @@
 #include <QStringEncoder>
 
 namespace {
-
-// 0 where the locale's language has no code page of its own (1252 and C).
-int windowsCodePage(const QLocale& locale)
-{
-    const QLocale::Script script = locale.script();
-    switch (locale.language()) {
-    case QLocale::Chinese: {
-        const QLocale::Territory t = locale.territory();
-        if (script == QLocale::TraditionalHanScript || t == QLocale::Taiwan || t == QLocale::HongKong
-            || t == QLocale::Macao)
-            return 950;
-        return 936;
-    }
-    case QLocale::Japanese:
-        return 932;
-    case QLocale::Korean:
-        return 949;
-    case QLocale::Thai:
-        return 874;
-    case QLocale::Vietnamese:
-        return 1258;
-    case QLocale::Arabic:
-    case QLocale::Persian:
-    case QLocale::Urdu:
-        return 1256;
-    case QLocale::Hebrew:
-        return 1255;
-    case QLocale::Greek:
-        return 1253;
-    case QLocale::Turkish:
-        return 1254;
-    case QLocale::Azerbaijani:
-    case QLocale::Uzbek:
-        return script == QLocale::CyrillicScript ? 1251 : 1254;
-    case QLocale::Russian:
-    case QLocale::Ukrainian:
-    case QLocale::Belarusian:
-    case QLocale::Bulgarian:
-    case QLocale::Macedonian:
-    case QLocale::Kazakh:
-    case QLocale::Kyrgyz:
-    case QLocale::Tajik:
-    case QLocale::Mongolian:
-    case QLocale::Tatar:
-    case QLocale::Bashkir:
-    case QLocale::Chechen:
-    case QLocale::Ossetic:
-        return 1251;
-    case QLocale::Serbian:
-    case QLocale::Bosnian:
-        return script == QLocale::LatinScript ? 1250 : 1251;
-    case QLocale::Polish:
-    case QLocale::Czech:
-    case QLocale::Slovak:
-    case QLocale::Hungarian:
-    case QLocale::Slovenian:
-    case QLocale::Croatian:
-    case QLocale::Romanian:
-    case QLocale::Albanian:
-        return 1250;
-    case QLocale::Lithuanian:
-    case QLocale::Latvian:
-    case QLocale::Estonian:
-        return 1257;
-    default:
-        return 0;
-    }
-}
 
 // Other names under which a converter library may know a code page.
 QStringList candidates(const QString& name)
@@ -155,9 +91,19 @@ Converter makeConverter(const QString& wanted)
     return c;
 }
 
+// What a run uses before its code page is applied (tests, tools): what a
+// new shop would start with.
 QString defaultCodePage()
 {
-    return ChooseRegisterCodePage(QLocale::system(), gLang, qEnvironmentVariable(kCodePageVariable));
+    const int cp = FirstCodePage(QLocale::system(), gLang);
+    return CodePageName(cp ? cp : 1252);
+}
+
+// The code page QEV_CODEPAGE gives this run, 0 for none.
+int& variableCodePage()
+{
+    static int cp = 0;
+    return cp;
 }
 
 QString& chosenName()
@@ -215,34 +161,31 @@ LostTextWatch& lostTextWatch()
 
 } // namespace
 
-QString CodePageForLocale(const QLocale& locale)
+QString UseCodePageVariable(const QString& value)
 {
-    const int cp = windowsCodePage(locale);
-    return "windows-" + QString::number(cp ? cp : 1252);
+    variableCodePage() = CodePageNamed(value);
+    if (value.trimmed().isEmpty() || variableCodePage())
+        return QString();
+    LogError("CodePage_UseCodePageVariable",
+             QevError(0, QString("%1=%2 names no code page the program knows; not used").arg(kCodePageVariable, value)));
+    return AppMessage(MSG_CODE_PAGE_VARIABLE_REFUSED).arg(value);
 }
 
-QString CodePageForLanguage(int lang)
+int CodePageVariable()
 {
-    switch (lang) {
-    case LANG_SIMPLIFIED: return "windows-936";
-    case LANG_TRADITIONAL: return "windows-950";
-    case LANG_VIETNAM: return "windows-1258";
-    case LANG_FARSI: return "windows-1256";
-    case LANG_THAILAND: return "windows-874";
-    default: return "windows-1252";
-    }
+    return variableCodePage();
 }
 
-QString ChooseRegisterCodePage(const QLocale& system, int lang, const QString& override)
+void ApplyRegisterCodePage(const QLocale& system, int lang)
 {
-    const QString named = override.trimmed();
-    if (!named.isEmpty()) {
-        bool number = false;
-        named.toInt(&number);
-        return number ? "windows-" + named : named;
+    int stored = StoredRegisterCodePage();
+    if (!stored) {
+        stored = FirstCodePage(system, lang);
+        if (stored)
+            SaveRegisterCodePage(stored);
     }
-    const int cp = windowsCodePage(system);
-    return cp ? "windows-" + QString::number(cp) : CodePageForLanguage(lang);
+    const int cp = variableCodePage() ? variableCodePage() : stored;
+    SetRegisterCodePage(cp ? CodePageName(cp) : QString());
 }
 
 void SetRegisterCodePage(const QString& name)
@@ -254,6 +197,17 @@ void SetRegisterCodePage(const QString& name)
 QString RegisterCodePage()
 {
     return converter().name;
+}
+
+RegisterCodePageScope::RegisterCodePageScope(const QString& name)
+    : mBefore(chosenName())
+{
+    SetRegisterCodePage(name);
+}
+
+RegisterCodePageScope::~RegisterCodePageScope()
+{
+    SetRegisterCodePage(mBefore);
 }
 
 QByteArray ToRegisterBytes(QStringView input, bool* lost)

@@ -6,31 +6,47 @@
 #include <QStringList>
 #include <QStringView>
 
-// The code page of the register's text fields: the Windows code page of the
-// system locale where that language has one of its own (zh_CN 936, zh_TW 950,
-// ja 932, vi 1258, ...); else (C, POSIX, English and the like) the one of the
-// interface language; the environment variable QEV_CODEPAGE sets it outright.
+// The code page of the register's text fields. It belongs to the register,
+// not to the screen: the shop's database keeps it (core/Settings), and
+// changing the interface language leaves it as it is.
 
-// The environment variable that names the code page outright ("1258",
+// The environment variable that names the code page of one run ("1258",
 // "windows-1258", "GBK").
 constexpr const char* kCodePageVariable = "QEV_CODEPAGE";
 
-// "windows-936" and the like for a locale (1252 where no other fits).
-QString CodePageForLocale(const QLocale& locale);
-// The code page of interface language 1..7: 936, 950, 1252, 1258, 1256, 1252, 874.
-QString CodePageForLanguage(int lang);
-// The register's code page for this system locale, interface language and
-// value of QEV_CODEPAGE (empty when unset). A bare number n means windows-n.
-QString ChooseRegisterCodePage(const QLocale& system, int lang, const QString& override);
+// Takes QEV_CODEPAGE's value for this run (empty: none). A value that names
+// no code page the program knows, a Unicode encoding included, is not used:
+// the text saying so is returned, once, and logged; empty otherwise.
+QString UseCodePageVariable(const QString& value);
+// The code page QEV_CODEPAGE gives this run, 0 for none.
+int CodePageVariable();
 
-// Chooses the register's code page by name; an empty name goes back to the
-// one ChooseRegisterCodePage gives for the system locale, the interface
-// language gLang and QEV_CODEPAGE (called again after a language change).
-// A name the platform cannot convert falls back to the nearest one it can
+// Uses the database's code page from now on, or QEV_CODEPAGE's. A file
+// without one is given it now: the system locale's where the locale names
+// one, else that of interface language `lang` (the login's). Called once the
+// run's language is known, again after a switch of database file and a
+// change in the communication settings.
+void ApplyRegisterCodePage(const QLocale& system, int lang);
+
+// Uses the code page of that name for the rest of the run (tests, tools);
+// an empty name goes back to what a new shop would start with. A name the
+// platform cannot convert falls back to the nearest one it can
 // (windows-1252, then Latin-1).
 void SetRegisterCodePage(const QString& name);
 // The name of the code page in use.
 QString RegisterCodePage();
+
+// Another code page for a look at what it would do, while the scope lives.
+class RegisterCodePageScope {
+public:
+    explicit RegisterCodePageScope(const QString& name);
+    ~RegisterCodePageScope();
+    RegisterCodePageScope(const RegisterCodePageScope&) = delete;
+    RegisterCodePageScope& operator=(const RegisterCodePageScope&) = delete;
+
+private:
+    QString mBefore;
+};
 
 // Text to and from the register's bytes. Each call stands alone: a double-byte
 // character cut at the end of a field is dropped, not carried into the next.

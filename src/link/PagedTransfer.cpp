@@ -6,6 +6,7 @@
 #include "link/CodePage.h"
 #include "link/Comm.h"
 #include "link/LinkContext.h"
+#include "link/Records.h"
 #include "link/TransferState.h"
 
 #include <QEventLoop>
@@ -96,6 +97,17 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
     LinkContextScope scope(context);
     gSaveParams = spec.saveParams;
 
+    // Asked before anything goes out; what only shows during the run is
+    // listed after it.
+    QStringList asked;
+    if (send && spec.confirmLostText && !spec.pageBlock && BlockCarriesTexts(spec.baseCmd)) {
+        asked = LostTextOfPages(spec.baseCmd, spec.firstPage, spec.lastPage, context);
+        if (!asked.isEmpty() && !spec.confirmLostText(asked)) {
+            result.outcome = TransferResult::Declined;
+            return result;
+        }
+    }
+
     QSerialPort& port = MSComm1();
     if (!InitComm(port)) {
         result.outcome = TransferResult::PortNotOpened;
@@ -107,12 +119,16 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
     struct LostTextTaker {
         TransferResult& result;
         bool send;
+        const QStringList& asked;
         ~LostTextTaker()
         {
-            if (send)
-                result.lostText = TakeLostTextRecords();
+            if (!send)
+                return;
+            result.lostText = TakeLostTextRecords();
+            for (const QString& record : asked)
+                result.lostText.removeOne(record);
         }
-    } lostTextTaker{result, send};
+    } lostTextTaker{result, send, asked};
     const int phase = static_cast<int>(spec.direction);
     const int attempts = spec.attempts < 1 ? 1 : spec.attempts;
     try {

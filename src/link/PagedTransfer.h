@@ -47,6 +47,10 @@ struct PagedTransferSpec {
     // stage starts the next attempt with a new read.
     bool readFirst = false;
     int pauseAfterReadMs = 1000;
+    // Sending texts: asked, before the port opens, with the records whose
+    // texts would lose characters to the register's code page; false sends
+    // nothing (Declined). The list after the run leaves those out.
+    std::function<bool(const QStringList& records)> confirmLostText;
 };
 
 // A page whose records could not all be stored (each one is logged).
@@ -69,6 +73,7 @@ struct TransferResult {
         PartlyStored,  // every page done, but records of `storeFailures` were not stored; `error` says so
         Busy,          // another run is under way: nothing done; `error` says so
         Refused,       // not started: `error` says why (e.g. bad price decimals), not yet shown
+        Declined,      // not started: the user would not send texts that lose characters
     };
     Outcome outcome = Completed;
     int page = 0;   // the block page the run ended at
@@ -78,7 +83,7 @@ struct TransferResult {
     QVector<PageStoreFailure> storeFailures;  // of this run, whatever its outcome
     bool endOfRecords = false;  // a read ended early at `page`: no records past it
     // Sends: the records whose texts lost characters to the register's code
-    // page, whatever the outcome.
+    // page, whatever the outcome, but those the user was asked about.
     QStringList lostText;
 };
 

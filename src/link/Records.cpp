@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "link/BlockStore.h"
+#include "link/CodePage.h"
 #include "link/FiscalRecords.h"
 #include "link/ItemRecords.h"
 #include "link/JournalRecords.h"
@@ -63,6 +64,41 @@ QByteArray BuildBlock(int cmd, int page, const LinkContext& context)
         break;  // a kind without contents goes out as 0xFF
     }
     return block;
+}
+
+bool BlockCarriesTexts(int cmd)
+{
+    switch (cmd) {
+    case CMD_PARAMS:
+    case CMD_CASHIER:
+    case CMD_KEYS:
+    case CMD_DEPART:
+    case CMD_PROMOTION:
+    case CMD_MEMBER:
+    case CMD_BUNDLE:
+    case CMD_PLU:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QStringList LostTextOfPages(int cmd, int first, int last, const LinkContext& context)
+{
+    // A record lies on one page only. The send ends at a page that cannot be
+    // built, so neither it nor the pages after it go out.
+    QStringList records;
+    for (int page = first; page <= last; ++page) {
+        BeginLostTextWatch();
+        try {
+            BuildBlock(cmd, page, context);
+        } catch (const QevError&) {
+            TakeLostTextRecords();
+            break;
+        }
+        records += TakeLostTextRecords();
+    }
+    return records;
 }
 
 QString StoreBlock(int cmd, int page, const QByteArray& received, const LinkContext& context)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "link/LinkContext.h"
 
@@ -14,6 +15,15 @@
 // are bad. Without a context, the one of the run under way.
 QByteArray BuildBlock(int cmd, int page, const LinkContext& context);
 QByteArray BuildBlock(int cmd, int page);
+
+// True for the data kinds whose blocks carry texts in the register's code
+// page.
+bool BlockCarriesTexts(int cmd);
+// The records whose texts would lose characters to the register's code page
+// if pages `first`..`last` of data kind `cmd` were sent now, each once, as
+// the list after a send names them. A page that cannot be built ends the
+// look, as it ends the send (which says why).
+QStringList LostTextOfPages(int cmd, int first, int last, const LinkContext& context);
 
 // Stores a received block: `received` holds the 4096 data bytes followed by
 // the checksum byte. Returns the error text of the reply: empty on success,

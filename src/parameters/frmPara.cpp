@@ -354,6 +354,7 @@ TransferResult frmPara::runTransfer(PagedTransferSpec spec)
         showStage(stage == TransferDirection::Read ? MSG_STAGE_READ_PARAMS : MSG_STAGE_SEND_PARAMS, attempt, attempts);
     };
     spec.firmware = gVer;
+    spec.confirmLostText = LostTextQuestion(this);
     TransferResult result;
     {
         BusyGuard busy(this, {lblProgress});

@@ -161,6 +161,7 @@ void ProgressFrame::runPages(TransferDirection direction, bool continuing)
         if (dir.beforeRun)
             dir.beforeRun();
     };
+    spec.confirmLostText = LostTextQuestion(this);
     spec.started = [this] { enter(State::Running); };
     spec.pageStarted = [this, templ](int page) {
         mStart->setText(QString::number(page + 1));
@@ -192,6 +193,7 @@ void ProgressFrame::finish(TransferDirection direction, const Direction& dir, Tr
     case TransferResult::PortNotOpened:
     case TransferResult::Busy:
     case TransferResult::Refused:
+    case TransferResult::Declined:
         // Nothing started: the window is as it was before, closable, and
         // the run can be tried again.
         enter(before, result.page);
@@ -265,6 +267,7 @@ bool RunBlockTransfer(QWidget* window, int cmd, TransferDirection direction,
     spec.direction = direction;
     spec.attempts = 1;
     spec.clearEnd = false;
+    spec.confirmLostText = LostTextQuestion(window);
     spec.started = [&] { enableControls(false); };
     const bool read = direction == TransferDirection::Read;
     TransferResult result;
@@ -274,7 +277,7 @@ bool RunBlockTransfer(QWidget* window, int cmd, TransferDirection direction,
     }
     // A run that started gives the controls back whatever its end.
     if (result.outcome != TransferResult::PortNotOpened && result.outcome != TransferResult::Busy
-        && result.outcome != TransferResult::Refused)
+        && result.outcome != TransferResult::Refused && result.outcome != TransferResult::Declined)
         enableControls(true);
     OutcomeTexts texts;
     texts.done = read ? MSG_READ_SUCCEEDED : MSG_TRANSFER_SUCCEEDED;

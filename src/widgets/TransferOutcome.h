@@ -4,6 +4,9 @@
 #include "core/MsgIds.h"
 #include "link/PagedTransfer.h"
 
+#include <QStringList>
+#include <functional>
+
 class QWidget;
 
 struct OutcomeTexts {
@@ -24,3 +27,8 @@ void ShowTransferOutcome(QWidget* window, const TransferResult& result, const Ou
 // The records whose texts lost characters, once, so the user can rename them
 // before a read brings the register's '?' back.
 void WarnLostText(QWidget* window, const QStringList& records);
+
+// The question a send asks in `window` before texts would lose characters
+// (PagedTransferSpec::confirmLostText): the records listed as WarnLostText
+// lists them, Yes/No with No the default; true for Yes.
+std::function<bool(const QStringList& records)> LostTextQuestion(QWidget* window);

@@ -7,6 +7,7 @@
 #include "app/frmMain.h"
 #include "app/frmModifyLoginPasswd.h"
 #include "core/AppPaths.h"
+#include "core/CodePages.h"
 #include "core/Database.h"
 #include "core/DbFiles.h"
 #include "core/DbUpgrade.h"
@@ -230,6 +231,14 @@ private slots:
     void setupConfiguresAMovedBuildAnew();
     void aboutBox();
     void commSettings();
+    void registerCodePageChosenOnce_data();
+    void registerCodePageChosenOnce();
+    void codePageVariable_data();
+    void codePageVariable();
+    void codePageFollowsTheOpenFile();
+    void commSettingsCodePages_data();
+    void commSettingsCodePages();
+    void commSettingsAskBeforeLoss();
     void passwordChange();
     void formFonts();
     void entryBoxes();
@@ -658,8 +667,9 @@ void TstApp::keyboardKindsKeepTheirOrder()
     QVERIFY2(drawnBefore(list->itemText(1), "48", "Keys", list->layoutDirection()), qPrintable(list->itemText(1)));
 }
 
-// Qt's own dialog texts, the layout direction, the status-bar date and the
-// register's code page follow the language chosen, and go back with it.
+// Qt's own dialog texts, the layout direction and the status-bar date
+// follow the language chosen, and go back with it; the register's code
+// page stays the shop's.
 void TstApp::qtTextsFollowLanguage()
 {
     QFETCH(int, lang);
@@ -667,6 +677,8 @@ void TstApp::qtTextsFollowLanguage()
     TestEnv env;
     MsgRecorder rec;
     frmMain w;
+    SaveRegisterCodePage(1252);
+    ApplyRegisterCodePage(QLocale::system(), LANG_ENGLISH);
     w.SetLanguage(lang);
     const QString replace = QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?");
     if (lang == LANG_ENGLISH) {
@@ -682,9 +694,8 @@ void TstApp::qtTextsFollowLanguage()
     QCOMPARE(QGuiApplication::layoutDirection(), lang == LANG_FARSI ? Qt::RightToLeft : Qt::LeftToRight);
     QCOMPARE(w.layoutDirection(), QGuiApplication::layoutDirection());
     QCOMPARE(w.PanelText(1), InterfaceLocale(lang).toString(QDate::currentDate(), QLocale::ShortFormat));
-    QCOMPARE(RegisterCodePage().toLower().remove("windows-").remove("cp"),
-             ChooseRegisterCodePage(QLocale::system(), lang, qEnvironmentVariable(kCodePageVariable))
-                 .toLower().remove("windows-"));
+    QCOMPARE(RegisterCodePage(), QString("windows-1252"));
+    QCOMPARE(StoredRegisterCodePage(), 1252);
     QVERIFY(rec.asked.isEmpty());
 
     // A real box: its buttons in the language, as wide as its long title.
@@ -1185,6 +1196,198 @@ void TstApp::commSettings()
     QCOMPARE(child<QComboBox>(&w, "cboRate")->currentIndex(), 0);
     click(&w, "cmdCancel");
     QCOMPARE(Sql("SELECT port FROM info").toInt(), 8);
+}
+
+void TstApp::registerCodePageChosenOnce_data()
+{
+    QTest::addColumn<int>("lang");  // of the first login
+    for (int lang = 1; lang <= 7; ++lang)
+        QTest::newRow(qPrintable(LanguageNames().at(lang - 1))) << lang;
+}
+
+// A new file takes its code page at the first start (the locale's where it
+// names one, else the first login's language) and keeps it over a language
+// change, another login's language and a restart.
+void TstApp::registerCodePageChosenOnce()
+{
+    QFETCH(int, lang);
+    TestEnv env;
+    MsgRecorder rec;
+    QCOMPARE(Sql("SELECT value FROM settings WHERE name = 'RegisterCodePage'").toString(), QString());
+    const int chosen = FirstCodePage(QLocale::system(), lang);
+    const int other = lang % 7 + 1;
+    {
+        std::unique_ptr<frmMain> w(Main([&](frmLogin& l) { login(l, lang, 2, ""); }));
+        QVERIFY(w);
+        QCOMPARE(StoredRegisterCodePage(), chosen);
+        QCOMPARE(RegisterCodePage(), CodePageName(chosen));
+        w->SetLanguage(other);
+        QCOMPARE(gLang, other);
+        QCOMPARE(RegisterCodePage(), CodePageName(chosen));
+        w->hide();
+    }
+    // A new run, in another language; nothing of the last run's is left.
+    db::Close();
+    SetRegisterCodePage("windows-1252");
+    std::unique_ptr<frmMain> w(Main([&](frmLogin& l) { login(l, other, 2, ""); }));
+    QVERIFY(w);
+    QCOMPARE(StoredRegisterCodePage(), chosen);
+    QCOMPARE(RegisterCodePage(), CodePageName(chosen));
+    QVERIFY(rec.asked.isEmpty());
+    w->hide();
+}
+
+void TstApp::codePageVariable_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("codePage");  // 0: refused
+    QTest::newRow("number") << "1258" << 1258;
+    QTest::newRow("name") << "windows-874" << 874;
+    QTest::newRow("UTF-8") << "UTF-8" << 0;
+    QTest::newRow("UTF-16") << "utf-16" << 0;
+    QTest::newRow("UTF-32") << "UTF-32" << 0;
+    QTest::newRow("unknown") << "no-such-page" << 0;
+}
+
+// QEV_CODEPAGE rules one run and is never stored; one that names no code
+// page the program knows is said once at the start, logged and not used.
+void TstApp::codePageVariable()
+{
+    QFETCH(QString, value);
+    QFETCH(int, codePage);
+    TestEnv env;
+    MsgRecorder rec;
+    SaveRegisterCodePage(936);
+    qputenv(kCodePageVariable, value.toUtf8());
+    std::unique_ptr<frmMain> w(Main([&](frmLogin& l) { login(l, LANG_THAILAND, 2, ""); }));
+    qunsetenv(kCodePageVariable);
+    QVERIFY(w);
+    QCOMPARE(StoredRegisterCodePage(), 936);
+    if (codePage) {
+        QVERIFY(rec.asked.isEmpty());
+        QCOMPARE(RegisterCodePage(), CodePageName(codePage));
+    } else {
+        QCOMPARE(rec.asked.size(), 1);
+        // Before the login, in the language the file was left in.
+        QCOMPARE(rec.asked[0].text, GetMessage(MSG_CODE_PAGE_VARIABLE_REFUSED, LANG_SIMPLIFIED).arg(value));
+        QCOMPARE(rec.asked[0].icon, QMessageBox::Warning);
+        QVERIFY(env.log().contains(QString(kCodePageVariable) + "=" + value));
+        QCOMPARE(RegisterCodePage(), QString("windows-936"));
+    }
+    // A language change keeps the run's code page too.
+    w->SetLanguage(LANG_VIETNAM);
+    QCOMPARE(RegisterCodePage(), CodePageName(codePage ? codePage : 936));
+    QCOMPARE(rec.asked.size(), codePage ? 0 : 1);
+    w->hide();
+    UseCodePageVariable(QString());
+}
+
+// Another database file brings its own code page, and the first one's comes
+// back with it.
+void TstApp::codePageFollowsTheOpenFile()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    frmMain main;
+    const QString other = env.copyDatabase("shop2.db");
+    db::Open(other);
+    SaveRegisterCodePage(1258);
+    OpenProgramDatabase("qev.db");
+    SaveRegisterCodePage(874);
+    ApplyRegisterCodePage(QLocale::system(), gLang);
+    QCOMPARE(RegisterCodePage(), QString("windows-874"));
+    SwitchDatabase(other);
+    QCOMPARE(RegisterCodePage(), QString("windows-1258"));
+    SwitchDatabase(env.file("qev.db"));
+    QCOMPARE(RegisterCodePage(), QString("windows-874"));
+    QVERIFY(rec.asked.isEmpty());
+}
+
+void TstApp::commSettingsCodePages_data()
+{
+    QTest::addColumn<int>("codePage");
+    QTest::addColumn<int>("lang");  // of the interface
+    for (int cp : KnownCodePages())
+        QTest::newRow(qPrintable(QString::number(cp))) << cp << cp % 7 + 1;
+}
+
+// Every code page the program knows can be chosen, named with its script in
+// the interface language, and is used at once.
+void TstApp::commSettingsCodePages()
+{
+    QFETCH(int, codePage);
+    QFETCH(int, lang);
+    TestEnv env;
+    MsgRecorder rec;
+    gLang = lang;
+    db::Exec("INSERT INTO plu (id, name, sid) VALUES ('1', 'Plain 1', 0)");
+    SaveRegisterCodePage(codePage == 1252 ? 1250 : 1252);
+    ApplyRegisterCodePage(QLocale::system(), lang);
+    frmCommSet w;
+    auto* list = child<QComboBox>(&w, "cboCodePage");
+    QCOMPARE(list->count(), KnownCodePages().size());
+    const int at = list->findData(codePage);
+    QVERIFY(at >= 0);
+    QCOMPARE(list->itemText(at), QString("%1 \u2013 %2").arg(codePage).arg(GetMessage(CodePageScriptMessage(codePage))));
+    QVERIFY(!GetMessage(CodePageScriptMessage(codePage)).isEmpty());
+    list->setCurrentIndex(at);
+    click(&w, "cmdSave");
+    QVERIFY(rec.asked.isEmpty());
+    QCOMPARE(w.result(), int(QDialog::Accepted));
+    QCOMPARE(StoredRegisterCodePage(), codePage);
+    // Converted in that code page itself, not in a stand-in.
+    QCOMPARE(CodePageNamed(RegisterCodePage()), codePage);
+    frmCommSet again;
+    QCOMPARE(child<QComboBox>(&again, "cboCodePage")->currentData().toInt(), codePage);
+    QCOMPARE(child<QLabel>(&again, "lblCodePageNote")->text(), GetMessage(MSG_CODE_PAGE_NOTE));
+}
+
+// A code page that cannot write names the database holds is asked about
+// first, with how many records would lose characters; No changes nothing.
+void TstApp::commSettingsAskBeforeLoss()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    gLang = LANG_ENGLISH;
+    db::Exec("INSERT INTO plu (id, name, depart, price, safestock, stockvalue, a0, memberprice, AveragePrice, sid) "
+             "VALUES ('1', ?, 1, 1, 0, 0, 0, 1, 0, 0), ('2', 'Plain', 1, 1, 0, 0, 0, 1, 0, 1)",
+             {QString::fromUtf8("ขนมปัง")});
+    db::Exec("INSERT INTO member (userid, username, useraddress, tel, score, addr, sid) VALUES ('5', ?, ?, '', 0, 0, 0)",
+             {QString::fromUtf8("สมชาย"), QString::fromUtf8("กรุงเทพ")});
+    db::Exec("INSERT INTO depart (id, name, price, discounten, tax, addr, KitchenEn) VALUES (3, ?, 1, 1, 5, 3, 1)",
+             {QString::fromUtf8("ขนม")});
+    SaveRegisterCodePage(874);
+    ApplyRegisterCodePage(QLocale::system(), gLang);
+    QCOMPARE(RecordsLosingText(874).size(), 0);
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        frmCommSet w;
+        auto* list = child<QComboBox>(&w, "cboCodePage");
+        QCOMPARE(list->currentData().toInt(), 874);
+        list->setCurrentIndex(list->findData(1258));
+        child<QComboBox>(&w, "cboComm")->setCurrentIndex(4);
+        rec.answers = {answer};
+        click(&w, "cmdSave");
+        QCOMPARE(rec.asked.size(), 1);
+        QCOMPARE(rec.asked[0].text, AppMessage(MSG_CODE_PAGE_WOULD_LOSE).arg(3).arg(list->currentText()));
+        QCOMPARE(rec.asked[0].defaultButton, QMessageBox::No);
+        rec.asked.clear();
+        if (answer == QMessageBox::No) {
+            QCOMPARE(w.result(), int(QDialog::Rejected));
+            QCOMPARE(StoredRegisterCodePage(), 874);
+            QCOMPARE(RegisterCodePage(), QString("windows-874"));
+            QCOMPARE(Sql("SELECT port FROM info").toInt(), 1);
+        } else {
+            QCOMPARE(w.result(), int(QDialog::Accepted));
+            QCOMPARE(StoredRegisterCodePage(), 1258);
+            QCOMPARE(RegisterCodePage(), QString("windows-1258"));
+            QCOMPARE(Sql("SELECT port FROM info").toInt(), 5);
+        }
+    }
+    // Saving without a change of code page asks nothing.
+    frmCommSet w;
+    click(&w, "cmdSave");
+    QVERIFY(rec.asked.isEmpty());
+    SetRegisterCodePage(QString());
 }
 
 void TstApp::passwordChange()

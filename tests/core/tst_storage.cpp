@@ -1,11 +1,14 @@
 // The shop's database file across program versions and the checks on files
 // the user chooses or backs up.
+#include "core/CodePages.h"
 #include "core/Database.h"
 #include "core/DbFiles.h"
 #include "core/DbUpgrade.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/RegularFile.h"
+#include "core/Settings.h"
+#include "link/CodePage.h"
 #include "support/PosixLocks.h"
 #include "support/TestEnv.h"
 
@@ -115,20 +118,57 @@ int userVersion(const QString& path)
     return v;
 }
 
+// The rows a statement gives on a file opened read-only, each as its texts.
+QList<QStringList> rowsIn(const QString& path, const char* sql)
+{
+    QList<QStringList> rows;
+    sqlite3* h = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, sql, -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList cells;
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            cells << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)));
+        rows << cells;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return rows;
+}
+
 // The views of a file as SQLite keeps them, by name.
 QMap<QString, QString> viewsIn(const QString& path)
 {
     QMap<QString, QString> views;
-    sqlite3* h = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, "SELECT name, sql FROM sqlite_master WHERE type = 'view'", -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        views.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
-                     QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
-    sqlite3_finalize(st);
-    sqlite3_close(h);
+    for (const QStringList& row : rowsIn(path, "SELECT name, sql FROM sqlite_master WHERE type = 'view'"))
+        views.insert(row[0], row[1]);
     return views;
+}
+
+// Tables, indexes and views of a file as SQLite keeps them, by name.
+QStringList schemaOf(const QString& path)
+{
+    QStringList out;
+    for (const QStringList& row : rowsIn(path, "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"))
+        out << row.join(" | ");
+    return out;
+}
+
+// A file as the first version of the program left it: the base schema and
+// the seed rows, no upgrade step run.
+void makeOldestFile(const QString& path)
+{
+    for (const char* script : {"/db/schema.sql", "/db/seed.sql"}) {
+        QFile f(QStringLiteral(QEV_SOURCE_DIR) + script);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        raw(path, QString::fromUtf8(f.readAll()));
+    }
+}
+
+QString settingsRows()
+{
+    return Sql("SELECT group_concat(name || '=' || value, ';') FROM (SELECT * FROM settings ORDER BY name)").toString();
 }
 
 } // namespace
@@ -139,6 +179,9 @@ private slots:
     void builtFileIsCurrent();
     void upgradeKeepsEveryRowAndBringsTheTexts();
     void upgradeOfAChosenFile();
+    void upgradeGivesTheRegisterCodePage_data();
+    void upgradeGivesTheRegisterCodePage();
+    void newAndUpgradedFilesEndAlike();
     void newerFileRefused();
     void failedUpgradeLeavesTheFile();
     void upgradeRunsNoTrigger();
@@ -194,6 +237,7 @@ void TstStorage::upgradeKeepsEveryRowAndBringsTheTexts()
     QVERIFY(Sql("SELECT sql FROM sqlite_master WHERE name = 'q_plurecord'").toString().contains("DISTINCT"));
     QCOMPARE(Sql("SELECT count(*) FROM sqlite_master WHERE name = 'plu_depart_id'").toInt(), 1);
     QCOMPARE(Sql("SELECT value FROM settings WHERE name = 'DefaultManagerPwd'").toString(), QString("470213"));
+    QCOMPARE(StoredRegisterCodePage(), FirstCodePage(QLocale::system(), LANG_SIMPLIFIED));
     QVERIFY(env.log().isEmpty());
 }
 
@@ -208,6 +252,69 @@ void TstStorage::upgradeOfAChosenFile()
     QCOMPARE(userVersion(other), db::CurrentSchemaVersion());
     QCOMPARE(Sql("SELECT name FROM depart WHERE id = 7").toString(), QString("other"));
     QCOMPARE(Sql("SELECT count(*) FROM msglist WHERE msgid = ?", {MSG_DATABASE_NEWER}).toInt(), 1);
+}
+
+void TstStorage::upgradeGivesTheRegisterCodePage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("lang");  // stored interface language; 0: info has no row
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("C, Thai") << "C" << 7 << "874";
+    QTest::newRow("C, Vietnamese") << "C" << 4 << "1258";
+    QTest::newRow("en_US, Farsi") << "en_US" << 5 << "1256";
+    QTest::newRow("en_US, English") << "en_US" << 3 << "1252";
+    QTest::newRow("zh_TW locale, English") << "zh_TW" << 3 << "950";
+    QTest::newRow("th_TH locale, Simplified Chinese") << "th_TH" << 1 << "874";
+    // Nothing to go by: chosen at the first login, as in a new file.
+    QTest::newRow("C, no settings row") << "C" << 0 << "";
+}
+
+// An older file gets what the program chose for it before the setting
+// existed: the system locale's, else its stored interface language's.
+void TstStorage::upgradeGivesTheRegisterCodePage()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, lang);
+    QFETCH(QString, stored);
+    TestEnv env;
+    db::Close();
+    const QString path = env.file("qev.db");
+    makePreviousVersion(path);
+    raw(path, lang ? QString("UPDATE info SET lang = %1").arg(lang) : QString("DELETE FROM info"));
+    db::Open(path);
+    db::UpgradeDatabase(db::Connection(), QLocale(locale));
+    QCOMPARE(Sql("SELECT value FROM settings WHERE name = 'RegisterCodePage'").toString(), stored);
+    // Later upgrades leave it as the shop has it.
+    db::Exec("UPDATE settings SET value = '1251' WHERE name = 'RegisterCodePage'");
+    db::Exec("PRAGMA user_version = 6");
+    db::UpgradeDatabase(db::Connection(), QLocale(locale));
+    QCOMPARE(StoredRegisterCodePage(), 1251);
+}
+
+// The oldest file and a new one end with the same tables, indexes, views and
+// settings: the new file's code page waits for its first start, which then
+// chooses as the upgrade did.
+void TstStorage::newAndUpgradedFilesEndAlike()
+{
+    TestEnv env;
+    db::Close();
+    const QString fresh = env.file("new.db");
+    db::CreateDatabase(fresh);
+    const QString older = env.file("older.db");
+    makeOldestFile(older);
+    raw(older, "UPDATE info SET lang = 7");
+    db::Open(older);
+    db::UpgradeDatabase(db::Connection(), QLocale::c());
+    const QString upgraded = settingsRows();
+    db::Close();
+    QCOMPARE(schemaOf(older), schemaOf(fresh));
+    QVERIFY(upgraded.contains("RegisterCodePage=874"));
+
+    db::Open(fresh);
+    QCOMPARE(Sql("SELECT value FROM settings WHERE name = 'RegisterCodePage'").toString(), QString());
+    ApplyRegisterCodePage(QLocale::c(), LANG_THAILAND);
+    QCOMPARE(settingsRows(), upgraded);
+    SetRegisterCodePage(QString());
 }
 
 void TstStorage::newerFileRefused()

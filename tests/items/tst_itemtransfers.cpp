@@ -2,8 +2,11 @@
 // through a pseudo-terminal: outcomes, retries, Stop and Continue, and the
 // windows refusing to close while the port is open.
 
+#include "app/Startup.h"
+#include "core/CodePages.h"
 #include "core/Database.h"
 #include "core/Messages.h"
+#include "core/Settings.h"
 #include "items/frmCashierStruct.h"
 #include "items/frmDepart.h"
 #include "items/PluItems.h"
@@ -90,6 +93,8 @@ private slots:
     void cashierZeroNotKeptIsSaid();
     void namesRoundTrip_data();
     void namesRoundTrip();
+    void sendAsksBeforeTextsLoseCharacters_data();
+    void sendAsksBeforeTextsLoseCharacters();
 };
 
 void TstItemTransfers::departTransfers_data()
@@ -677,8 +682,10 @@ void TstItemTransfers::namesRoundTrip_data()
     QTest::newRow("Thai") << 7 << QString::fromUtf8("ขนมปัง") << QString::fromUtf8("面包");
 }
 
-// Names go to the register in the interface language's code page and come
-// back equal; the send names the records that lost characters.
+// Names go to the register in the shop's code page and come back equal
+// whatever interface language the read runs under, and a second send
+// writes the same bytes; a name that code page lacks characters of is asked
+// about before it goes.
 void TstItemTransfers::namesRoundTrip()
 {
     QFETCH(int, lang);
@@ -686,24 +693,35 @@ void TstItemTransfers::namesRoundTrip()
     QFETCH(QString, lost);
     LinkBench bench(2000);
     MsgRecorder rec;
+    // The first start of a new file under a locale without a code page of
+    // its own, in this language.
     gLang = lang;
-    SetRegisterCodePage(CodePageForLanguage(lang));
+    ApplyRegisterCodePage(QLocale::c(), lang);
+    QCOMPARE(StoredRegisterCodePage(), LanguageCodePage(lang));
     addPlu("1", kept, 0);
     addPlu("2", lost, 1);
     addPlu("3", "Plain", 2);
     frmPLU w;
     child<QLineEdit>(&w, "txtStartPage")->setText("1");
     child<QLineEdit>(&w, "txtEndPage")->setText("1");
-    rec.answers = {QMessageBox::Yes};
+    rec.answers = {QMessageBox::Yes, QMessageBox::Yes};
     w.progressFrame()->run(TransferDirection::Send);
     QCOMPARE(rec.asked.size(), 3);
-    QCOMPARE(rec.asked[1].text, GetMessage(MSG_TRANSFER_SUCCEEDED));
-    QCOMPARE(rec.asked[2].icon, QMessageBox::Warning);
-    QCOMPARE(rec.asked[2].text, AppMessage(MSG_TEXT_LOST_IN_CODE_PAGE).arg(1).arg(RegisterCodePage()) + "\n\nPLU 2 "
-                                    + lost);
+    QCOMPARE(rec.asked[1].text, AppMessage(MSG_TEXT_WOULD_BE_LOST).arg(1).arg(RegisterCodePage()) + "\n\nPLU 2 "
+                                    + lost + "\n\n" + AppMessage(MSG_SEND_ANYWAY));
+    // Asked before, not listed again after.
+    QCOMPARE(rec.asked[2].text, GetMessage(MSG_TRANSFER_SUCCEEDED));
     QVERIFY(bench.env.log().contains("PLU 2 " + lost));
+    const QByteArray sent = bench.sim.received(CMD_PLU).value(0);
+    QCOMPARE(sent.size(), BLOCK_SIZE);
 
+    // Another interface language between the send and the read, one whose
+    // own code page would garble these names.
+    const int other = lang == LANG_SIMPLIFIED || lang == LANG_TRADITIONAL ? LANG_THAILAND : LANG_SIMPLIFIED;
+    SaveLanguage(other);
+    ApplyLanguage(other);
     db::Exec("DELETE FROM plu");
+    rec.asked.clear();
     rec.answers = {QMessageBox::Yes};
     w.progressFrame()->run(TransferDirection::Read);
     QCOMPARE(rec.lastText(), GetMessage(MSG_READ_SUCCEEDED));
@@ -711,12 +729,98 @@ void TstItemTransfers::namesRoundTrip()
     QCOMPARE(Sql("SELECT name FROM plu WHERE id = '3'").toString(), QString("Plain"));
     QVERIFY(Sql("SELECT name FROM plu WHERE id = '2'").toString().contains('?'));
 
-    // A send without such names warns of nothing.
-    db::Exec("DELETE FROM plu WHERE id = '2'");
+    // What came back goes out as it went, and asks nothing.
     rec.asked.clear();
     rec.answers = {QMessageBox::Yes};
     w.progressFrame()->run(TransferDirection::Send);
     QCOMPARE(rec.asked.size(), 2);
+    QCOMPARE(bench.sim.received(CMD_PLU).value(1).toHex(' '), sent.toHex(' '));
+    QCOMPARE(StoredRegisterCodePage(), LanguageCodePage(lang));
+    ApplyLanguage(LANG_ENGLISH);
+    SetRegisterCodePage("windows-1252");
+}
+
+void TstItemTransfers::sendAsksBeforeTextsLoseCharacters_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("records");  // with Thai names
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("PLU items, No") << CMD_PLU << 25 << false;
+    QTest::newRow("PLU items, Yes") << CMD_PLU << 25 << true;
+    QTest::newRow("departments, No") << CMD_DEPART << 3 << false;
+    QTest::newRow("departments, Yes") << CMD_DEPART << 3 << true;
+    QTest::newRow("cashiers, No") << CMD_CASHIER << 2 << false;
+}
+
+// Thai names with the register at 1258: asked before anything goes out,
+// the records listed (20, then how many more); No sends no frame at all and
+// leaves the window ready, Yes sends and lists nothing again.
+void TstItemTransfers::sendAsksBeforeTextsLoseCharacters()
+{
+    QFETCH(int, kind);
+    QFETCH(int, records);
+    QFETCH(bool, yes);
+    LinkBench bench(2000);
+    MsgRecorder rec;
+    SaveRegisterCodePage(1258);
+    ApplyRegisterCodePage(QLocale::c(), LANG_THAILAND);
+    QCOMPARE(RegisterCodePage(), QString("windows-1258"));
+    const QString thai = QString::fromUtf8("ขนมปัง");
+    QStringList listed;
+    db::Exec("DELETE FROM depart");
+    db::Exec("DELETE FROM cashier");
+    for (int i = 1; i <= records; ++i) {
+        const QString name = thai + " " + QString::number(i);
+        if (kind == CMD_PLU) {
+            addPlu(QString::number(i), name, i - 1);
+            listed << "PLU " + QString::number(i) + " " + name;
+        } else if (kind == CMD_DEPART) {
+            db::Exec("INSERT INTO depart (id, name, price, discounten, tax, addr, KitchenEn) VALUES (?, ?, 1, 1, 5, ?, 1)",
+                     {i, name, i});
+            listed << "Department " + QString::number(i) + " " + name;
+        } else {
+            db::Exec("INSERT INTO cashier (id, name, passwd) VALUES (?, ?, '')", {i, name});
+            listed << "Cashier " + QString::number(i) + " " + name;
+        }
+    }
+    std::unique_ptr<QWidget> w;
+    rec.answers = {yes ? QMessageBox::Yes : QMessageBox::No};
+    if (kind == CMD_PLU) {
+        auto* plu = new frmPLU;
+        w.reset(plu);
+        plu->progressFrame()->startPageBox()->setText("1");
+        plu->progressFrame()->endPageBox()->setText("1");
+        rec.answers.prepend(QMessageBox::Yes);  // send these pages?
+        plu->progressFrame()->run(TransferDirection::Send);
+    } else {
+        w.reset(kind == CMD_DEPART ? static_cast<QWidget*>(new frmDepart) : new frmCashierStruct);
+        click(w.get(), "cmdDownload");
+    }
+    const int question = kind == CMD_PLU ? 1 : 0;
+    QCOMPARE(rec.asked.size(), question + (yes ? 2 : 1));
+    const MsgBoxRequest& asked = rec.asked[question];
+    QCOMPARE(asked.icon, QMessageBox::Warning);
+    QCOMPARE(asked.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(asked.defaultButton, QMessageBox::No);
+    QString text = AppMessage(MSG_TEXT_WOULD_BE_LOST).arg(records).arg(RegisterCodePage()) + "\n\n"
+        + listed.mid(0, 20).join("\n");
+    if (records > 20)
+        text += "\n" + AppMessage(MSG_AND_MORE).arg(records - 20);
+    QCOMPARE(asked.text, text + "\n\n" + AppMessage(MSG_SEND_ANYWAY));
+    // Every record is in the log, also those past the twentieth.
+    QVERIFY(bench.env.log().contains(listed.last()));
+    if (yes) {
+        QCOMPARE(bench.sim.received(kind).size(), 1);
+        QCOMPARE(rec.lastText(), GetMessage(MSG_TRANSFER_SUCCEEDED));
+    } else {
+        QVERIFY(bench.sim.frames().isEmpty());
+        QVERIFY(!MSComm1().isOpen());
+    }
+    // Ready for the next step, whatever the answer.
+    QVERIFY(child<QWidget>(w.get(), "cmdDownload")->isEnabled());
+    QVERIFY(child<QWidget>(w.get(), "cmdExit")->isEnabled());
+    if (kind == CMD_PLU)
+        QVERIFY(child<QWidget>(w.get(), "fraProgress")->isHidden());
     SetRegisterCodePage("windows-1252");
 }
 

@@ -1,3 +1,4 @@
+#include "core/CodePages.h"
 #include "core/Errors.h"
 #include "link/CodePage.h"
 #include "link/Codecs.h"
@@ -58,6 +59,8 @@ private slots:
     void codePagesResolve();
     void registerCodePageChoice_data();
     void registerCodePageChoice();
+    void codePageNames_data();
+    void codePageNames();
     void vietnameseToneMarks_data();
     void vietnameseToneMarks();
     void farsiLetters_data();
@@ -416,47 +419,48 @@ void TestCodecs::textToPackedTimeSpills()
 void TestCodecs::codePageForLocale_data()
 {
     QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("codePage");
-    QTest::newRow("zh_CN") << "zh_CN" << "windows-936";
-    QTest::newRow("zh_SG") << "zh_SG" << "windows-936";
-    QTest::newRow("zh_TW") << "zh_TW" << "windows-950";
-    QTest::newRow("zh_HK") << "zh_HK" << "windows-950";
-    QTest::newRow("zh_MO") << "zh_MO" << "windows-950";
-    QTest::newRow("ja_JP") << "ja_JP" << "windows-932";
-    QTest::newRow("ko_KR") << "ko_KR" << "windows-949";
-    QTest::newRow("th_TH") << "th_TH" << "windows-874";
-    QTest::newRow("vi_VN") << "vi_VN" << "windows-1258";
-    QTest::newRow("ar_SA") << "ar_SA" << "windows-1256";
-    QTest::newRow("fa_IR") << "fa_IR" << "windows-1256";
-    QTest::newRow("ur_PK") << "ur_PK" << "windows-1256";
-    QTest::newRow("he_IL") << "he_IL" << "windows-1255";
-    QTest::newRow("el_GR") << "el_GR" << "windows-1253";
-    QTest::newRow("tr_TR") << "tr_TR" << "windows-1254";
-    QTest::newRow("az_AZ") << "az_AZ" << "windows-1254";
+    QTest::addColumn<int>("codePage");
+    QTest::newRow("zh_CN") << "zh_CN" << 936;
+    QTest::newRow("zh_SG") << "zh_SG" << 936;
+    QTest::newRow("zh_TW") << "zh_TW" << 950;
+    QTest::newRow("zh_HK") << "zh_HK" << 950;
+    QTest::newRow("zh_MO") << "zh_MO" << 950;
+    QTest::newRow("ja_JP") << "ja_JP" << 932;
+    QTest::newRow("ko_KR") << "ko_KR" << 949;
+    QTest::newRow("th_TH") << "th_TH" << 874;
+    QTest::newRow("vi_VN") << "vi_VN" << 1258;
+    QTest::newRow("ar_SA") << "ar_SA" << 1256;
+    QTest::newRow("fa_IR") << "fa_IR" << 1256;
+    QTest::newRow("ur_PK") << "ur_PK" << 1256;
+    QTest::newRow("he_IL") << "he_IL" << 1255;
+    QTest::newRow("el_GR") << "el_GR" << 1253;
+    QTest::newRow("tr_TR") << "tr_TR" << 1254;
+    QTest::newRow("az_AZ") << "az_AZ" << 1254;
     // Where the script decides.
-    QTest::newRow("Serbian Cyrillic") << "sr_Cyrl_RS" << "windows-1251";
-    QTest::newRow("Serbian Latin") << "sr_Latn_RS" << "windows-1250";
-    QTest::newRow("Azerbaijani Cyrillic") << "az_Cyrl_AZ" << "windows-1251";
-    QTest::newRow("Uzbek Cyrillic") << "uz_Cyrl_UZ" << "windows-1251";
-    QTest::newRow("ru_RU") << "ru_RU" << "windows-1251";
-    QTest::newRow("uk_UA") << "uk_UA" << "windows-1251";
-    QTest::newRow("bg_BG") << "bg_BG" << "windows-1251";
-    QTest::newRow("pl_PL") << "pl_PL" << "windows-1250";
-    QTest::newRow("cs_CZ") << "cs_CZ" << "windows-1250";
-    QTest::newRow("hu_HU") << "hu_HU" << "windows-1250";
-    QTest::newRow("lt_LT") << "lt_LT" << "windows-1257";
-    QTest::newRow("lv_LV") << "lv_LV" << "windows-1257";
-    QTest::newRow("et_EE") << "et_EE" << "windows-1257";
-    QTest::newRow("en_US") << "en_US" << "windows-1252";
-    QTest::newRow("fr_FR") << "fr_FR" << "windows-1252";
-    QTest::newRow("C") << "C" << "windows-1252";
+    QTest::newRow("Serbian Cyrillic") << "sr_Cyrl_RS" << 1251;
+    QTest::newRow("Serbian Latin") << "sr_Latn_RS" << 1250;
+    QTest::newRow("Azerbaijani Cyrillic") << "az_Cyrl_AZ" << 1251;
+    QTest::newRow("Uzbek Cyrillic") << "uz_Cyrl_UZ" << 1251;
+    QTest::newRow("ru_RU") << "ru_RU" << 1251;
+    QTest::newRow("uk_UA") << "uk_UA" << 1251;
+    QTest::newRow("bg_BG") << "bg_BG" << 1251;
+    QTest::newRow("pl_PL") << "pl_PL" << 1250;
+    QTest::newRow("cs_CZ") << "cs_CZ" << 1250;
+    QTest::newRow("hu_HU") << "hu_HU" << 1250;
+    QTest::newRow("lt_LT") << "lt_LT" << 1257;
+    QTest::newRow("lv_LV") << "lv_LV" << 1257;
+    QTest::newRow("et_EE") << "et_EE" << 1257;
+    // No code page of their own: the interface language decides.
+    QTest::newRow("en_US") << "en_US" << 0;
+    QTest::newRow("fr_FR") << "fr_FR" << 0;
+    QTest::newRow("C") << "C" << 0;
 }
 
 void TestCodecs::codePageForLocale()
 {
     QFETCH(QString, locale);
-    QFETCH(QString, codePage);
-    QCOMPARE(CodePageForLocale(QLocale(locale)), codePage);
+    QFETCH(int, codePage);
+    QCOMPARE(LocaleCodePage(QLocale(locale)), codePage);
 }
 
 void TestCodecs::codePagesResolve_data()
@@ -473,6 +477,11 @@ void TestCodecs::codePagesResolve_data()
     QTest::newRow("1256") << "windows-1256" << QString::fromUtf8("ب") << hex("C8");
     QTest::newRow("1251") << "windows-1251" << QString::fromUtf8("Ж") << hex("C6");
     QTest::newRow("1250") << "windows-1250" << QString::fromUtf8("Ł") << hex("A3");
+    QTest::newRow("1252") << "windows-1252" << QString::fromUtf8("€") << hex("80");
+    QTest::newRow("1253") << "windows-1253" << QString::fromUtf8("Ω") << hex("D9");
+    QTest::newRow("1254") << "windows-1254" << QString::fromUtf8("ğ") << hex("F0");
+    QTest::newRow("1255") << "windows-1255" << QString::fromUtf8("א") << hex("E0");
+    QTest::newRow("1257") << "windows-1257" << QString::fromUtf8("ą") << hex("E0");
     QTest::newRow("unknown name falls back") << "no-such-page" << QString::fromUtf8("é") << hex("E9");
 }
 
@@ -493,34 +502,70 @@ void TestCodecs::registerCodePageChoice_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<int>("lang");
-    QTest::addColumn<QString>("variable");
-    QTest::addColumn<QString>("codePage");
+    QTest::addColumn<int>("codePage");
     // A locale without a code page of its own: the interface language decides.
-    QTest::newRow("C, Simplified Chinese") << "C" << 1 << "" << "windows-936";
-    QTest::newRow("C, Traditional Chinese") << "C" << 2 << "" << "windows-950";
-    QTest::newRow("C, English") << "C" << 3 << "" << "windows-1252";
-    QTest::newRow("C, Vietnamese") << "C" << 4 << "" << "windows-1258";
-    QTest::newRow("C, Farsi") << "C" << 5 << "" << "windows-1256";
-    QTest::newRow("C, French") << "C" << 6 << "" << "windows-1252";
-    QTest::newRow("C, Thai") << "C" << 7 << "" << "windows-874";
-    QTest::newRow("en_US, Vietnamese") << "en_US" << 4 << "" << "windows-1258";
-    QTest::newRow("fr_FR, Traditional Chinese") << "fr_FR" << 2 << "" << "windows-950";
+    QTest::newRow("C, Simplified Chinese") << "C" << 1 << 936;
+    QTest::newRow("C, Traditional Chinese") << "C" << 2 << 950;
+    QTest::newRow("C, English") << "C" << 3 << 1252;
+    QTest::newRow("C, Vietnamese") << "C" << 4 << 1258;
+    QTest::newRow("C, Farsi") << "C" << 5 << 1256;
+    QTest::newRow("C, French") << "C" << 6 << 1252;
+    QTest::newRow("C, Thai") << "C" << 7 << 874;
+    QTest::newRow("en_US, Vietnamese") << "en_US" << 4 << 1258;
+    QTest::newRow("fr_FR, Traditional Chinese") << "fr_FR" << 2 << 950;
+    QTest::newRow("C, no language") << "C" << 0 << 0;
     // A locale with its own code page keeps it whatever the language.
-    QTest::newRow("zh_CN, Thai") << "zh_CN" << 7 << "" << "windows-936";
-    QTest::newRow("vi_VN, Simplified Chinese") << "vi_VN" << 1 << "" << "windows-1258";
-    QTest::newRow("ru_RU, English") << "ru_RU" << 3 << "" << "windows-1251";
-    // The variable sets it outright.
-    QTest::newRow("variable, number") << "zh_CN" << 1 << "1258" << "windows-1258";
-    QTest::newRow("variable, name") << "C" << 3 << " GBK " << "GBK";
+    QTest::newRow("zh_CN, Thai") << "zh_CN" << 7 << 936;
+    QTest::newRow("vi_VN, Simplified Chinese") << "vi_VN" << 1 << 1258;
+    QTest::newRow("ru_RU, English") << "ru_RU" << 3 << 1251;
 }
 
 void TestCodecs::registerCodePageChoice()
 {
     QFETCH(QString, locale);
     QFETCH(int, lang);
-    QFETCH(QString, variable);
-    QFETCH(QString, codePage);
-    QCOMPARE(ChooseRegisterCodePage(QLocale(locale), lang, variable), codePage);
+    QFETCH(int, codePage);
+    QCOMPARE(FirstCodePage(QLocale(locale), lang), codePage);
+}
+
+void TestCodecs::codePageNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("codePage");  // 0: refused
+    QTest::newRow("number") << "1258" << 1258;
+    QTest::newRow("windows name") << "windows-1258" << 1258;
+    QTest::newRow("letter case and spaces") << " Windows-874 " << 874;
+    QTest::newRow("cp name") << "CP950" << 950;
+    QTest::newRow("GBK") << " GBK " << 936;
+    QTest::newRow("Big5") << "big5" << 950;
+    QTest::newRow("Japanese") << "932" << 932;
+    QTest::newRow("Baltic") << "cp1257" << 1257;
+    // Unicode encodings, by name and by their Windows numbers.
+    QTest::newRow("UTF-8") << "UTF-8" << 0;
+    QTest::newRow("utf8") << "utf8" << 0;
+    QTest::newRow("UTF-16") << "UTF-16" << 0;
+    QTest::newRow("UTF-16LE") << "UTF-16LE" << 0;
+    QTest::newRow("UTF-32") << "UTF-32" << 0;
+    QTest::newRow("65001") << "65001" << 0;
+    QTest::newRow("windows-1200") << "windows-1200" << 0;
+    QTest::newRow("12000") << "12000" << 0;
+    // Names of no code page the register's texts can use.
+    QTest::newRow("unknown name") << "no-such-page" << 0;
+    QTest::newRow("Latin-1") << "ISO-8859-1" << 0;
+    QTest::newRow("DOS page") << "437" << 0;
+    QTest::newRow("sign") << "+936" << 0;
+    QTest::newRow("number in a word") << "936x" << 0;
+    QTest::newRow("bare prefix") << "windows-" << 0;
+}
+
+// What QEV_CODEPAGE and a stored setting may name.
+void TestCodecs::codePageNames()
+{
+    QFETCH(QString, name);
+    QFETCH(int, codePage);
+    QCOMPARE(CodePageNamed(name), codePage);
+    if (codePage)
+        QVERIFY(KnownCodePages().contains(codePage));
 }
 
 void TestCodecs::vietnameseToneMarks_data()

@@ -289,33 +289,41 @@ private slots:
         QVERIFY(w.cmdModify->isEnabled() && w.SSTab1->isEnabled());
     }
 
-    void sendListsTextsThatLoseCharacters_data()
+    void sendAsksBeforeTextsLoseCharacters_data()
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("lost");  // characters code page 1252 lacks
-        QTest::newRow("header line") << "txtNoteHead1" << QString::fromUtf8("面包店");
-        QTest::newRow("name on the tax page") << "txtPrice3" << QString::fromUtf8("ภาษี");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("header line, sent") << "txtNoteHead1" << QString::fromUtf8("面包店") << true;
+        QTest::newRow("name on the tax page, sent") << "txtPrice3" << QString::fromUtf8("ภาษี") << true;
+        QTest::newRow("header line, not sent") << "txtNoteHead1" << QString::fromUtf8("面包店") << false;
     }
-    // As the item, key and offer sends do: the texts that reach the
-    // register as '?' are named once the send has ended.
-    void sendListsTextsThatLoseCharacters()
+    // As the item, key and offer sends do: asked before the read that begins
+    // the send; No leaves the register and the window as they were.
+    void sendAsksBeforeTextsLoseCharacters()
     {
         QFETCH(QString, box);
         QFETCH(QString, lost);
+        QFETCH(bool, yes);
         MsgRecorder msgs;
         gLang = LANG_ENGLISH;
         SetRegisterCodePage("windows-1252");
         frmPara w;
         child<QLineEdit>(w, box)->setText(lost);
+        msgs.answers = {yes ? QMessageBox::Yes : QMessageBox::No};
         click(&w, "cmdDownload");
-        QCOMPARE(traffic(bench->sim), QString("RD"));
-        QCOMPARE(msgs.asked.size(), 2);
-        QCOMPARE(msgs.asked[0].text, GetMessage(MSG_TRANSFER_SUCCEEDED));
-        QCOMPARE(msgs.asked[1].icon, QMessageBox::Warning);
-        QCOMPARE(msgs.asked[1].text,
-                 AppMessage(MSG_TEXT_LOST_IN_CODE_PAGE).arg(1).arg(RegisterCodePage()) + "\n\nParameters " + lost);
+        QCOMPARE(traffic(bench->sim), QString(yes ? "RD" : ""));
+        QCOMPARE(msgs.asked.size(), yes ? 2 : 1);
+        QCOMPARE(msgs.asked[0].icon, QMessageBox::Warning);
+        QCOMPARE(msgs.asked[0].defaultButton, QMessageBox::No);
+        QCOMPARE(msgs.asked[0].text, AppMessage(MSG_TEXT_WOULD_BE_LOST).arg(1).arg(RegisterCodePage())
+                                         + "\n\nParameters " + lost + "\n\n" + AppMessage(MSG_SEND_ANYWAY));
+        // Said before, not again after the send.
+        if (yes)
+            QCOMPARE(msgs.asked[1].text, GetMessage(MSG_TRANSFER_SUCCEEDED));
         QVERIFY(bench->env.log().contains("Parameters " + lost));
-        SetRegisterCodePage(CodePageForLanguage(gLang));
+        QVERIFY(w.cmdDownload->isEnabled() && w.SSTab1->isEnabled());
+        SetRegisterCodePage(QString());
     }
 
     void waitShowsStageAndAttempt_data()

@@ -1,12 +1,19 @@
 // The one function that tells a transfer's outcome: every outcome with the
-// window's own messages, and the texts that lost characters after it.
+// window's own messages, and the texts that lost characters before and
+// after it.
 
+#include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "link/BlockCodes.h"
 #include "link/CodePage.h"
+#include "support/LinkBench.h"
 #include "support/MsgRecorder.h"
 #include "support/TestEnv.h"
+#include "widgets/ProgressFrame.h"
 #include "widgets/TransferOutcome.h"
+
+#include <QLineEdit>
 
 #include <QWidget>
 #include <QtTest>
@@ -20,6 +27,8 @@ private slots:
     void everyOutcome();
     void lostTextFollowsAnyOutcome_data();
     void lostTextFollowsAnyOutcome();
+    void lostTextNamesEachRecordOnce_data();
+    void lostTextNamesEachRecordOnce();
 
 private:
     std::unique_ptr<TestEnv> mEnv;
@@ -50,6 +59,7 @@ void TstTransferOutcome::everyOutcome_data()
     QTest::newRow("stopped") << int(TransferResult::Stopped) << 1 << false << QString() << 0;
     QTest::newRow("port not opened") << int(TransferResult::PortNotOpened) << 1 << false << QString() << 0;
     QTest::newRow("port lost") << int(TransferResult::PortLost) << 2 << false << QString() << 0;
+    QTest::newRow("declined") << int(TransferResult::Declined) << 2 << false << QString() << 0;
 }
 
 void TstTransferOutcome::everyOutcome()
@@ -120,6 +130,58 @@ void TstTransferOutcome::lostTextFollowsAnyOutcome()
     QCOMPARE(rec.asked.last().text, AppMessage(MSG_TEXT_LOST_IN_CODE_PAGE).arg(2).arg(RegisterCodePage())
                                         + "\n\nParameters 面包\nPLU 2 ขนม");
     QVERIFY(mEnv->log().contains("Parameters 面包; PLU 2 ขนม"));
+}
+
+void TstTransferOutcome::lostTextNamesEachRecordOnce_data()
+{
+    QTest::addColumn<int>("baseCmd");
+    QTest::addColumn<bool>("retried");  // the page's first frame goes unanswered
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("record with two lossy texts") << CMD_MEMBER << false << QString::fromUtf8("Member 7 面包");
+    QTest::newRow("retried page") << CMD_PLU << true << QString::fromUtf8("PLU 2 面包");
+}
+
+// However often the building of a page notes a record, the question names it
+// once and counts it once, and the list after the run does not name it again.
+void TstTransferOutcome::lostTextNamesEachRecordOnce()
+{
+    QFETCH(int, baseCmd);
+    QFETCH(bool, retried);
+    QFETCH(QString, listed);
+    mEnv.reset();
+    LinkBench bench(300);
+    MsgRecorder rec;
+    SetRegisterCodePage("windows-1252");
+    if (baseCmd == CMD_MEMBER)
+        db::Exec("INSERT INTO member (userid, username, useraddress, tel, score, addr, sid) "
+                 "VALUES ('7', ?, ?, '1', 0, 0, 0)",
+                 {QString::fromUtf8("面包"), QString::fromUtf8("北京")});
+    else
+        db::Exec("INSERT INTO plu (id, name, depart, price, safestock, stockvalue, a0, memberprice, AveragePrice, sid) "
+                 "VALUES ('2', ?, 1, 1, 0, 0, 0, 1, 0, 0)",
+                 {QString::fromUtf8("面包")});
+    if (retried) {
+        bench.sim.setFault(SimRegister::Fault::Silent);
+        atFrame(bench.sim, 1, [&] { bench.sim.setFault(SimRegister::Fault::None); });
+    }
+    QWidget window;
+    ProgressFrame frame(&window);
+    ProgressFrame::Config config;
+    config.baseCmd = baseCmd;
+    config.pageCount = [] { return 1; };
+    config.send = {MSG_CONFIRM_SEND, MSG_TRANSFER_TIMEOUT, MSG_TRANSFER_SUCCEEDED, {}, {}, {}};
+    config.attempts = 3;
+    frame.setConfig(config);
+    frame.startPageBox()->setText("1");
+    frame.endPageBox()->setText("1");
+    rec.answers = {QMessageBox::Yes, QMessageBox::Yes};
+    frame.run(TransferDirection::Send);
+    QCOMPARE(bench.sim.received(baseCmd).size(), retried ? 2 : 1);
+    QCOMPARE(rec.asked.size(), 3);
+    QCOMPARE(rec.asked[1].text, AppMessage(MSG_TEXT_WOULD_BE_LOST).arg(1).arg(RegisterCodePage()) + "\n\n" + listed
+                                    + "\n\n" + AppMessage(MSG_SEND_ANYWAY));
+    QCOMPARE(rec.asked[2].text, GetMessage(MSG_TRANSFER_SUCCEEDED));
+    SetRegisterCodePage(QString());
 }
 
 QTEST_MAIN(TstTransferOutcome)

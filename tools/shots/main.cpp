@@ -2,6 +2,7 @@
 // a small shop, then writes each listing report as PDF and each window as PNG
 // in Simplified Chinese, English, Thai and Farsi, under the offscreen platform.
 #include "SetupWindows.h"
+#include "app/frmCommSet.h"
 #include "core/AppPaths.h"
 #include "core/Database.h"
 #include "core/DbFiles.h"
@@ -262,6 +263,8 @@ int main(int argc, char** argv)
             grab(i, out + "/frmImport_" + l + ".png");
             frmKeyboardType k;
             grab(k, out + "/frmKeyboardType_" + l + ".png");
+            frmCommSet cs;
+            grab(cs, out + "/frmCommSet_" + l + ".png");
         }
         {
             frmRpt2 w;

@@ -5,6 +5,7 @@
 #include "core/DbUpgrade.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "core/Settings.h"
 
 #include <QDir>
@@ -38,19 +39,19 @@ void useWriteAheadLog()
     }
 }
 
-// Opens `path` on a connection of its own, checks it whole and of this
-// program's layout, and brings it up to date. Throws; the file is left as
-// it was when anything fails.
-void inspectAndUpgrade(const QString& path)
+// Runs `work` on a connection of its own to `path` (immutable, or for
+// writing), closes it and removes its name whatever happens. Throws what
+// opening or `work` threw.
+template <typename Work>
+void onSideConnection(const QString& path, bool immutable, Work work)
 {
     const QString name = "probe_" + QUuid::createUuid().toString(QUuid::Id128);
     std::exception_ptr failure;
     {
         try {
-            QSqlDatabase conn = db::OpenSide(name, path);
+            QSqlDatabase conn = immutable ? db::OpenImmutable(name, path) : db::OpenSide(name, path);
             try {
-                CheckDatabaseLayout(conn);
-                db::UpgradeDatabase(conn);
+                work(conn);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -62,6 +63,21 @@ void inspectAndUpgrade(const QString& path)
     QSqlDatabase::removeDatabase(name);
     if (failure)
         std::rethrow_exception(failure);
+}
+
+DatabaseRefused refusal(DatabaseRefused::Why why, const QString& description, const QString& file)
+{
+    DatabaseRefused e(why, description);
+    e.file = file;
+    return e;
+}
+
+// A path as the messages show it, kept in its order inside right-to-left
+// text.
+QString shownPath(const QString& path)
+{
+    const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    return LanguageLocale(gLang).textDirection() == Qt::RightToLeft ? LeftToRightRun(native) : native;
 }
 
 } // namespace
@@ -121,7 +137,7 @@ void CheckDatabaseLayout(const QSqlDatabase& conn)
 
 QString RefusalReason(const QString& path, const QevError& error)
 {
-    const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    const QString file = shownPath(path);
     if (const auto* e = dynamic_cast<const DatabaseRefused*>(&error)) {
         switch (e->why) {
         case DatabaseRefused::Damaged:
@@ -130,6 +146,8 @@ QString RefusalReason(const QString& path, const QevError& error)
             return GetMessage(MSG_DB_LACKS_TABLE).arg(file, e->table);
         case DatabaseRefused::MissingColumn:
             return GetMessage(MSG_DB_LACKS_COLUMN).arg(file, e->table, e->column);
+        case DatabaseRefused::Leftover:
+            return GetMessage(MSG_DB_LEFTOVER).arg(file, shownPath(e->file));
         }
     }
     if (const auto* e = dynamic_cast<const db::NewerFileError*>(&error))
@@ -137,6 +155,24 @@ QString RefusalReason(const QString& path, const QevError& error)
     if (const auto* e = dynamic_cast<const db::UpgradeError*>(&error))
         return GetMessage(MSG_DB_NOT_CHANGED).arg(file, e->cause());
     return GetMessage(MSG_DB_UNREADABLE).arg(file);
+}
+
+QString LeftoverLog(const QString& path)
+{
+    // SQLite names the logs after the file as it finds it, links followed.
+    QStringList names{QFileInfo(path).absoluteFilePath()};
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (!real.isEmpty() && !names.contains(real))
+        names << real;
+    for (const QString& name : names) {
+        for (const char* suffix : {"-wal", "-journal"}) {
+            // Looked at, never opened: an empty log holds nothing to play.
+            const QFileInfo log(name + suffix);
+            if (log.exists() && log.size() > 0)
+                return log.absoluteFilePath();
+        }
+    }
+    return {};
 }
 
 bool HasRequiredTables(const QString& path)
@@ -156,7 +192,21 @@ bool HasRequiredTables(const QString& path)
 
 void SwitchDatabase(const QString& path)
 {
-    inspectAndUpgrade(path);
+    // The open file again simply reconnects: its logs are its own.
+    if (!IsOpenDatabase(path)) {
+        const QString leftover = LeftoverLog(path);
+        if (!leftover.isEmpty())
+            throw refusal(DatabaseRefused::Leftover, "A log that another program left lies beside the file: " + leftover,
+                          leftover);
+        onSideConnection(path, true, [](QSqlDatabase& conn) {
+            CheckDatabaseLayout(conn);
+            const int version = db::SchemaVersion(conn);
+            if (version > db::CurrentSchemaVersion())
+                throw db::NewerFileError(version, db::CurrentSchemaVersion());
+        });
+        // Accepted: only now is the file opened for writing.
+        onSideConnection(path, false, [](QSqlDatabase& conn) { db::UpgradeDatabase(conn); });
+    }
     const QString oldPath = gDbPath;
     try {
         db::Open(path, true);

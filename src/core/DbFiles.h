@@ -13,10 +13,15 @@
 // cannot be opened or upgraded; the connection is then closed.
 void OpenProgramDatabase(const QString& fileName = "qev.db");
 
-// A database file that is not of this program's layout, and why.
+// A database file the program will not take, and why.
 class DatabaseRefused : public db::DbError {
 public:
-    enum Why { Damaged, MissingTable, MissingColumn };
+    enum Why {
+        Damaged,
+        MissingTable,
+        MissingColumn,
+        Leftover,  // a log another program left beside it (`file`)
+    };
     DatabaseRefused(Why why, const QString& description, const QString& table = {}, const QString& column = {})
         : db::DbError(why == Damaged ? -1 : 0, description), why(why), table(table), column(column)
     {
@@ -24,6 +29,7 @@ public:
     Why why;
     QString table;
     QString column;
+    QString file;
 };
 
 // Refuses (throws DatabaseRefused) a file that is damaged (integrity check),
@@ -34,14 +40,21 @@ void CheckDatabaseLayout(const QSqlDatabase& conn);
 // here), naming the file, in the interface language.
 QString RefusalReason(const QString& path, const QevError& error);
 
+// The log beside the database file at `path` that SQLite would play into it
+// when it opens it (a non-empty -wal or -journal), or an empty text. The
+// bytes cannot tell the file's own log from one another copy left there.
+QString LeftoverLog(const QString& path);
+
 // True when the file is a readable database holding every required table
 // (names compared without letter case). Throws when it cannot be read.
 bool HasRequiredTables(const QString& path);
 
-// Switches the shared connection to `path`. Refuses (throws) a file that is
-// not a database, is damaged, is not of this program's layout, was written
-// by a newer program (db::NewerFileError) or cannot be upgraded; the open
-// database then stays open and the chosen file as it was.
+// Switches the shared connection to `path`. Refuses (throws) a file that has
+// a leftover log beside it, is not a database, is damaged, is not of this
+// program's layout, was written by a newer program (db::NewerFileError) or
+// cannot be upgraded; the open database then stays open and the chosen file
+// as it was. The file is only looked at read-only and immutable until it
+// passed every check.
 void SwitchDatabase(const QString& path);
 
 // True when `target` names the open database file (same file on disk).

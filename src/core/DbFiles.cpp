@@ -72,6 +72,27 @@ DatabaseRefused refusal(DatabaseRefused::Why why, const QString& description, co
     return e;
 }
 
+// As the kernel judges this process when it opens the file, root included:
+// permission bits, access lists, a read-only mount, an immutable file.
+bool mayWrite(const QString& path, int mode = W_OK)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0;
+}
+
+// Every write to the file would fail, and SQLite creates its journal or
+// write-ahead log beside the file, in the folder it finds the file in.
+void refuseUnwritable(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!mayWrite(file.absoluteFilePath()))
+        throw DatabaseRefused(DatabaseRefused::FileReadOnly, "The database file cannot be written.");
+    const QString real = file.canonicalFilePath();
+    const QString folder = QFileInfo(real.isEmpty() ? file.absoluteFilePath() : real).absolutePath();
+    if (!mayWrite(folder, W_OK | X_OK))
+        throw refusal(DatabaseRefused::FolderReadOnly, "The folder of the database file cannot be written: " + folder,
+                      folder);
+}
+
 // A path as the messages show it, kept in its order inside right-to-left
 // text.
 QString shownPath(const QString& path)
@@ -148,6 +169,10 @@ QString RefusalReason(const QString& path, const QevError& error)
             return GetMessage(MSG_DB_LACKS_COLUMN).arg(file, e->table, e->column);
         case DatabaseRefused::Leftover:
             return GetMessage(MSG_DB_LEFTOVER).arg(file, shownPath(e->file));
+        case DatabaseRefused::FileReadOnly:
+            return GetMessage(MSG_DB_FILE_READ_ONLY).arg(file);
+        case DatabaseRefused::FolderReadOnly:
+            return GetMessage(MSG_DB_FOLDER_READ_ONLY).arg(file, shownPath(e->file));
         }
     }
     if (const auto* e = dynamic_cast<const db::NewerFileError*>(&error))
@@ -204,6 +229,7 @@ void SwitchDatabase(const QString& path)
             if (version > db::CurrentSchemaVersion())
                 throw db::NewerFileError(version, db::CurrentSchemaVersion());
         });
+        refuseUnwritable(path);
         // Accepted: only now is the file opened for writing.
         onSideConnection(path, false, [](QSqlDatabase& conn) { db::UpgradeDatabase(conn); });
     }

@@ -20,7 +20,9 @@ public:
         Damaged,
         MissingTable,
         MissingColumn,
-        Leftover,  // a log another program left beside it (`file`)
+        Leftover,        // a log another program left beside it (`file`)
+        FileReadOnly,    // the file cannot be written
+        FolderReadOnly,  // its folder (`file`) cannot be written
     };
     DatabaseRefused(Why why, const QString& description, const QString& table = {}, const QString& column = {})
         : db::DbError(why == Damaged ? -1 : 0, description), why(why), table(table), column(column)
@@ -50,11 +52,11 @@ QString LeftoverLog(const QString& path);
 bool HasRequiredTables(const QString& path);
 
 // Switches the shared connection to `path`. Refuses (throws) a file that has
-// a leftover log beside it, is not a database, is damaged, is not of this
-// program's layout, was written by a newer program (db::NewerFileError) or
-// cannot be upgraded; the open database then stays open and the chosen file
-// as it was. The file is only looked at read-only and immutable until it
-// passed every check.
+// a leftover log beside it, cannot be written (the file or its folder), is
+// not a database, is damaged, is not of this program's layout, was written
+// by a newer program (db::NewerFileError) or cannot be upgraded; the open
+// database then stays open and the chosen file as it was. The file is only
+// looked at read-only and immutable until it passed every check.
 void SwitchDatabase(const QString& path);
 
 // True when `target` names the open database file (same file on disk).

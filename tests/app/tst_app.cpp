@@ -27,6 +27,7 @@
 #include "platform/WindowRegistry.h"
 #include "sales/PluListings.h"
 #include "support/MsgRecorder.h"
+#include "support/OrdinaryUser.h"
 #include "support/PosixLocks.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
@@ -55,6 +56,7 @@
 #include <QStyleOptionFrame>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QScopeGuard>
 #include <QtTest>
 #include <cstring>
 #include <memory>
@@ -237,6 +239,8 @@ private slots:
     void backupWindow();
     void chosenFileLeftovers_data();
     void chosenFileLeftovers();
+    void chosenFileNotWritable_data();
+    void chosenFileNotWritable();
     void fileDialogsKeepTheDatabaseLocks_data();
     void fileDialogsKeepTheDatabaseLocks();
     void setupRunNeedsAGraphicalSession_data();
@@ -996,6 +1000,48 @@ void TstApp::chosenFileLeftovers()
     QCOMPARE(gDbPath, chosen);
     QCOMPARE(Sql("SELECT name FROM plu WHERE id = '111'").toString(), QString("Own item"));
     QCOMPARE(Sql("SELECT count(*) FROM plu WHERE id = '222'").toInt(), 0);
+}
+
+void TstApp::chosenFileNotWritable_data()
+{
+    QTest::addColumn<bool>("folder");  // the folder cannot be written, else the file
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+// Every store into such a file would fail: refused at the switch, saying
+// which of the two cannot be written.
+void TstApp::chosenFileNotWritable()
+{
+    QFETCH(bool, folder);
+    TestEnv env;
+    MsgRecorder rec;
+    db::Exec("INSERT INTO depart (id, name) VALUES (9, 'home')");
+    QVERIFY(QDir().mkpath(env.file("cd")));
+    const QString chosen = env.copyDatabase("cd/shop.db");
+    const QString locked = folder ? env.file("cd") : chosen;
+    const QFile::Permissions writable = QFile::permissions(locked);
+    QVERIFY(QFile::setPermissions(locked, writable & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup |
+                                                       QFile::WriteOther)));
+    auto restore = qScopeGuard([&] { QFile::setPermissions(locked, writable); });
+    const QStringList files{chosen, chosen + "-journal", env.file("qev.db"), env.file("qev.db-wal")};
+    const auto before = hashes(files);
+    {
+        OrdinaryUser user;
+        if (!user.active())
+            QSKIP("Root's capabilities cannot be set aside here, and root may write any file.");
+        frmSelectDb w;
+        rec.files << chosen;
+        click(&w, "Command1");
+        click(&w, "cmdSave");
+    }
+    const QString why = folder ? GetMessage(MSG_DB_FOLDER_READ_ONLY).arg(chosen, QFileInfo(chosen).canonicalPath())
+                               : GetMessage(MSG_DB_FILE_READ_ONLY).arg(chosen);
+    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + why);
+    QCOMPARE(gDbPath, env.file("qev.db"));
+    QCOMPARE(hashes(files), before);
+    QCOMPARE(Sql("SELECT name FROM depart WHERE id = 9").toString(), QString("home"));
+    QVERIFY(env.log().contains("frmSelectDb_cmdSave_Click"));
 }
 
 void TstApp::fileDialogsKeepTheDatabaseLocks_data()

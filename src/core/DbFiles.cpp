@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -101,7 +102,25 @@ QString shownPath(const QString& path)
     return LanguageLocale(gLang).textDirection() == Qt::RightToLeft ? LeftToRightRun(native) : native;
 }
 
+// Removes a file SQLite made and its logs.
+void removeWithLogs(const QByteArray& path)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        ::unlink((path + suffix).constData());
+}
+
 } // namespace
+
+BackupNoSpace::BackupNoSpace(qint64 needed, qint64 available, const QString& folder)
+    : QevError(61, QString("The backup needs %1 bytes; the disk of %2 has %3 bytes free.")
+                       .arg(needed)
+                       .arg(folder)
+                       .arg(available)),
+      needed(needed),
+      available(available),
+      folder(folder)
+{
+}
 
 void OpenProgramDatabase(const QString& fileName)
 {
@@ -180,6 +199,24 @@ QString RefusalReason(const QString& path, const QevError& error)
     if (const auto* e = dynamic_cast<const db::UpgradeError*>(&error))
         return GetMessage(MSG_DB_NOT_CHANGED).arg(file, e->cause());
     return GetMessage(MSG_DB_UNREADABLE).arg(file);
+}
+
+QString SizeText(qint64 bytes)
+{
+    return FormatLocale(gLang).formattedDataSize(bytes, 2, QLocale::DataSizeTraditionalFormat);
+}
+
+QString NoSpaceReason(const BackupNoSpace& error)
+{
+    QString needed = SizeText(error.needed);
+    QString available = SizeText(error.available);
+    // Two sizes that round alike are told apart by their bytes.
+    if (needed == available) {
+        const QLocale locale = FormatLocale(gLang);
+        needed += " (" + locale.toString(error.needed) + " B)";
+        available += " (" + locale.toString(error.available) + " B)";
+    }
+    return GetMessage(MSG_BACKUP_NO_SPACE).arg(needed, shownPath(error.folder), available);
 }
 
 QString LeftoverLog(const QString& path)
@@ -302,9 +339,20 @@ void BackupDatabase(const QString& target)
     if (!source)
         throw QevError(-1, "The database connection is closed.");
 
+    const QFileInfo info(target);
+    // A disk that fills half-way through a big copy is found out only after
+    // a long wait: what the copy needs is known before it starts.
+    struct statvfs disk;
+    if (::statvfs(QFile::encodeName(info.absolutePath()).constData(), &disk) == 0) {
+        const qint64 needed =
+            db::Scalar("PRAGMA page_count").toLongLong() * db::Scalar("PRAGMA page_size").toLongLong();
+        const quint64 available = quint64(disk.f_bavail) * quint64(disk.f_frsize);
+        if (quint64(needed) > available)
+            throw BackupNoSpace(needed, qint64(available), info.absolutePath());
+    }
+
     // A temporary file beside the target, renamed over it once whole, so a
     // failed copy damages neither file.
-    const QFileInfo info(target);
     QTemporaryFile tmp(QDir(info.absolutePath()).filePath(".qev-backup-XXXXXX"));
     tmp.setAutoRemove(true);
     if (!tmp.open())
@@ -335,8 +383,11 @@ void BackupDatabase(const QString& target)
         error = QString::fromUtf8(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc));
     if (sqlite3_close(dest) != SQLITE_OK && error.isEmpty())
         error = "The backup file could not be closed.";
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
+        // A copy that failed (a full disk) may leave its journal behind.
+        removeWithLogs(tmpName);
         throw QevError(75, error);
+    }
 
     // SQLite synced the copy at its commit; the rename replaces an existing
     // file in one step.

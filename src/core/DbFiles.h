@@ -34,6 +34,16 @@ public:
     QString file;
 };
 
+// A backup that cannot fit on the target's disk: refused before anything is
+// written.
+class BackupNoSpace : public QevError {
+public:
+    BackupNoSpace(qint64 needed, qint64 available, const QString& folder);
+    qint64 needed;
+    qint64 available;
+    QString folder;
+};
+
 // Refuses (throws DatabaseRefused) a file that is damaged (integrity check),
 // lacks a required table or lacks a column the program reads.
 void CheckDatabaseLayout(const QSqlDatabase& conn);
@@ -41,6 +51,10 @@ void CheckDatabaseLayout(const QSqlDatabase& conn);
 // Why the file at `path` was refused with `error` (thrown by the functions
 // here), naming the file, in the interface language.
 QString RefusalReason(const QString& path, const QevError& error);
+// Why a backup could not start, naming both sizes, in the interface language.
+QString NoSpaceReason(const BackupNoSpace& error);
+// A number of bytes as the interface language writes a size ("61.04 GB").
+QString SizeText(qint64 bytes);
 
 // The log beside the database file at `path` that SQLite would play into it
 // when it opens it (a non-empty -wal or -journal), or an empty text. The
@@ -70,8 +84,9 @@ bool IsOpenDatabaseCompanion(const QString& target);
 bool IsOpenDatabaseFile(const QString& path);
 // Copies the open database to `target` through SQLite's online backup into a
 // temporary file in the target's folder, renamed over the target once
-// whole, so a failed copy damages neither file. Refuses the open file and
-// its companions.
+// whole, so a failed copy damages neither file and leaves nothing behind.
+// Refuses the open file and its companions, and (BackupNoSpace) a copy
+// bigger than the free space of the target's disk.
 void BackupDatabase(const QString& target);
 
 // Empties the ten data tables in one transaction.

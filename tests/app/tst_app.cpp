@@ -57,10 +57,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QScopeGuard>
+#include <QtEndian>
 #include <QtTest>
+#include <csignal>
 #include <cstring>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -139,6 +143,40 @@ QMap<QString, QString> hashes(const QStringList& files)
     }
     return out;
 }
+
+// Every entry of `folder`, hidden ones too, with a hash of its bytes.
+QMap<QString, QString> folderState(const QString& folder)
+{
+    QStringList files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        files << dir.filePath(name);
+    return hashes(files);
+}
+
+// While one lives, a write of this process past `bytes` into any file fails
+// as on a full disk (the kernel's file size limit).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &mSaved);
+        // The write fails instead of the signal ending the process.
+        mHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = mSaved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, mHandler);
+    }
+
+private:
+    rlimit mSaved{};
+    void (*mHandler)(int) = SIG_DFL;
+};
 
 // The real file dialog that the next exec() shows: notes the folder it
 // starts in, moves to `folder` as a user would, and cancels once the
@@ -241,6 +279,8 @@ private slots:
     void chosenFileLeftovers();
     void chosenFileNotWritable_data();
     void chosenFileNotWritable();
+    void failedBackupLeavesTheFolder_data();
+    void failedBackupLeavesTheFolder();
     void fileDialogsKeepTheDatabaseLocks_data();
     void fileDialogsKeepTheDatabaseLocks();
     void setupRunNeedsAGraphicalSession_data();
@@ -1042,6 +1082,86 @@ void TstApp::chosenFileNotWritable()
     QCOMPARE(hashes(files), before);
     QCOMPARE(Sql("SELECT name FROM depart WHERE id = 9").toString(), QString("home"));
     QVERIFY(env.log().contains("frmSelectDb_cmdSave_Click"));
+}
+
+void TstApp::failedBackupLeavesTheFolder_data()
+{
+    QTest::addColumn<bool>("beyondFreeSpace");  // the open file counts more pages than the disk has room for
+    QTest::newRow("bigger than the free space") << true;
+    QTest::newRow("the disk fills during the copy") << false;
+}
+
+// A backup that cannot be made leaves the target folder as it was, an older
+// backup there included: refused before it starts when it cannot fit,
+// cleared away when a write fails.
+void TstApp::failedBackupLeavesTheFolder()
+{
+    QFETCH(bool, beyondFreeSpace);
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = env.file("backups");
+    QVERIFY(QDir().mkpath(folder));
+    {
+        QFile old(folder + "/shop.db");
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("last week's backup");
+    }
+    // Pages of 64 KiB, the header counting more of them than the file
+    // holds: a few pages on disk, the rest a hole that reads as zeros.
+    const QString big = env.copyDatabase("big.db");
+    db::Open(big);
+    db::Exec("PRAGMA page_size = 65536");
+    db::Exec("VACUUM");
+    db::Close();
+    // More pages than the copy's cache holds: its journal is written too.
+    quint64 pages = 1000;
+    struct statvfs disk;
+    QCOMPARE(::statvfs(QFile::encodeName(folder).constData(), &disk), 0);
+    const quint64 room = quint64(disk.f_bavail) * disk.f_frsize / 65536;
+    if (beyondFreeSpace) {
+        pages = room + 1000000;
+        if (pages * 65536 >= (quint64(1) << 44))
+            QSKIP("The disk has more room than the largest file it can hold.");
+    } else if (room < pages * 2) {
+        QSKIP("The disk has no room for a copy that would fail only on the way.");
+    }
+    {
+        QFile f(big);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(28));
+        const quint32 count = qToBigEndian(quint32(pages));
+        QCOMPARE(f.write(reinterpret_cast<const char*>(&count), 4), qint64(4));
+        QVERIFY(f.resize(qint64(pages) * 65536));
+    }
+    db::Open(big);
+    const qint64 needed = qint64(pages) * 65536;
+    QCOMPARE(Sql("PRAGMA page_count").toLongLong() * 65536, needed);
+    db::Exec("INSERT INTO depart (id, name) VALUES (9, 'home')");
+    const auto before = folderState(folder);
+    {
+        // No write gets past 256 KiB: a copy that starts anyway fails early
+        // instead of filling the disk.
+        FileSizeLimit limit(256 * 1024);
+        frmBackupDb w;
+        rec.files << folder + "/shop.db";
+        click(&w, "Command1");
+        click(&w, "cmdSave");
+    }
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    if (beyondFreeSpace) {
+        // The free space moves with every other program's writes.
+        const QStringList shape = (GetMessage(111463) + "\n" +
+                                   GetMessage(MSG_BACKUP_NO_SPACE).arg(SizeText(needed), folder, "%3"))
+                                      .split("%3");
+        QCOMPARE(shape.size(), 2);
+        QVERIFY2(rec.lastText().startsWith(shape[0]) && rec.lastText().endsWith(shape[1]), qPrintable(rec.lastText()));
+    } else {
+        QCOMPARE(rec.lastText(), GetMessage(111463));
+    }
+    QCOMPARE(folderState(folder), before);
+    QVERIFY(db::IsOpen());
+    QCOMPARE(db::Connection().databaseName(), big);
+    QCOMPARE(Sql("SELECT name FROM depart WHERE id = 9").toString(), QString("home"));
 }
 
 void TstApp::fileDialogsKeepTheDatabaseLocks_data()

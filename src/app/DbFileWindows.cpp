@@ -133,7 +133,10 @@ void frmBackupDb::cmdSave_Click()
         BackupDatabase(txtFileName->text());
     } catch (const QevError& e) {
         LogError("frmBackupDb_cmdSave_Click", e);
-        MsgBox::Critical(this, GetMessage(111463), AppMessage(MSG_ERROR_TITLE));
+        QString text = GetMessage(111463);
+        if (const auto* space = dynamic_cast<const BackupNoSpace*>(&e))
+            text += "\n" + NoSpaceReason(*space);
+        MsgBox::Critical(this, text, AppMessage(MSG_ERROR_TITLE));
         return;
     }
     MsgBox::Info(this, GetMessage(111268), GetMessage(MSG_BOX_TITLE));

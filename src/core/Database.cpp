@@ -1,5 +1,6 @@
 #include "core/Database.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -45,14 +46,31 @@ void harden(QSqlDatabase& conn, bool chosenFile)
     q.exec("PRAGMA synchronous = FULL");
 }
 
-QSqlDatabase openAt(const QString& name, const QString& path, bool chosenFile)
+// The file's bytes as they stand: read-only, no lock taken, and no journal
+// or write-ahead log beside the file played into it (SQLite would replay
+// one left by another copy at the first read and write it back).
+QString immutableUri(const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toPercentEncoding("/");
+    return "file:" + QString::fromLatin1(encoded) + "?mode=ro&immutable=1";
+}
+
+enum class Access { ReadWrite, Immutable };
+
+QSqlDatabase openAt(const QString& name, const QString& path, bool chosenFile, Access access = Access::ReadWrite)
 {
     QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile())
         throw DbError(53, "File not found: " + path);
     QSqlDatabase conn = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                     : QSqlDatabase::addDatabase("QSQLITE", name);
-    conn.setDatabaseName(path);
+    if (access == Access::Immutable) {
+        conn.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
+        conn.setDatabaseName(immutableUri(path));
+    } else {
+        conn.setConnectOptions();
+        conn.setDatabaseName(path);
+    }
     if (!conn.open())
         throwError(conn.lastError());
     harden(conn, chosenFile);
@@ -80,6 +98,11 @@ sqlite3* Handle(const QSqlDatabase& conn)
 QSqlDatabase OpenSide(const QString& name, const QString& path)
 {
     return openAt(name, path, true);
+}
+
+QSqlDatabase OpenImmutable(const QString& name, const QString& path)
+{
+    return openAt(name, path, true, Access::Immutable);
 }
 
 quint64 Generation()
@@ -322,7 +345,7 @@ QStringList TablesOf(const QString& path)
     int code = 0;
     {
         try {
-            QSqlDatabase conn = openAt(name, path, true);
+            QSqlDatabase conn = openAt(name, path, true, Access::Immutable);
             QSqlQuery check(conn);
             // A damaged file is refused before anything reads from it.
             if (!check.exec("PRAGMA quick_check(1)") || !check.next() || check.value(0).toString() != "ok") {

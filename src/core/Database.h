@@ -30,6 +30,10 @@ sqlite3* Handle(const QSqlDatabase& conn);
 // chosen file (defensive mode, untrusted schema, no triggers). The caller
 // closes it and removes the name. Throws DbError.
 QSqlDatabase OpenSide(const QString& name, const QString& path);
+// The same for looking at a file without changing it: read-only and
+// immutable, so a journal or write-ahead log beside it is never played into
+// it and nothing is written. Throws DbError.
+QSqlDatabase OpenImmutable(const QString& name, const QString& path);
 // Changes whenever the shared connection is opened or closed, so caches of
 // what a file holds can tell that the file may have changed.
 quint64 Generation();
@@ -117,8 +121,9 @@ private:
 // without letter case), or nullptr.
 const QSqlRecord* FindFirst(const QVector<QSqlRecord>& rows, const QString& column, const QVariant& value);
 
-// Names of the tables of a database file, opened on a connection of its own
-// (the shared one is not touched). Throws DbError when it cannot be read.
+// Names of the tables of a database file, looked at on an immutable
+// connection of its own (the shared one is not touched). Throws DbError when
+// it cannot be read.
 QStringList TablesOf(const QString& path);
 
 // Dates and times are stored as text in one sortable form.

@@ -5,6 +5,7 @@
 #include "core/DbUpgrade.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "core/Settings.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -38,19 +40,19 @@ void useWriteAheadLog()
     }
 }
 
-// Opens `path` on a connection of its own, checks it whole and of this
-// program's layout, and brings it up to date. Throws; the file is left as
-// it was when anything fails.
-void inspectAndUpgrade(const QString& path)
+// Runs `work` on a connection of its own to `path` (immutable, or for
+// writing), closes it and removes its name whatever happens. Throws what
+// opening or `work` threw.
+template <typename Work>
+void onSideConnection(const QString& path, bool immutable, Work work)
 {
     const QString name = "probe_" + QUuid::createUuid().toString(QUuid::Id128);
     std::exception_ptr failure;
     {
         try {
-            QSqlDatabase conn = db::OpenSide(name, path);
+            QSqlDatabase conn = immutable ? db::OpenImmutable(name, path) : db::OpenSide(name, path);
             try {
-                CheckDatabaseLayout(conn);
-                db::UpgradeDatabase(conn);
+                work(conn);
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -64,7 +66,61 @@ void inspectAndUpgrade(const QString& path)
         std::rethrow_exception(failure);
 }
 
+DatabaseRefused refusal(DatabaseRefused::Why why, const QString& description, const QString& file)
+{
+    DatabaseRefused e(why, description);
+    e.file = file;
+    return e;
+}
+
+// As the kernel judges this process when it opens the file, root included:
+// permission bits, access lists, a read-only mount, an immutable file.
+bool mayWrite(const QString& path, int mode = W_OK)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0;
+}
+
+// Every write to the file would fail, and SQLite creates its journal or
+// write-ahead log beside the file, in the folder it finds the file in.
+void refuseUnwritable(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!mayWrite(file.absoluteFilePath()))
+        throw DatabaseRefused(DatabaseRefused::FileReadOnly, "The database file cannot be written.");
+    const QString real = file.canonicalFilePath();
+    const QString folder = QFileInfo(real.isEmpty() ? file.absoluteFilePath() : real).absolutePath();
+    if (!mayWrite(folder, W_OK | X_OK))
+        throw refusal(DatabaseRefused::FolderReadOnly, "The folder of the database file cannot be written: " + folder,
+                      folder);
+}
+
+// A path as the messages show it, kept in its order inside right-to-left
+// text.
+QString shownPath(const QString& path)
+{
+    const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    return LanguageLocale(gLang).textDirection() == Qt::RightToLeft ? LeftToRightRun(native) : native;
+}
+
+// Removes a file SQLite made and its logs.
+void removeWithLogs(const QByteArray& path)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        ::unlink((path + suffix).constData());
+}
+
 } // namespace
+
+BackupNoSpace::BackupNoSpace(qint64 needed, qint64 available, const QString& folder)
+    : QevError(61, QString("The backup needs %1 bytes; the disk of %2 has %3 bytes free.")
+                       .arg(needed)
+                       .arg(folder)
+                       .arg(available)),
+      needed(needed),
+      available(available),
+      folder(folder)
+{
+}
 
 void OpenProgramDatabase(const QString& fileName)
 {
@@ -121,7 +177,7 @@ void CheckDatabaseLayout(const QSqlDatabase& conn)
 
 QString RefusalReason(const QString& path, const QevError& error)
 {
-    const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    const QString file = shownPath(path);
     if (const auto* e = dynamic_cast<const DatabaseRefused*>(&error)) {
         switch (e->why) {
         case DatabaseRefused::Damaged:
@@ -130,6 +186,12 @@ QString RefusalReason(const QString& path, const QevError& error)
             return GetMessage(MSG_DB_LACKS_TABLE).arg(file, e->table);
         case DatabaseRefused::MissingColumn:
             return GetMessage(MSG_DB_LACKS_COLUMN).arg(file, e->table, e->column);
+        case DatabaseRefused::Leftover:
+            return GetMessage(MSG_DB_LEFTOVER).arg(file, shownPath(e->file));
+        case DatabaseRefused::FileReadOnly:
+            return GetMessage(MSG_DB_FILE_READ_ONLY).arg(file);
+        case DatabaseRefused::FolderReadOnly:
+            return GetMessage(MSG_DB_FOLDER_READ_ONLY).arg(file, shownPath(e->file));
         }
     }
     if (const auto* e = dynamic_cast<const db::NewerFileError*>(&error))
@@ -137,6 +199,42 @@ QString RefusalReason(const QString& path, const QevError& error)
     if (const auto* e = dynamic_cast<const db::UpgradeError*>(&error))
         return GetMessage(MSG_DB_NOT_CHANGED).arg(file, e->cause());
     return GetMessage(MSG_DB_UNREADABLE).arg(file);
+}
+
+QString SizeText(qint64 bytes)
+{
+    return FormatLocale(gLang).formattedDataSize(bytes, 2, QLocale::DataSizeTraditionalFormat);
+}
+
+QString NoSpaceReason(const BackupNoSpace& error)
+{
+    QString needed = SizeText(error.needed);
+    QString available = SizeText(error.available);
+    // Two sizes that round alike are told apart by their bytes.
+    if (needed == available) {
+        const QLocale locale = FormatLocale(gLang);
+        needed += " (" + locale.toString(error.needed) + " B)";
+        available += " (" + locale.toString(error.available) + " B)";
+    }
+    return GetMessage(MSG_BACKUP_NO_SPACE).arg(needed, shownPath(error.folder), available);
+}
+
+QString LeftoverLog(const QString& path)
+{
+    // SQLite names the logs after the file as it finds it, links followed.
+    QStringList names{QFileInfo(path).absoluteFilePath()};
+    const QString real = QFileInfo(path).canonicalFilePath();
+    if (!real.isEmpty() && !names.contains(real))
+        names << real;
+    for (const QString& name : names) {
+        for (const char* suffix : {"-wal", "-journal"}) {
+            // Looked at, never opened: an empty log holds nothing to play.
+            const QFileInfo log(name + suffix);
+            if (log.exists() && log.size() > 0)
+                return log.absoluteFilePath();
+        }
+    }
+    return {};
 }
 
 bool HasRequiredTables(const QString& path)
@@ -156,7 +254,22 @@ bool HasRequiredTables(const QString& path)
 
 void SwitchDatabase(const QString& path)
 {
-    inspectAndUpgrade(path);
+    // The open file again simply reconnects: its logs are its own.
+    if (!IsOpenDatabase(path)) {
+        const QString leftover = LeftoverLog(path);
+        if (!leftover.isEmpty())
+            throw refusal(DatabaseRefused::Leftover, "A log that another program left lies beside the file: " + leftover,
+                          leftover);
+        onSideConnection(path, true, [](QSqlDatabase& conn) {
+            CheckDatabaseLayout(conn);
+            const int version = db::SchemaVersion(conn);
+            if (version > db::CurrentSchemaVersion())
+                throw db::NewerFileError(version, db::CurrentSchemaVersion());
+        });
+        refuseUnwritable(path);
+        // Accepted: only now is the file opened for writing.
+        onSideConnection(path, false, [](QSqlDatabase& conn) { db::UpgradeDatabase(conn); });
+    }
     const QString oldPath = gDbPath;
     try {
         db::Open(path, true);
@@ -226,9 +339,20 @@ void BackupDatabase(const QString& target)
     if (!source)
         throw QevError(-1, "The database connection is closed.");
 
+    const QFileInfo info(target);
+    // A disk that fills half-way through a big copy is found out only after
+    // a long wait: what the copy needs is known before it starts.
+    struct statvfs disk;
+    if (::statvfs(QFile::encodeName(info.absolutePath()).constData(), &disk) == 0) {
+        const qint64 needed =
+            db::Scalar("PRAGMA page_count").toLongLong() * db::Scalar("PRAGMA page_size").toLongLong();
+        const quint64 available = quint64(disk.f_bavail) * quint64(disk.f_frsize);
+        if (quint64(needed) > available)
+            throw BackupNoSpace(needed, qint64(available), info.absolutePath());
+    }
+
     // A temporary file beside the target, renamed over it once whole, so a
     // failed copy damages neither file.
-    const QFileInfo info(target);
     QTemporaryFile tmp(QDir(info.absolutePath()).filePath(".qev-backup-XXXXXX"));
     tmp.setAutoRemove(true);
     if (!tmp.open())
@@ -259,8 +383,11 @@ void BackupDatabase(const QString& target)
         error = QString::fromUtf8(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc));
     if (sqlite3_close(dest) != SQLITE_OK && error.isEmpty())
         error = "The backup file could not be closed.";
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
+        // A copy that failed (a full disk) may leave its journal behind.
+        removeWithLogs(tmpName);
         throw QevError(75, error);
+    }
 
     // SQLite synced the copy at its commit; the rename replaces an existing
     // file in one step.

@@ -13,10 +13,17 @@
 // cannot be opened or upgraded; the connection is then closed.
 void OpenProgramDatabase(const QString& fileName = "qev.db");
 
-// A database file that is not of this program's layout, and why.
+// A database file the program will not take, and why.
 class DatabaseRefused : public db::DbError {
 public:
-    enum Why { Damaged, MissingTable, MissingColumn };
+    enum Why {
+        Damaged,
+        MissingTable,
+        MissingColumn,
+        Leftover,        // a log another program left beside it (`file`)
+        FileReadOnly,    // the file cannot be written
+        FolderReadOnly,  // its folder (`file`) cannot be written
+    };
     DatabaseRefused(Why why, const QString& description, const QString& table = {}, const QString& column = {})
         : db::DbError(why == Damaged ? -1 : 0, description), why(why), table(table), column(column)
     {
@@ -24,6 +31,17 @@ public:
     Why why;
     QString table;
     QString column;
+    QString file;
+};
+
+// A backup that cannot fit on the target's disk: refused before anything is
+// written.
+class BackupNoSpace : public QevError {
+public:
+    BackupNoSpace(qint64 needed, qint64 available, const QString& folder);
+    qint64 needed;
+    qint64 available;
+    QString folder;
 };
 
 // Refuses (throws DatabaseRefused) a file that is damaged (integrity check),
@@ -33,15 +51,26 @@ void CheckDatabaseLayout(const QSqlDatabase& conn);
 // Why the file at `path` was refused with `error` (thrown by the functions
 // here), naming the file, in the interface language.
 QString RefusalReason(const QString& path, const QevError& error);
+// Why a backup could not start, naming both sizes, in the interface language.
+QString NoSpaceReason(const BackupNoSpace& error);
+// A number of bytes as the interface language writes a size ("61.04 GB").
+QString SizeText(qint64 bytes);
+
+// The log beside the database file at `path` that SQLite would play into it
+// when it opens it (a non-empty -wal or -journal), or an empty text. The
+// bytes cannot tell the file's own log from one another copy left there.
+QString LeftoverLog(const QString& path);
 
 // True when the file is a readable database holding every required table
 // (names compared without letter case). Throws when it cannot be read.
 bool HasRequiredTables(const QString& path);
 
-// Switches the shared connection to `path`. Refuses (throws) a file that is
+// Switches the shared connection to `path`. Refuses (throws) a file that has
+// a leftover log beside it, cannot be written (the file or its folder), is
 // not a database, is damaged, is not of this program's layout, was written
 // by a newer program (db::NewerFileError) or cannot be upgraded; the open
-// database then stays open and the chosen file as it was.
+// database then stays open and the chosen file as it was. The file is only
+// looked at read-only and immutable until it passed every check.
 void SwitchDatabase(const QString& path);
 
 // True when `target` names the open database file (same file on disk).
@@ -55,8 +84,9 @@ bool IsOpenDatabaseCompanion(const QString& target);
 bool IsOpenDatabaseFile(const QString& path);
 // Copies the open database to `target` through SQLite's online backup into a
 // temporary file in the target's folder, renamed over the target once
-// whole, so a failed copy damages neither file. Refuses the open file and
-// its companions.
+// whole, so a failed copy damages neither file and leaves nothing behind.
+// Refuses the open file and its companions, and (BackupNoSpace) a copy
+// bigger than the free space of the target's disk.
 void BackupDatabase(const QString& target);
 
 // Empties the ten data tables in one transaction.

@@ -110,6 +110,12 @@ constexpr int MSG_DB_LACKS_TABLE = 111947;   // "%2" table
 constexpr int MSG_DB_LACKS_COLUMN = 111948;  // "%2" table, "%3" column
 constexpr int MSG_DB_VERSION = 111949;       // "%2" the file's version, "%3" the newest this program knows
 constexpr int MSG_DB_NOT_CHANGED = 111950;   // "%2" what the database said
+constexpr int MSG_DB_LEFTOVER = 112050;          // "%2" the log another program left beside it
+constexpr int MSG_DB_FILE_READ_ONLY = 112051;
+constexpr int MSG_DB_FOLDER_READ_ONLY = 112052;  // "%2" the folder
+// A backup that cannot fit: "%1" the size to copy, "%2" the target's folder,
+// "%3" the free space there.
+constexpr int MSG_BACKUP_NO_SPACE = 112053;
 constexpr int MSG_XLS_TEXT_FORMULA_LOST = 111880; // "%1" the cell (B3) of a text formula whose .xls result is a number
 // This program's own texts (AppMessage gives an English text where an older
 // message table lacks them).

@@ -28,6 +28,7 @@
 #include "platform/WindowRegistry.h"
 #include "sales/PluListings.h"
 #include "support/MsgRecorder.h"
+#include "support/OrdinaryUser.h"
 #include "support/PosixLocks.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
@@ -57,10 +58,15 @@
 #include <QStyleOptionFrame>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QScopeGuard>
+#include <QtEndian>
 #include <QtTest>
+#include <csignal>
 #include <cstring>
 #include <memory>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -104,6 +110,75 @@ QString peer(const QString& file, const QString& sql)
         return "failed: " + QString::fromUtf8(p.readAllStandardError());
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
+
+// Another program that writes `sql` into `file` and stops dead without
+// closing it, as one that crashed: the log it was writing stays beside it.
+bool peerLeaves(const QString& file, const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral(QEV_DBPEER), {file, sql, "--leave"});
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A hash of the bytes of each file that exists, by path, read by another
+// process: a descriptor of our own on the open database, closed again,
+// would drop SQLite's locks on it.
+QMap<QString, QString> hashes(const QStringList& files)
+{
+    QStringList present;
+    for (const QString& f : files) {
+        if (QFileInfo::exists(f))
+            present << f;
+    }
+    QMap<QString, QString> out;
+    if (present.isEmpty())
+        return out;
+    QProcess p;
+    p.start("sha256sum", present);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000))
+        return {{"sha256sum", "did not finish"}};
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const int space = line.indexOf(' ');
+        if (space > 0)
+            out[QString::fromLocal8Bit(line.mid(space + 2))] = QString::fromLatin1(line.left(space));
+    }
+    return out;
+}
+
+// Every entry of `folder`, hidden ones too, with a hash of its bytes.
+QMap<QString, QString> folderState(const QString& folder)
+{
+    QStringList files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        files << dir.filePath(name);
+    return hashes(files);
+}
+
+// While one lives, a write of this process past `bytes` into any file fails
+// as on a full disk (the kernel's file size limit).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &mSaved);
+        // The write fails instead of the signal ending the process.
+        mHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = mSaved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, mHandler);
+    }
+
+private:
+    rlimit mSaved{};
+    void (*mHandler)(int) = SIG_DFL;
+};
 
 // The real file dialog that the next exec() shows: notes the folder it
 // starts in, moves to `folder` as a user would, and cancels once the
@@ -222,6 +297,12 @@ private slots:
     void commEvents();
     void selectDatabase();
     void backupWindow();
+    void chosenFileLeftovers_data();
+    void chosenFileLeftovers();
+    void chosenFileNotWritable_data();
+    void chosenFileNotWritable();
+    void failedBackupLeavesTheFolder_data();
+    void failedBackupLeavesTheFolder();
     void fileDialogsKeepTheDatabaseLocks_data();
     void fileDialogsKeepTheDatabaseLocks();
     void nameOnlyIconsOfALinkToTheDatabase();
@@ -912,6 +993,210 @@ void TstApp::backupWindow()
     QVERIFY(failing.isVisible());
     QVERIFY(db::IsOpen());
     QVERIFY(env.log().contains("frmBackupDb_cmdSave_Click"));
+}
+
+void TstApp::chosenFileLeftovers_data()
+{
+    QTest::addColumn<QString>("leftover");  // what lies beside the chosen file
+    QTest::addColumn<QString>("suffix");    // of the log the refusal names; empty: accepted
+    QTest::newRow("write-ahead log of another file") << "foreign wal" << "-wal";
+    QTest::newRow("write-ahead log of another page size and tables") << "alien wal" << "-wal";
+    QTest::newRow("hot journal of another file") << "hot journal" << "-journal";
+    QTest::newRow("shared memory alone") << "shm" << "";
+    QTest::newRow("empty write-ahead log") << "empty wal" << "";
+}
+
+// A chosen file is only looked at until it is accepted: a log that another
+// copy left beside it is named and refused, and no byte of any file moves.
+void TstApp::chosenFileLeftovers()
+{
+    QFETCH(QString, leftover);
+    QFETCH(QString, suffix);
+    TestEnv env;
+    MsgRecorder rec;
+    db::Exec("INSERT INTO depart (id, name) VALUES (9, 'home')");
+    QVERIFY(QDir().mkpath(env.file("chosen")));
+    QVERIFY(QDir().mkpath(env.file("other")));
+    const QString chosen = env.copyDatabase("chosen/shop.db");
+    const QString other = env.file("other/shop.db");
+    const bool wal = leftover != "hot journal";
+    if (wal)
+        QCOMPARE(peer(chosen, "PRAGMA journal_mode = WAL"), QString("wal"));
+    QCOMPARE(peer(chosen, "INSERT INTO plu (id, name) VALUES ('111', 'Own item')"), QString());
+
+    // The other copy, written by a program that never closed it.
+    if (leftover == "alien wal") {
+        QVERIFY(peerLeaves(other, "PRAGMA page_size = 1024; PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                                  "CREATE TABLE foreign_items (code, name);"
+                                  "INSERT INTO foreign_items VALUES (222, 'Foreign item')"));
+    } else {
+        env.copyDatabase("other/shop.db");
+        if (wal) {
+            QCOMPARE(peer(other, "PRAGMA journal_mode = WAL"), QString("wal"));
+            QVERIFY(peerLeaves(other, "PRAGMA wal_autocheckpoint = 0;"
+                                      "INSERT INTO plu (id, name) VALUES ('222', 'Foreign item')"));
+        } else {
+            QCOMPARE(peer(other, "INSERT INTO plu (id, name) VALUES ('222', 'Foreign item')"), QString());
+            // More than the cache holds: the open transaction spills into
+            // the file, and its journal is hot.
+            QVERIFY(peerLeaves(other, "PRAGMA cache_size = 10; BEGIN;"
+                                      "WITH RECURSIVE n(x) AS (SELECT 1000 UNION ALL SELECT x + 1 FROM n WHERE x < 1400)"
+                                      "INSERT INTO plu (id, name) SELECT x, printf('%0500d', x) FROM n"));
+        }
+    }
+    if (leftover == "shm") {
+        QVERIFY(QFile::copy(other + "-shm", chosen + "-shm"));
+    } else if (leftover == "empty wal") {
+        QFile empty(chosen + "-wal");
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QFile::copy(other + suffix, chosen + suffix));
+        QVERIFY(QFileInfo(chosen + suffix).size() > 0);
+    }
+    const QStringList files{chosen,           chosen + "-wal",    chosen + "-journal",
+                            chosen + "-shm",  env.file("qev.db"), env.file("qev.db-wal")};
+    const auto before = hashes(files);
+
+    frmSelectDb w;
+    rec.files << chosen;
+    click(&w, "Command1");
+    click(&w, "cmdSave");
+    if (!suffix.isEmpty()) {
+        QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + GetMessage(MSG_DB_LEFTOVER).arg(chosen, chosen + suffix));
+        QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+        QCOMPARE(hashes(files), before);
+        QCOMPARE(gDbPath, env.file("qev.db"));
+        QCOMPARE(dbLocks(env.dir()), 2);
+        QCOMPARE(Sql("SELECT name FROM depart WHERE id = 9").toString(), QString("home"));
+        // Moved away, the same file is taken.
+        QVERIFY(QFile::remove(chosen + suffix));
+        click(&w, "cmdSave");
+    }
+    QCOMPARE(gDbPath, chosen);
+    QCOMPARE(Sql("SELECT name FROM plu WHERE id = '111'").toString(), QString("Own item"));
+    QCOMPARE(Sql("SELECT count(*) FROM plu WHERE id = '222'").toInt(), 0);
+}
+
+void TstApp::chosenFileNotWritable_data()
+{
+    QTest::addColumn<bool>("folder");  // the folder cannot be written, else the file
+    QTest::newRow("read-only file") << false;
+    QTest::newRow("read-only folder") << true;
+}
+
+// Every store into such a file would fail: refused at the switch, saying
+// which of the two cannot be written.
+void TstApp::chosenFileNotWritable()
+{
+    QFETCH(bool, folder);
+    TestEnv env;
+    MsgRecorder rec;
+    db::Exec("INSERT INTO depart (id, name) VALUES (9, 'home')");
+    QVERIFY(QDir().mkpath(env.file("cd")));
+    const QString chosen = env.copyDatabase("cd/shop.db");
+    const QString locked = folder ? env.file("cd") : chosen;
+    const QFile::Permissions writable = QFile::permissions(locked);
+    QVERIFY(QFile::setPermissions(locked, writable & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup |
+                                                       QFile::WriteOther)));
+    auto restore = qScopeGuard([&] { QFile::setPermissions(locked, writable); });
+    const QStringList files{chosen, chosen + "-journal", env.file("qev.db"), env.file("qev.db-wal")};
+    const auto before = hashes(files);
+    {
+        OrdinaryUser user;
+        if (!user.active())
+            QSKIP("Root's capabilities cannot be set aside here, and root may write any file.");
+        frmSelectDb w;
+        rec.files << chosen;
+        click(&w, "Command1");
+        click(&w, "cmdSave");
+    }
+    const QString why = folder ? GetMessage(MSG_DB_FOLDER_READ_ONLY).arg(chosen, QFileInfo(chosen).canonicalPath())
+                               : GetMessage(MSG_DB_FILE_READ_ONLY).arg(chosen);
+    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + why);
+    QCOMPARE(gDbPath, env.file("qev.db"));
+    QCOMPARE(hashes(files), before);
+    QCOMPARE(Sql("SELECT name FROM depart WHERE id = 9").toString(), QString("home"));
+    QVERIFY(env.log().contains("frmSelectDb_cmdSave_Click"));
+}
+
+void TstApp::failedBackupLeavesTheFolder_data()
+{
+    QTest::addColumn<bool>("beyondFreeSpace");  // the open file counts more pages than the disk has room for
+    QTest::newRow("bigger than the free space") << true;
+    QTest::newRow("the disk fills during the copy") << false;
+}
+
+// A backup that cannot be made leaves the target folder as it was, an older
+// backup there included: refused before it starts when it cannot fit,
+// cleared away when a write fails.
+void TstApp::failedBackupLeavesTheFolder()
+{
+    QFETCH(bool, beyondFreeSpace);
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = env.file("backups");
+    QVERIFY(QDir().mkpath(folder));
+    {
+        QFile old(folder + "/shop.db");
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("last week's backup");
+    }
+    // Pages of 64 KiB, the header counting more of them than the file
+    // holds: a few pages on disk, the rest a hole that reads as zeros.
+    const QString big = env.copyDatabase("big.db");
+    db::Open(big);
+    db::Exec("PRAGMA page_size = 65536");
+    db::Exec("VACUUM");
+    db::Close();
+    // More pages than the copy's cache holds: its journal is written too.
+    quint64 pages = 1000;
+    struct statvfs disk;
+    QCOMPARE(::statvfs(QFile::encodeName(folder).constData(), &disk), 0);
+    const quint64 room = quint64(disk.f_bavail) * disk.f_frsize / 65536;
+    if (beyondFreeSpace) {
+        pages = room + 1000000;
+        if (pages * 65536 >= (quint64(1) << 44))
+            QSKIP("The disk has more room than the largest file it can hold.");
+    } else if (room < pages * 2) {
+        QSKIP("The disk has no room for a copy that would fail only on the way.");
+    }
+    {
+        QFile f(big);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(28));
+        const quint32 count = qToBigEndian(quint32(pages));
+        QCOMPARE(f.write(reinterpret_cast<const char*>(&count), 4), qint64(4));
+        QVERIFY(f.resize(qint64(pages) * 65536));
+    }
+    db::Open(big);
+    const qint64 needed = qint64(pages) * 65536;
+    QCOMPARE(Sql("PRAGMA page_count").toLongLong() * 65536, needed);
+    db::Exec("INSERT INTO depart (id, name) VALUES (9, 'home')");
+    const auto before = folderState(folder);
+    {
+        // No write gets past 256 KiB: a copy that starts anyway fails early
+        // instead of filling the disk.
+        FileSizeLimit limit(256 * 1024);
+        frmBackupDb w;
+        rec.files << folder + "/shop.db";
+        click(&w, "Command1");
+        click(&w, "cmdSave");
+    }
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    if (beyondFreeSpace) {
+        // The free space moves with every other program's writes.
+        const QStringList shape = (GetMessage(111463) + "\n" +
+                                   GetMessage(MSG_BACKUP_NO_SPACE).arg(SizeText(needed), folder, "%3"))
+                                      .split("%3");
+        QCOMPARE(shape.size(), 2);
+        QVERIFY2(rec.lastText().startsWith(shape[0]) && rec.lastText().endsWith(shape[1]), qPrintable(rec.lastText()));
+    } else {
+        QCOMPARE(rec.lastText(), GetMessage(111463));
+    }
+    QCOMPARE(folderState(folder), before);
+    QVERIFY(db::IsOpen());
+    QCOMPARE(db::Connection().databaseName(), big);
+    QCOMPARE(Sql("SELECT name FROM depart WHERE id = 9").toString(), QString("home"));
 }
 
 void TstApp::fileDialogsKeepTheDatabaseLocks_data()

@@ -189,6 +189,8 @@ private slots:
     void switchRunsIntegrityCheck();
     void switchRefusesWrongColumns();
     void chosenFileRunsNoTrigger();
+    void chosenFileOfAnyName_data();
+    void chosenFileOfAnyName();
     void backupIsWholeInWalMode();
     void backupRefusesJournalNames_data();
     void backupRefusesJournalNames();
@@ -436,6 +438,31 @@ void TstStorage::chosenFileRunsNoTrigger()
     db::Exec("INSERT INTO depart (id, name) VALUES (1, 'a')");
     QCOMPARE(Sql("SELECT count(*) FROM canary").toInt(), 1);
     QCOMPARE(Sql("SELECT lang FROM info").toInt(), 1);
+}
+
+void TstStorage::chosenFileOfAnyName_data()
+{
+    QTest::addColumn<QString>("name");  // below the test's folder, in one of its own
+    QTest::newRow("space") << "chosen/shop 2.db";
+    QTest::newRow("question mark and hash") << "chosen/what?#1.db";
+    QTest::newRow("percent escapes") << "chosen/a%2Fb%00c%25.db";
+    QTest::newRow("folder with marks") << "x?y#z&mode=rw/shop.db";
+    QTest::newRow("not Latin") << QStringLiteral("店铺 ร้าน/ฐาน.db");
+}
+
+// The file is looked at through a URI before it is taken: its name reaches
+// SQLite whole, whatever characters it holds.
+void TstStorage::chosenFileOfAnyName()
+{
+    QFETCH(QString, name);
+    TestEnv env;
+    QVERIFY(QDir(env.dir()).mkpath(QFileInfo(env.file(name)).path()));
+    const QString path = env.copyDatabase(name);
+    raw(path, "INSERT INTO depart (id, name) VALUES (7, 'named')");
+    SwitchDatabase(path);
+    QCOMPARE(gDbPath, path);
+    QCOMPARE(Sql("SELECT name FROM depart WHERE id = 7").toString(), QString("named"));
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
 }
 
 void TstStorage::backupIsWholeInWalMode()

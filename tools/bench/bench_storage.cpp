@@ -102,7 +102,9 @@ int main(int argc, char** argv)
 
     // The switch: integrity check, layout check, upgrade check, reopen.
     const QString other = ProgramFile("other.db");
+    const QString another = ProgramFile("another.db");
     BackupDatabase(other);
+    BackupDatabase(another);
     std::printf("integrity_check alone:                 %8.1f ms\n", medianMs(3, [&] {
                     db::Open(other, true);
                     db::Scalar("PRAGMA integrity_check(1)");
@@ -111,7 +113,13 @@ int main(int argc, char** argv)
                     db::Open(other, true);
                     db::Scalar("PRAGMA quick_check(1)");
                 }));
-    std::printf("database switch, whole:                %8.1f ms\n", medianMs(3, [&] { SwitchDatabase(other); }));
+    // Each run from one file to the other: choosing the open file again
+    // only reconnects.
+    bool toOther = true;
+    std::printf("database switch, whole:                %8.1f ms\n", medianMs(3, [&] {
+                    SwitchDatabase(toOther ? other : another);
+                    toOther = !toOther;
+                }));
     OpenProgramDatabase("qev.db");
 
     // The PLU list: row count, and a department node's first page.

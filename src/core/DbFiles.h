@@ -31,7 +31,8 @@ public:
 void CheckDatabaseLayout(const QSqlDatabase& conn);
 
 // Why the file at `path` was refused with `error` (thrown by the functions
-// here), naming the file, in the interface language.
+// here, or a settings reader's UnusableValue), naming the file, in the
+// interface language.
 QString RefusalReason(const QString& path, const QevError& error);
 
 // True when the file is a readable database holding every required table

@@ -110,6 +110,9 @@ constexpr int MSG_DB_LACKS_TABLE = 111947;   // "%2" table
 constexpr int MSG_DB_LACKS_COLUMN = 111948;  // "%2" table, "%3" column
 constexpr int MSG_DB_VERSION = 111949;       // "%2" the file's version, "%3" the newest this program knows
 constexpr int MSG_DB_NOT_CHANGED = 111950;   // "%2" what the database said
+// A value start-up reads is unusable ("%1" the file, "%2" table, "%3" column).
+constexpr int MSG_DB_VALUE_EMPTY = 112150;
+constexpr int MSG_DB_VALUE_NOT_NUMBER = 112151;
 constexpr int MSG_XLS_TEXT_FORMULA_LOST = 111880; // "%1" the cell (B3) of a text formula whose .xls result is a number
 // This program's own texts (AppMessage gives an English text where an older
 // message table lacks them).

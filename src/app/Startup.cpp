@@ -16,7 +16,11 @@ namespace {
 void startupFailed(const QevError& e)
 {
     LogError("Main", e);
-    MsgBox::Critical(nullptr, "Data file path is failed, please check file install path!", "Error Message");
+    QString text = "Data file path is failed, please check file install path!";
+    // The path is fine when a value in the file is not: say which one.
+    if (dynamic_cast<const UnusableValue*>(&e))
+        text += "\n" + RefusalReason(gDbPath, e);
+    MsgBox::Critical(nullptr, text, "Error Message");
 }
 
 // The shop's file is never changed by a program that cannot read it right.

@@ -194,6 +194,8 @@ QString RefusalReason(const QString& path, const QevError& error)
             return GetMessage(MSG_DB_FOLDER_READ_ONLY).arg(file, shownPath(e->file));
         }
     }
+    if (const auto* e = dynamic_cast<const UnusableValue*>(&error))
+        return GetMessage(e->empty ? MSG_DB_VALUE_EMPTY : MSG_DB_VALUE_NOT_NUMBER).arg(file, e->table, e->column);
     if (const auto* e = dynamic_cast<const db::NewerFileError*>(&error))
         return GetMessage(MSG_DB_VERSION).arg(file).arg(e->fileVersion()).arg(e->knownVersion());
     if (const auto* e = dynamic_cast<const db::UpgradeError*>(&error))

@@ -49,7 +49,8 @@ public:
 void CheckDatabaseLayout(const QSqlDatabase& conn);
 
 // Why the file at `path` was refused with `error` (thrown by the functions
-// here), naming the file, in the interface language.
+// here, or a settings reader's UnusableValue), naming the file, in the
+// interface language.
 QString RefusalReason(const QString& path, const QevError& error);
 // Why a backup could not start, naming both sizes, in the interface language.
 QString NoSpaceReason(const BackupNoSpace& error);

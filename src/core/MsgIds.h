@@ -116,6 +116,13 @@ constexpr int MSG_DB_FOLDER_READ_ONLY = 112052;  // "%2" the folder
 // A backup that cannot fit: "%1" the size to copy, "%2" the target's folder,
 // "%3" the free space there.
 constexpr int MSG_BACKUP_NO_SPACE = 112053;
+// A value start-up reads is unusable ("%1" the file, "%2" table, "%3" column).
+constexpr int MSG_DB_VALUE_EMPTY = 112150;
+constexpr int MSG_DB_VALUE_NOT_NUMBER = 112151;
+// The parameter window's caption after Stop: what the run left undone.
+constexpr int MSG_PARAMS_READ_STOPPED = 112152;
+constexpr int MSG_PARAMS_SEND_STOPPED = 112153;      // stopped before the block went out
+constexpr int MSG_PARAMS_SEND_UNCONFIRMED = 112154;  // stopped after, before the register confirmed it
 constexpr int MSG_XLS_TEXT_FORMULA_LOST = 111880; // "%1" the cell (B3) of a text formula whose .xls result is a number
 // This program's own texts (AppMessage gives an English text where an older
 // message table lacks them).

@@ -14,17 +14,30 @@ bool infoHasRow()
     return db::Scalar("SELECT count(*) FROM info").toInt() > 0;
 }
 
-// A whole number that must be present; an empty value fails like a type error.
+bool isEmptyValue(const QVariant& v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+// A whole number of info that must be present.
 int requiredInt(const QVariant& v, const char* column)
 {
     bool ok = false;
     const int n = v.toInt(&ok);
-    if (v.isNull() || !ok)
-        throw db::DbError(94, QString("Invalid use of Null (info.%1)").arg(column));
+    if (isEmptyValue(v) || !ok)
+        throw UnusableValue("info", column, isEmptyValue(v));
     return n;
 }
 
 } // namespace
+
+UnusableValue::UnusableValue(const QString& table, const QString& column, bool empty)
+    : db::DbError(empty ? 94 : 13, QString(empty ? "Invalid use of Null (%1.%2)" : "Type mismatch (%1.%2)").arg(table, column)),
+      table(table),
+      column(column),
+      empty(empty)
+{
+}
 
 const QVector<RegisterModel>& RegisterModels()
 {
@@ -132,8 +145,6 @@ QString CommStatusText()
 void LoadStartupSettings()
 {
     gBuildDate = "091017";
-    gVer = GetVer();
-    gRegisterVersion = RegisterVersionOf(gVer);
     gLoginMode = 0;
     QSqlQuery q = db::Query("SELECT lang, port, rate, oem FROM info LIMIT 1");
     if (q.next()) {
@@ -147,11 +158,16 @@ void LoadStartupSettings()
         gPort = 1;
         gBaud = 115200;
     }
+    // After the language: a refusal of the version is said in the shop's.
+    gVer = GetVer();
+    gRegisterVersion = RegisterVersionOf(gVer);
     QSqlQuery p = db::Query("SELECT TaxDefaultValue FROM params LIMIT 1");
     if (p.next()) {
-        if (p.value(0).isNull())
-            throw db::DbError(94, "Invalid use of Null (params.TaxDefaultValue)");
-        gTaxDefault = p.value(0).toDouble();
+        const QVariant tax = p.value(0);
+        bool ok = false;
+        gTaxDefault = tax.toDouble(&ok);
+        if (isEmptyValue(tax) || !ok)
+            throw UnusableValue("params", "TaxDefaultValue", isEmptyValue(tax));
     } else {
         gTaxDefault = 0;
     }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/Database.h"
+
 #include <QObject>
 #include <QString>
 #include <QVector>
@@ -26,6 +28,17 @@ bool RefreshRegisterVersion();
 void SaveLanguage(int lang);
 void SaveCommSetting(int port, int rate);
 QString CommStatusText();  // "COM1:115200"
+
+// A value start-up must read is empty (no value, or only blanks) or no
+// number, as a file another program wrote may hold; the refusal names the
+// table and column.
+class UnusableValue : public db::DbError {
+public:
+    UnusableValue(const QString& table, const QString& column, bool empty);
+    QString table;
+    QString column;
+    bool empty;
+};
 
 // Start-up steps that read the database: version, language, port, rate,
 // OEM flag and default tax rate into the program-wide settings.

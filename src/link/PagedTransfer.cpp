@@ -15,19 +15,31 @@
 
 namespace {
 bool gRunning = false;
+// Stop asked during this run. gStop alone is not enough: each request
+// clears it, and a Stop that came with a handled reply ends the run only
+// after that request.
+bool sStopAsked = false;
+QEventLoop* sPause = nullptr;
 
 struct RunningMark {
-    RunningMark() { gRunning = true; }
+    RunningMark()
+    {
+        gRunning = true;
+        sStopAsked = false;
+    }
     ~RunningMark() { gRunning = false; }
 };
 
+// Window events go on meanwhile; Stop ends the pause at once.
 void pause(int ms)
 {
-    if (ms <= 0)
+    if (ms <= 0 || sStopAsked)
         return;
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    sPause = &loop;
     loop.exec();
+    sPause = nullptr;
 }
 
 // Writes the page's block: from the database, or from the run's own source.
@@ -50,6 +62,9 @@ bool TransferRunning()
 void StopTransfer()
 {
     gStop = true;
+    sStopAsked = gRunning;
+    if (sPause)
+        sPause->quit();
 }
 
 QString StoreFailuresText(const QVector<PageStoreFailure>& failures)
@@ -148,6 +163,12 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
         result.page = page;
         if (spec.pageStarted)
             spec.pageStarted(page);
+        if (sStopAsked) {
+            // Stop came with the last page's reply: that page is done.
+            CloseComm(port);
+            result.outcome = TransferResult::Stopped;
+            return result;
+        }
         if (spec.skipPage && spec.skipPage(page))
             continue;
         for (int attempt = 0;; ++attempt) {
@@ -188,6 +209,10 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
                     // The register needs a moment between the read and the send.
                     gDone = false;
                     pause(spec.pauseAfterReadMs);
+                    if (sStopAsked) {
+                        result.outcome = TransferResult::Stopped;
+                        return result;
+                    }
                 }
                 if (!InitComm(port)) {
                     result.outcome = TransferResult::PortLost;
@@ -216,8 +241,9 @@ TransferResult RunPagedTransfer(const PagedTransferSpec& spec)
             }
             const bool timedOut = WaitReply();
             // Checked in this order: time-out, error text, Stop. A reply
-            // that failed is told even when Stop came meanwhile.
-            if (!timedOut && gStop && gErr.isEmpty()) {
+            // that failed is told even when Stop came meanwhile; one that
+            // was handled counts, and the run stops after it.
+            if (!timedOut && gStop && gErr.isEmpty() && !gDone) {
                 CloseComm(port);
                 result.outcome = TransferResult::Stopped;
                 return result;

@@ -38,6 +38,8 @@
 namespace {
 
 int gStagePauseMs = 1000;
+// The first try and up to 30 retries.
+constexpr int kAttempts = 31;
 
 QString title()
 {
@@ -85,6 +87,14 @@ public:
 private:
     int mMax;
 };
+
+QString stageText(int msg, int attempt, int attempts)
+{
+    QString text = GetMessage(msg);
+    if (attempts > 1)
+        text += "  (" + AppMessage(MSG_TRANSFER_ATTEMPT).arg(attempt).arg(attempts) + ")";
+    return text;
+}
 
 QWidget* pageChild(QWidget* w, QWidget* page)
 {
@@ -140,6 +150,10 @@ frmPara::frmPara(QWidget* parent)
     lblProgress = new QLabel(this);
     lblProgress->setObjectName("lblProgress");
     buttons->addWidget(lblProgress, 1);
+    cmdStop = button("cmdStop", MSG_STOP);
+    connect(cmdStop, &QPushButton::clicked, this, &frmPara::cmdStop_Click);
+    cmdStop->hide();
+    buttons->addWidget(cmdStop);
     for (QPushButton* b : {cmdUpload, cmdDownload, cmdUpdateTime, cmdModify, cmdExit})
         buttons->addWidget(b);
     layout->addLayout(buttons);
@@ -156,6 +170,20 @@ frmPara::frmPara(QWidget* parent)
     ApplyTexts(this);
     SetFormFont(this);
     setupEntryBoxes();
+    // The window has a fixed size: room for every caption a run shows, and
+    // for Stop while it is hidden, so it neither grows during a run nor
+    // cuts a caption.
+    const QFontMetrics fm(lblProgress->font());
+    int widest = 0;
+    for (const QString& caption :
+         {stageText(MSG_STAGE_READ_PARAMS, kAttempts, kAttempts), stageText(MSG_STAGE_SEND_PARAMS, kAttempts, kAttempts),
+          GetMessage(MSG_STAGE_SET_CLOCK), GetMessage(MSG_PARAMS_READ_STOPPED), GetMessage(MSG_PARAMS_SEND_STOPPED),
+          GetMessage(MSG_PARAMS_SEND_UNCONFIRMED)})
+        widest = std::max(widest, fm.horizontalAdvance(caption));
+    lblProgress->setMinimumWidth(widest);
+    QSizePolicy stopPolicy = cmdStop->sizePolicy();
+    stopPolicy.setRetainSizeWhenHidden(true);
+    cmdStop->setSizePolicy(stopPolicy);
 
     // Version rules: hidden for the life of the window; their values are
     // still loaded and saved.
@@ -320,7 +348,7 @@ void frmPara::cmdDownload_Click()
     PagedTransferSpec spec;
     spec.baseCmd = CMD_PARAMS;
     spec.direction = TransferDirection::Send;
-    spec.attempts = 31;
+    spec.attempts = kAttempts;
     spec.clearEnd = false;
     spec.readFirst = true;  // the read refreshes only the image
     spec.pauseAfterReadMs = gStagePauseMs;
@@ -338,7 +366,7 @@ void frmPara::cmdUpload_Click()
     PagedTransferSpec spec;
     spec.baseCmd = CMD_PARAMS;
     spec.direction = TransferDirection::Read;
-    spec.attempts = 31;
+    spec.attempts = kAttempts;
     spec.clearEnd = false;
     spec.saveParams = true;  // the reply replaces the row of params
     const TransferResult result = runTransfer(spec);
@@ -356,21 +384,36 @@ TransferResult frmPara::runTransfer(PagedTransferSpec spec)
     spec.firmware = gVer;
     spec.confirmLostText = LostTextQuestion(this);
     TransferResult result;
+    cmdStop->setEnabled(true);
+    cmdStop->show();
     {
-        BusyGuard busy(this, {lblProgress});
+        BusyGuard busy(this, {lblProgress, cmdStop});
         result = RunPagedTransfer(spec);
     }
-    lblProgress->clear();
+    cmdStop->hide();
+    // A stop shows no message box: the caption says what it left undone.
+    if (result.outcome != TransferResult::Stopped)
+        lblProgress->clear();
+    else if (spec.direction == TransferDirection::Read)
+        lblProgress->setText(GetMessage(MSG_PARAMS_READ_STOPPED));
+    else
+        lblProgress->setText(GetMessage(result.stage == TransferDirection::Read ? MSG_PARAMS_SEND_STOPPED
+                                                                                : MSG_PARAMS_SEND_UNCONFIRMED));
     EnableControls(true);
     return result;
 }
 
+void frmPara::cmdStop_Click()
+{
+    // The run ends once the request under way is over, or at once while it
+    // waits; the button stays off until then.
+    cmdStop->setEnabled(false);
+    StopTransfer();
+}
+
 void frmPara::showStage(int msg, int attempt, int attempts)
 {
-    QString text = GetMessage(msg);
-    if (attempts > 1)
-        text += "  (" + AppMessage(MSG_TRANSFER_ATTEMPT).arg(attempt).arg(attempts) + ")";
-    lblProgress->setText(text);
+    lblProgress->setText(stageText(msg, attempt, attempts));
 }
 
 void frmPara::cmdUpdateTime_Click()

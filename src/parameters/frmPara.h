@@ -27,6 +27,7 @@ public:
     QPushButton* cmdModify;
     QPushButton* cmdExit;
     QLabel* lblProgress;  // the stage and attempt of a transfer under way
+    QPushButton* cmdStop;  // shown while a read or send runs
 
     // The controls as a plain row, and the row shown in them.
     ParamForm row() const;
@@ -37,6 +38,7 @@ public:
     void cmdDownload_Click();
     void cmdUpload_Click();
     void cmdUpdateTime_Click();
+    void cmdStop_Click();
 
     // The pause between the read and the send of a parameter send (tests
     // shorten it).

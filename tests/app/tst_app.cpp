@@ -39,9 +39,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -284,6 +286,8 @@ private slots:
     void loginListsFromInfo();
     void oemStart();
     void startupFailure();
+    void startupNamesUnusableValue_data();
+    void startupNamesUnusableValue();
     void menusAndCaptions();
     void languageSwitching();
     void qtTextsFollowLanguage_data();
@@ -571,6 +575,50 @@ void TstApp::startupFailure()
     QVERIFY(own.open(QIODevice::ReadOnly));
     QCOMPARE(own.readAll(), bytes);
     QVERIFY(env.log().contains("schema version"));
+}
+
+void TstApp::startupNamesUnusableValue_data()
+{
+    QTest::addColumn<QString>("sql");  // what another program wrote
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("reason");
+    QTest::newRow("tax rate without a value") << "INSERT INTO params (PointEn) VALUES (2)" << "params"
+                                              << "TaxDefaultValue" << int(MSG_DB_VALUE_EMPTY);
+    QTest::newRow("tax rate of blanks") << "INSERT INTO params (TaxDefaultValue) VALUES ('  ')" << "params"
+                                        << "TaxDefaultValue" << int(MSG_DB_VALUE_EMPTY);
+    QTest::newRow("tax rate of words") << "INSERT INTO params (TaxDefaultValue) VALUES ('five')" << "params"
+                                       << "TaxDefaultValue" << int(MSG_DB_VALUE_NOT_NUMBER);
+    QTest::newRow("language") << "UPDATE info SET lang = NULL" << "info" << "lang" << int(MSG_DB_VALUE_EMPTY);
+    QTest::newRow("port of a blank") << "UPDATE info SET port = ''" << "info" << "port" << int(MSG_DB_VALUE_EMPTY);
+    QTest::newRow("rate of words") << "UPDATE info SET rate = 'fast'" << "info" << "rate"
+                                   << int(MSG_DB_VALUE_NOT_NUMBER);
+    QTest::newRow("version") << "UPDATE info SET ver = NULL" << "info" << "ver" << int(MSG_DB_VALUE_EMPTY);
+}
+
+// A value start-up cannot use keeps the start refused, and a second line
+// names the file and the column, so the user looks into the file rather
+// than at its path.
+void TstApp::startupNamesUnusableValue()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(int, reason);
+    TestEnv env;
+    MsgRecorder rec;
+    db::Close();
+    QCOMPARE(peer(env.file("qev.db"), sql), QString());
+    std::unique_ptr<frmMain> w(Main([](frmLogin&) { QFAIL("no login with an unusable value"); }));
+    QVERIFY(!w);
+    QCOMPARE(rec.asked.size(), 1);
+    const QString file = QDir::toNativeSeparators(QFileInfo(env.file("qev.db")).absoluteFilePath());
+    QCOMPARE(rec.asked[0].text, "Data file path is failed, please check file install path!\n"
+                                    + GetMessage(reason).arg(file, table, column));
+    QCOMPARE(rec.asked[0].title, QString("Error Message"));
+    QCOMPARE(rec.asked[0].icon, QMessageBox::Critical);
+    QVERIFY(env.log().startsWith("Location:      Main\r\n"));
+    QVERIFY(env.log().contains(table + "." + column));
 }
 
 void TstApp::menusAndCaptions()

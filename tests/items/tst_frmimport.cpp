@@ -9,19 +9,24 @@
 #include "items/SheetFiles.h"
 #include "items/frmImport.h"
 #include "platform/Spreadsheet.h"
+#include "platform/FormFont.h"
+#include "platform/Language.h"
 #include "platform/WindowRegistry.h"
 #include "support/MsgRecorder.h"
+#include "support/PaintedText.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QtTest>
 
 namespace {
@@ -61,6 +66,34 @@ QString pluXlsFile(const QTemporaryDir& dir, const QString& name, int count)
     return path;
 }
 
+// The instructions as the window composes them.
+QString instructions()
+{
+    QStringList lines{GetMessage(111135), ""};
+    for (int n : {111136, 111137, 111138, 111139, 111456, 111457, 111140, 111141, 111142})
+        lines << GetMessage(n);
+    lines << "" << GetMessage(111143) << GetMessage(111144);
+    return lines.join('\n');
+}
+
+// The text the label shows, without its markup.
+QString shownText(QLabel* label)
+{
+    return label->textFormat() == Qt::RichText ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                                               : label->text();
+}
+
+// Every letter of a text, in order of code, whatever order it was painted in.
+QString letters(const QString& text)
+{
+    QString kept;
+    for (const QChar c : text)
+        if (!c.isSpace())
+            kept += c;
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
 } // namespace
 
 class TstFrmImport : public QObject {
@@ -75,6 +108,8 @@ private slots:
     void registered();
     void officeSuiteFiles_data();
     void officeSuiteFiles();
+    void instructionsKeepEveryLetter_data();
+    void instructionsKeepEveryLetter();
 };
 
 void TstFrmImport::init()
@@ -90,11 +125,7 @@ void TstFrmImport::controlsAndTexts()
     QCOMPARE(w.objectName(), QString("frmImport"));
     QCOMPARE(w.windowTitle(), GetMessage(111044));
     QCOMPARE(child<QGroupBox>(w, "Frame1")->title(), GetMessage(111045));
-    QStringList lines{GetMessage(111135), ""};
-    for (int n : {111136, 111137, 111138, 111139, 111456, 111457, 111140, 111141, 111142})
-        lines << GetMessage(n);
-    lines << "" << GetMessage(111143) << GetMessage(111144);
-    QCOMPARE(child<QLabel>(w, "Label1")->text(), lines.join('\n'));
+    QCOMPARE(shownText(child<QLabel>(w, "Label1")), instructions());
     QCOMPARE(child<QLabel>(w, "Label2")->text(), GetMessage(111046));
     QVERIFY(child<QLineEdit>(w, "txtFileName")->isReadOnly());
     QCOMPARE(child<QPushButton>(w, "cmdOpenFile")->text(), GetMessage(MSG_CHOOSE_FILE));
@@ -373,6 +404,57 @@ void TstFrmImport::officeSuiteFiles()
             QCOMPARE(q.value(c - 1).toDouble(), source.cell(r, c).number);
         QCOMPARE(q.value(7).toInt(), IsLooseSaleMark(source.text(r, 8)) ? 1 : 0);
     }
+}
+
+void TstFrmImport::instructionsKeepEveryLetter_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::newRow("Simplified Chinese") << int(LANG_SIMPLIFIED);
+    QTest::newRow("Traditional Chinese") << int(LANG_TRADITIONAL);
+    QTest::newRow("English") << int(LANG_ENGLISH);
+    QTest::newRow("Vietnamese") << int(LANG_VIETNAM);
+    QTest::newRow("Farsi") << int(LANG_FARSI);
+    QTest::newRow("French") << int(LANG_FRENCH);
+    QTest::newRow("Thai") << int(LANG_THAILAND);
+}
+
+// At every width of the window each letter of the instructions is painted,
+// and inside the label: a line broken where its last word only just fits
+// must not lose that word's edge (a Farsi line lost its last letter at the
+// width a 1366 or 1024 pixel screen gives the window).
+void TstFrmImport::instructionsKeepEveryLetter()
+{
+    QFETCH(int, lang);
+    TestEnv env;
+    RegisterFontSubstitutions();
+    ApplyDesignFont(*qApp);
+    gLang = lang;
+    InstallQtTranslations(lang);  // the direction of the language's text
+    frmImport w;
+    w.show();
+    auto* label = child<QLabel>(w, "Label1");
+    const QString expected = letters(instructions());
+    // Up to the width at which no line needs breaking any more.
+    qreal widest = 0;
+    for (const QString& line : instructions().split('\n'))
+        widest = qMax(widest, QFontMetricsF(label->font()).horizontalAdvance(line));
+    for (int width = w.minimumSizeHint().width();; ++width) {
+        w.resize(width, qMax(w.heightForWidth(width), w.minimumSizeHint().height()));
+        w.layout()->activate();
+        if (label->width() > widest + 10)
+            break;
+        const QRectF inside = QRectF(label->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+        QString painted;
+        for (const PaintedRun& run : PaintedText(label)) {
+            QVERIFY2(inside.contains(run.box),
+                     qPrintable(QString("window %1 wide: \"%2\" painted at %3..%4 in a label of %5")
+                                    .arg(width).arg(run.text).arg(run.box.left()).arg(run.box.right())
+                                    .arg(label->width())));
+            painted += run.text;
+        }
+        QVERIFY2(letters(painted) == expected, qPrintable(QString("window %1 wide").arg(width)));
+    }
+    InstallQtTranslations(LANG_ENGLISH);
 }
 
 QTEST_MAIN(TstFrmImport)

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QSerialPort>
 #include <QtTest>
 
 using Fault = SimRegister::Fault;
@@ -81,6 +82,7 @@ private slots:
     void pluBadRecordsDoNotStopRun();
     void pluBadRecordsOverContinue();
     void pluStopAndContinue();
+    void pluStopWithTheReply();
     void pluContinueOverTypedRange();
     void pluClosingDuringRun();
     void pluRefusedRange();
@@ -410,6 +412,41 @@ void TstItemTransfers::pluStopAndContinue()
     QCOMPARE(Sql("SELECT group_concat(id) FROM (SELECT id FROM plu ORDER BY id)").toString(), QString("31,32,33"));
     s = frameState(w);
     QVERIFY(!s.shown && s.listEnabled);
+}
+
+// Stop pressed as a page's reply is handled: that page is done, and the
+// run pauses before the next, which Continue starts from.
+void TstItemTransfers::pluStopWithTheReply()
+{
+    LinkBench bench(5000);
+    MsgRecorder rec;
+    registerHolds(bench.sim, {{"31", 0}, {"32", 100}, {"33", 200}});
+    frmPLU w;
+    child<QLineEdit>(&w, "txtStartPage")->setText("1");
+    child<QLineEdit>(&w, "txtEndPage")->setText("3");
+    bool stopped = false;
+    // After the link's own handler: the reply is handled in this round.
+    connect(&MSComm1(), &QSerialPort::readyRead, &w, [&] {
+        if (gDone && gErr.isEmpty() && !stopped) {
+            stopped = true;
+            click(&w, "cmdStop");
+        }
+    });
+    rec.answers = {QMessageBox::Yes};
+    w.progressFrame()->run(TransferDirection::Read);
+    QVERIFY(stopped);
+    QCOMPARE(rec.asked.size(), 1);
+    QCOMPARE(bench.sim.frames().size(), 1);
+    QCOMPARE(Sql("SELECT group_concat(id) FROM plu").toString(), QString("31"));
+    QCOMPARE(child<QLineEdit>(&w, "txtStartPage")->text(), QString("2"));
+    QCOMPARE(child<QLabel>(&w, "lblProgress")->text(), AppMessage(MSG_TRANSFER_PAUSED).arg(2));
+    QVERIFY(!MSComm1().isOpen());
+
+    rec.answers = {QMessageBox::Yes};
+    click(&w, "cmdContinue");
+    QCOMPARE(rec.lastText(), GetMessage(MSG_READ_SUCCEEDED));
+    QCOMPARE(bench.sim.frames().size(), 3);
+    QCOMPARE(Sql("SELECT group_concat(id) FROM (SELECT id FROM plu ORDER BY id)").toString(), QString("31,32,33"));
 }
 
 void TstItemTransfers::pluContinueOverTypedRange()

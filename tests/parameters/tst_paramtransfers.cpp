@@ -20,6 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSerialPort>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -75,6 +78,20 @@ QByteArray registerPage()
     for (int i = 0; i < 10; ++i)
         page[1363 + i] = 0;
     return page;
+}
+
+// Every row of `table`, its values joined, to tell whether anything changed.
+QString rows(const QString& table)
+{
+    QSqlQuery q = db::Query("SELECT * FROM " + table);
+    QStringList all;
+    while (q.next()) {
+        QStringList values;
+        for (int c = 0; c < q.record().count(); ++c)
+            values << q.value(c).toString();
+        all << values.join(',');
+    }
+    return all.join('\n');
 }
 
 } // namespace
@@ -358,6 +375,153 @@ private slots:
         QCOMPARE(msgs.lastText(), GetMessage(send ? MSG_TRANSFER_SUCCEEDED : MSG_READ_SUCCEEDED));
         // Nothing is waited for any more.
         QCOMPARE(caption->text(), QString());
+    }
+
+    void stopEndsTheRun_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("reg");      // how the register behaves
+        QTest::addColumn<int>("stopAtFrame");  // Stop once the register has this many; 0: when the reply begins
+        QTest::addColumn<int>("stopAfterMs");  // ...and this long after
+        QTest::addColumn<QString>("expected"); // what the register received
+        QTest::addColumn<int>("caption");
+        QTest::addColumn<bool>("imageRead");   // the send's read stage stored a whole image
+        QTest::newRow("read, waiting") << "cmdUpload" << "silent" << 1 << 0 << "R" << int(MSG_PARAMS_READ_STOPPED)
+                                       << false;
+        QTest::newRow("read, the reply half arrived")
+            << "cmdUpload" << "slow" << 0 << 0 << "R" << int(MSG_PARAMS_READ_STOPPED) << false;
+        QTest::newRow("send, waiting for the read")
+            << "cmdDownload" << "silent" << 1 << 0 << "R" << int(MSG_PARAMS_SEND_STOPPED) << false;
+        QTest::newRow("send, the read half arrived")
+            << "cmdDownload" << "slow" << 0 << 0 << "R" << int(MSG_PARAMS_SEND_STOPPED) << false;
+        QTest::newRow("send, pausing before the block")
+            << "cmdDownload" << "answers" << 1 << 300 << "R" << int(MSG_PARAMS_SEND_STOPPED) << true;
+        QTest::newRow("send, waiting for the confirmation")
+            << "cmdDownload" << "never confirms" << 2 << 0 << "RD" << int(MSG_PARAMS_SEND_UNCONFIRMED) << true;
+    }
+    // A register that does not answer was retried for minutes with every
+    // button off: Stop ends the run at once during a wait or the pause,
+    // stores nothing of a read it cut short, says what was left undone and
+    // leaves the window ready to close or to try again.
+    void stopEndsTheRun()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, reg);
+        QFETCH(int, stopAtFrame);
+        QFETCH(int, stopAfterMs);
+        QFETCH(QString, expected);
+        QFETCH(int, caption);
+        QFETCH(bool, imageRead);
+        MsgRecorder msgs;
+        // Far beyond what a stop may take.
+        frmPara::SetStagePauseMs(reg == "answers" ? 20000 : 0);
+        SetReplyTimeoutMs(20000);
+        db::Exec("INSERT INTO params_all (param_str) VALUES ('1,2,3')");
+        frmPara w;
+        w.show();
+        QCoreApplication::processEvents();
+        const QSize size = w.size();
+        click(&w, "cmdModify");  // the row a send stores first is there already
+        msgs.asked.clear();
+        const QString params = rows("params");
+        auto* stop = w.findChild<QPushButton*>("cmdStop");
+        QVERIFY(stop);
+        QVERIFY(stop->isHidden());
+        if (reg == "silent")
+            bench->sim.setFault(Fault::Silent);
+        else if (reg == "slow")
+            bench->sim.setFault(Fault::Slow, 64);  // 4101 bytes in 2 ms steps
+        else if (reg == "never confirms")
+            bench->sim.setAcks(0x55, 0x0B);  // a reply the link does not handle
+        bool onlyStop = false;
+        QSize sizeDuring;
+        QElapsedTimer sinceStop;
+        const auto pressStop = [&] {
+            if (sinceStop.isValid())
+                return;
+            onlyStop = stop->isVisible() && stop->isEnabled() && !w.cmdExit->isEnabled() && !w.SSTab1->isEnabled();
+            sizeDuring = w.size();
+            sinceStop.start();
+            click(&w, "cmdStop");
+        };
+        if (stopAtFrame > 0)
+            atFrame(bench->sim, stopAtFrame, [&] { QTimer::singleShot(stopAfterMs, pressStop); });
+        else
+            connect(CommEvents::instance(), &CommEvents::commEvent, &w, pressStop);
+        click(&w, qPrintable(button));
+        QVERIFY(sinceStop.isValid());
+        QVERIFY2(sinceStop.elapsed() < 5000, qPrintable(QString::number(sinceStop.elapsed())));
+        QVERIFY(onlyStop);
+        QCOMPARE(traffic(bench->sim), expected);
+        QVERIFY(msgs.asked.isEmpty());  // a stop is no failure to report
+        auto* label = child<QLabel>(w, "lblProgress");
+        QCOMPARE(label->text(), GetMessage(caption));
+        // The window keeps its size, and the caption is whole.
+        QCoreApplication::processEvents();
+        QCOMPARE(sizeDuring, size);
+        QCOMPARE(w.size(), size);
+        QVERIFY(label->width() >= QFontMetrics(label->font()).horizontalAdvance(label->text()));
+        QCOMPARE(rows("params"), params);
+        QCOMPARE(rows("params_all") == "1,2,3", !imageRead);
+        QVERIFY(!MSComm1().isOpen());
+        QVERIFY(stop->isHidden());
+        QVERIFY(w.cmdUpload->isEnabled() && w.cmdDownload->isEnabled() && w.cmdExit->isEnabled()
+                && w.SSTab1->isEnabled());
+
+        // Tried again with the register answering, the run goes through.
+        disconnect(CommEvents::instance(), nullptr, &w, nullptr);
+        bench->sim.setLogger({});
+        bench->sim.setFault(Fault::None);
+        bench->sim.setAcks(0x02, 0x0B);
+        SetReplyTimeoutMs(kTimeoutMs);
+        frmPara::SetStagePauseMs(0);
+        click(&w, qPrintable(button));
+        QCOMPARE(msgs.lastText(), GetMessage(button == "cmdUpload" ? MSG_READ_SUCCEEDED : MSG_TRANSFER_SUCCEEDED));
+        QCOMPARE(child<QLabel>(w, "lblProgress")->text(), QString());
+        click(&w, "cmdExit");
+        QVERIFY(!w.isVisible());
+    }
+
+    void stopWithTheReply_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("reply");       // Stop in the round that handles this reply
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("message");     // 0: none, the caption says it stopped
+        QTest::newRow("read") << "cmdUpload" << 1 << "R" << int(MSG_READ_SUCCEEDED);
+        QTest::newRow("send, the register's block") << "cmdDownload" << 1 << "R" << 0;
+        QTest::newRow("send, the confirmation") << "cmdDownload" << 2 << "RD" << int(MSG_TRANSFER_SUCCEEDED);
+    }
+    // Stop pressed as the reply is handled ends the run after that request:
+    // a read that arrived whole counts and fills the window, a block the
+    // register confirmed is sent, and the send's read goes no further.
+    void stopWithTheReply()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, reply);
+        QFETCH(QString, expected);
+        QFETCH(int, message);
+        MsgRecorder msgs;
+        frmPara w;
+        int replies = 0;
+        // After the link's own handler: the reply is handled in this round.
+        connect(&MSComm1(), &QSerialPort::readyRead, &w, [&] {
+            if (gDone && gErr.isEmpty() && ++replies == reply)
+                click(&w, "cmdStop");
+        });
+        click(&w, qPrintable(button));
+        QCOMPARE(replies, reply);
+        QCOMPARE(traffic(bench->sim), expected);
+        if (message) {
+            QCOMPARE(msgs.asked.size(), 1);
+            QCOMPARE(msgs.lastText(), GetMessage(message));
+            QCOMPARE(child<QLabel>(w, "lblProgress")->text(), QString());
+        } else {
+            QVERIFY(msgs.asked.isEmpty());
+            QCOMPARE(child<QLabel>(w, "lblProgress")->text(), GetMessage(MSG_PARAMS_SEND_STOPPED));
+        }
+        if (button == "cmdUpload")
+            QCOMPARE(child<QLineEdit>(w, "txtMachineNumber")->text(), QString("7"));
     }
 
     void clock_data()

@@ -135,3 +135,8 @@ constexpr int MSG_STAGE_SET_CLOCK = 111904; // caption: setting the register's c
 constexpr int MSG_SHEET_NESTED_TOO_DEEP = 111930; // a workbook nests its elements too deep; "%1" file, "%2" levels
 constexpr int MSG_SHEET_TOO_MANY_CELLS = 111931; // a worksheet holds too many cells; "%1" file, "%2" cells
 constexpr int MSG_IMPORT_TEXT_TOO_LONG = 111932; // a cell's text goes past what the import reads; "%1" row, "%2" column, "%3" file, "%4" characters
+// The PLU import refuses a cell; "%1" row, "%2" column, then:
+constexpr int MSG_IMPORT_NOT_A_NUMBER = 112100;      // "%3" a number cell's value that is no number
+constexpr int MSG_IMPORT_NUMBER_NOT_CODE = 112101;   // "%3" a number that no code is (negative, a fraction)
+constexpr int MSG_IMPORT_CODE_NOT_EXACT = 112102;    // "%3" a number code an .xls double does not hold exactly
+constexpr int MSG_IMPORT_CONTROL_CHARACTER = 112103; // "%3" the character, as U+0001

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -220,6 +221,17 @@ PluImportRefused refused(const SheetImport& im, int sheetRow, int column, const 
                                          : QString("Row %1, %2: %3").arg(sheetRow).arg(columnLabel(im, column), what));
 }
 
+// A refusal of the catalogue that names the cell ("%1" row, "%2" column)
+// and `value` ("%3"); the English text stands in where the catalogue lacks it.
+PluImportRefused refusedCell(const SheetImport& im, int number, const char* english, int sheetRow, int column,
+                             const QString& value)
+{
+    QString text = GetMessage(number, im.lang);
+    if (text.trimmed().isEmpty())
+        text = QString::fromUtf8(english);
+    return PluImportRefused(text.arg(QString::number(sheetRow), columnLabel(im, column), value));
+}
+
 // Characters the reader keeps of each cell: more than any field uses
 // (codes and names 20 after the blanks at either end, numbers and the
 // loose-sale mark fewer), so a long text costs no memory.
@@ -240,6 +252,7 @@ PluImportRefused tooLong(const SheetImport& im, int sheetRow, int column)
 // characters, tabs and line breaks taken out. The cut falls between whole
 // characters as the reader sees them: never inside a pair of surrogates,
 // never between a letter and its marks (so it may keep fewer than 20).
+// Other control characters would reach the register: they are refused.
 // A cut cell is settled only when more than 20 of its kept characters
 // stand between blanks.
 QString cellText20(const SheetCell& cell, const SheetImport& im, int sheetRow, int column)
@@ -247,6 +260,13 @@ QString cellText20(const SheetCell& cell, const SheetImport& im, int sheetRow, i
     if (cell.cut && QStringView(cell.text).trimmed().size() <= 20)
         throw tooLong(im, sheetRow, column);
     const QString whole = cell.toText();
+    for (const QChar c : whole) {
+        if (c.unicode() < 0x20 && c != '\t' && c != '\r' && c != '\n')
+            throw refusedCell(im, MSG_IMPORT_CONTROL_CHARACTER,
+                              "Row %1, %2: the text holds the control character %3, which the register cannot take. "
+                              "Remove it and import again.",
+                              sheetRow, column, QString::asprintf("U+%04X", c.unicode()));
+    }
     const QStringView t = QStringView(whole).trimmed();
     if (t.size() <= 20)
         return ClearCtrlChars(t.toString());
@@ -256,10 +276,101 @@ QString cellText20(const SheetCell& cell, const SheetImport& im, int sheetRow, i
     return ClearCtrlChars(t.left(cut).toString());
 }
 
+// A number cell's value, which must be a number: infinity, NaN and a
+// written value that is no number ("1,5") are refused.
+double finiteNumber(const SheetCell& cell, const SheetImport& im, int sheetRow, int column)
+{
+    if (!std::isfinite(cell.number))
+        throw refusedCell(im, MSG_IMPORT_NOT_A_NUMBER,
+                          "Row %1, %2: the cell is a number cell, but \u201C%3\u201D in it is not a number. Type the "
+                          "value again and import once more.",
+                          sheetRow, column, cell.toText());
+    return cell.number;
+}
+
+// The digits of a whole number written in decimal ("1E+15",
+// "1234567890123456", "12.0"), exactly as written; empty when it is no
+// whole number. `negative` hears whether it is below 0.
+QString wholeDigits(const QString& written, bool* negative)
+{
+    const int n = written.size();
+    *negative = written.startsWith('-');
+    int i = *negative || written.startsWith('+') ? 1 : 0;
+    QString digits;
+    int fraction = 0;
+    for (bool point = false; i < n; ++i) {
+        const QChar c = written[i];
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digits += c;
+            fraction += point ? 1 : 0;
+        } else {
+            break;
+        }
+    }
+    qint64 exponent = 0;
+    if (i < n && (written[i] == 'e' || written[i] == 'E')) {
+        bool ok = false;
+        exponent = std::clamp<qint64>(QStringView(written).mid(i + 1).toLongLong(&ok), -100000, 100000);
+        if (!ok)
+            return {};
+    }
+    auto nonZero = [](QChar c) { return c >= '1' && c <= '9'; };
+    const auto first = std::find_if(digits.cbegin(), digits.cend(), nonZero);
+    if (first == digits.cend()) {
+        *negative = false;
+        return QStringLiteral("0");
+    }
+    digits.remove(0, first - digits.cbegin());
+    // A finite value shifts its digits by some hundred places at most.
+    const qint64 shift = exponent - fraction;
+    if (shift >= 0)
+        return digits + QString(shift, '0');
+    // What the shift moves past the point must be zeros.
+    const qsizetype keep = std::max<qsizetype>(digits.size() + shift, 0);
+    if (std::any_of(digits.cbegin() + keep, digits.cend(), nonZero))
+        return {};
+    digits.truncate(keep);
+    return digits;
+}
+
+// The item code a number cell holds: its digits, never a number format's
+// rounding or e-notation. From the value as the file writes it (.xlsx:
+// "1E+15" is 1000000000000000), else from the double (.xls) while it is a
+// whole number below 2^53, above which a double no longer tells the
+// number typed from its neighbours.
+QString numberCode(const SheetCell& cell, const SheetImport& im, int sheetRow)
+{
+    finiteNumber(cell, im, sheetRow, ColId);
+    if (cell.cut)
+        throw tooLong(im, sheetRow, ColId);
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    bool negative = cell.number < 0;
+    QString digits;
+    if (!cell.text.isEmpty()) {
+        digits = wholeDigits(cell.text, &negative);
+    } else if (cell.number == std::trunc(cell.number)) {
+        if (std::fabs(cell.number) >= kExact)
+            throw refusedCell(im, MSG_IMPORT_CODE_NOT_EXACT,
+                              "Row %1, %2: the number %3 has more digits than a number cell of an .xls file keeps "
+                              "exactly, so the code typed there cannot be told. Store item codes as text and import "
+                              "again.",
+                              sheetRow, ColId, QString::number(cell.number, 'f', 0));
+        digits = QString::number(static_cast<qint64>(std::fabs(cell.number)));
+    }
+    if (digits.isEmpty() || negative)
+        throw refusedCell(im, MSG_IMPORT_NUMBER_NOT_CODE,
+                          "Row %1, %2: the number %3 is no item code: a code holds digits only, without a sign, point "
+                          "or fraction.",
+                          sheetRow, ColId, cell.text.isEmpty() ? cell.toText() : cell.text);
+    return digits;
+}
+
 double cellNumber(const SheetCell& cell, const SheetImport& im, int sheetRow, int column)
 {
     if (cell.kind == SheetCell::Number)
-        return cell.number;
+        return finiteNumber(cell, im, sheetRow, column);
     bool toEnd = false;
     const double value = leadingValue(cell.toText(), &toEnd);
     if (cell.cut && toEnd)
@@ -306,7 +417,8 @@ PluRow readRow(const SheetData& sheet, int r, const SheetImport& im)
     PluRow p;
     // Blanks that ended up at either end once the line breaks were gone
     // would make a second code for the same item.
-    p.id = cellText20(cell(ColId), im, sheetRow, ColId).trimmed();
+    p.id = cell(ColId).kind == SheetCell::Number ? numberCode(cell(ColId), im, sheetRow)
+                                                   : cellText20(cell(ColId), im, sheetRow, ColId).trimmed();
     if (p.id.size() > 16)
         throw refused(im, sheetRow, ColId,
                       im.chinese()

@@ -519,6 +519,8 @@ void TstPluSheet::importCells_data()
     add("code after 70 blanks, chinese", row(QString(70, ' ') + "123"), 1, none, Row{}, "导入读取的 64 个字符");
     add("mark with more after blanks", row("1", 1, 1.5, 2, 10, "YES" + QString(2000, ' ') + "x"),
         3, none, Row{}, "column I");
+    add("mark after more blanks than are kept", row("1", 1, 1.5, 2, 10, QString(70, ' ') + "YES"), 3, none, Row{},
+        "column I");
     add("no mark, cut", row("1", 1, 1.5, 2, 10, "NO " + QString(2000, 'x')),
         3, none, stored("1", 1, 1.5, 2, 10, 0), "");
 }

@@ -160,6 +160,8 @@ private slots:
     void importFormulaCellsAlikeInBothFormats();
     void hostileSheets_data();
     void hostileSheets();
+    void officeSuiteCodes_data();
+    void officeSuiteCodes();
 };
 
 void TstPluSheet::init()
@@ -917,6 +919,34 @@ void TstPluSheet::hostileSheets()
     QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), kRows + 1);
     QCOMPARE(Sql("SELECT name || '/' || depart || '/' || price || '/' || a0 FROM plu WHERE id = '77'").toString(),
              QString(20, 'n') + "/0/0.0/0");
+}
+
+void TstPluSheet::officeSuiteCodes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("codes");  // of the items in sheet order
+    // Saved by LibreOffice Calc from codes.fods beside them (make-fixtures.sh),
+    // where the codes are numbers: 1E+15, 1234567890123456, 6901234567890.
+    QTest::newRow("codes.xls") << "codes.xls" << QStringList{"1000000000000000", "1234567890123456", "6901234567890"};
+    // Its .xlsx keeps 15 significant digits: the file itself holds
+    // 1234567890123460, and so does the item.
+    QTest::newRow("codes.xlsx") << "codes.xlsx" << QStringList{"1000000000000000", "1234567890123460", "6901234567890"};
+}
+
+void TstPluSheet::officeSuiteCodes()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, codes);
+    TestEnv env;
+    PluImportResult result{};
+    QVERIFY_THROWS_NO_EXCEPTION(result = ImportPluSheet(QStringLiteral(QEV_SOURCE_DIR "/tests/items/office/") + file,
+                                                        gLang));
+    QCOMPARE(result, PluImportResult::Imported);
+    QCOMPARE(Sql("SELECT group_concat(id, ',') FROM (SELECT id FROM plu ORDER BY sid)").toString(), codes.join(','));
+    QByteArray block;
+    QVERIFY_THROWS_NO_EXCEPTION(block = BuildBlock(CMD_PLU, 0, ReadLinkContext(gVer)));
+    for (int slot = 0; slot < codes.size(); ++slot)
+        QCOMPARE(DecodeDigitCode(block.mid(slot * 64, 4), block.mid(slot * 64 + 4, 4)), codes[slot]);
 }
 
 QTEST_GUILESS_MAIN(TstPluSheet)

@@ -438,6 +438,7 @@ void TstPluSheet::importCells_data()
     add("code infinite", row(qInf()), 3, none, Row{},
         "column A (PLU code): the cell is a number cell, but \u201Cinf\u201D");
     add("code NaN", row(qQNaN()), 3, none, Row{}, "\u201Cnan\u201D in it is not a number");
+    add("code NaN, chinese", row(qQNaN()), 1, none, Row{}, "A 列（PLU编号）：这是数字单元格，但其中的“nan”不是数字");
     add("code 0x10", row(QByteArray("0x10")), 3, none, Row{}, "\u201C0x10\u201D in it is not a number", xlsx);
     add("code 1,5", row(QByteArray("1,5")), 3, none, Row{}, "\u201C1,5\u201D in it is not a number", xlsx);
     // Names: as the code, but cut to 20 characters.
@@ -463,7 +464,8 @@ void TstPluSheet::importCells_data()
         "column B (PLU name): the text holds the control character U+0001", xls);
     add("line break escapes taken out", row("1", 1, 1.5, 2, 10, "NO", "A_x000D__x000A_B_x0009_"), 3, none,
         stored("1", 1, 1.5, 2, 10, 0, "AB"), "", xlsx);
-    add("lone surrogate escape", row("1", 1, 1.5, 2, 10, "NO", "A_xD800_B"), 3, none, Row{}, "damaged", xlsx);
+    add("lone surrogate escape", row("1", 1, 1.5, 2, 10, "NO", "A_xD800_B"), 3, none, Row{},
+        "damaged or not a spreadsheet file: a text holds the escape _xD800_", xlsx);
     // Departments: the whole number, 0 to 255.
     add("department 123 whole", row("1", 123), 3, none, stored("1", 123), "");
     add("department 5.5", row("1", 5.5), 3, none, stored("1", 5), "");

@@ -30,6 +30,14 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return path;
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read fixture");
+    return f.readAll();
+}
+
 QString writeXlsx(const QTemporaryDir& dir, const QString& name, const QList<QPair<QString, QByteArray>>& parts)
 {
     const QString path = dir.filePath(name);
@@ -614,11 +622,7 @@ void TstSpreadsheet::hostileFiles()
         parts.insert(parts.size() - 1,
                      {QString::fromLatin1(other), SheetXml("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>")});
         WriteZip(path, parts);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll().replace("xl/worksheets/sheet1.xm_", "xl/worksheets/sheet1.xml");
-        f.close();
-        writeFile(dir, name, bytes);
+        writeFile(dir, name, fileBytes(path).replace("xl/worksheets/sheet1.xm_", "xl/worksheets/sheet1.xml"));
     } else if (kind == "crc sheet" || kind == "crc book") {
         // The part goes on well past where the reader has what it needs.
         const QByteArray tail(100000, ' ');
@@ -630,12 +634,8 @@ void TstSpreadsheet::hostileFiles()
                             "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>" + tail +
                             "</workbook>");
         WriteZip(path, parts);
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = withWrongCrc(f.readAll(), kind == "crc sheet" ? "xl/worksheets/sheet1.xml"
-                                                                               : "xl/workbook.xml");
-        f.close();
-        writeFile(dir, name, bytes);
+        writeFile(dir, name,
+                  withWrongCrc(fileBytes(path), kind == "crc sheet" ? "xl/worksheets/sheet1.xml" : "xl/workbook.xml"));
     }
     try {
         ReadFirstSheet(path);

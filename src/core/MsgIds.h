@@ -149,3 +149,8 @@ constexpr int MSG_SHEET_NESTED_TOO_DEEP = 111930; // a workbook nests its elemen
 constexpr int MSG_SHEET_TOO_MANY_CELLS = 111931; // a worksheet holds too many cells; "%1" file, "%2" cells
 constexpr int MSG_IMPORT_TEXT_TOO_LONG = 111932; // a cell's text goes past what the import reads; "%1" row, "%2" column, "%3" file, "%4" characters
 constexpr int MSG_NO_DOCUMENTS_FOLDER = 112200; // an export without an absolute home folder: nowhere to write
+// The PLU import refuses a cell; "%1" row, "%2" column, then:
+constexpr int MSG_IMPORT_NOT_A_NUMBER = 112100;      // "%3" a number cell's value that is no number
+constexpr int MSG_IMPORT_NUMBER_NOT_CODE = 112101;   // "%3" a number that no code is (negative, a fraction)
+constexpr int MSG_IMPORT_CODE_NOT_EXACT = 112102;    // "%3" a number code an .xls double does not hold exactly
+constexpr int MSG_IMPORT_CONTROL_CHARACTER = 112103; // "%3" the character, as U+0001

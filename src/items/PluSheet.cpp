@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -195,36 +196,77 @@ struct PluRow {
     int a0 = 0;
 };
 
-// The interface language of the import under way, for its refusals.
-int sImportLang = LANG_ENGLISH;
+// The import under way: the file named in its refusals, the interface
+// language they are said in and the register's price decimals.
+struct SheetImport {
+    QString path;
+    int lang = LANG_ENGLISH;
+    int priceDecimals = 2;
 
-bool chinese()
-{
-    return sImportLang == LANG_SIMPLIFIED;
-}
+    bool chinese() const { return lang == LANG_SIMPLIFIED; }
+};
 
-QString columnLabel(int column)
+QString columnLabel(const SheetImport& im, int column)
 {
     const QString letter(QChar('A' + column));
-    const QString title = GetMessage(kTitleMsg[column], sImportLang).trimmed();
+    const QString title = GetMessage(kTitleMsg[column], im.lang).trimmed();
     if (title.isEmpty())
-        return chinese() ? letter + " 列" : "column " + letter;
-    return chinese() ? QString("%1 列（%2）").arg(letter, title) : QString("column %1 (%2)").arg(letter, title);
+        return im.chinese() ? letter + " 列" : "column " + letter;
+    return im.chinese() ? QString("%1 列（%2）").arg(letter, title) : QString("column %1 (%2)").arg(letter, title);
 }
 
-PluImportRefused refused(int sheetRow, int column, const QString& what)
+PluImportRefused refused(const SheetImport& im, int sheetRow, int column, const QString& what)
 {
-    return PluImportRefused(chinese() ? QString("第 %1 行 %2：%3").arg(sheetRow).arg(columnLabel(column), what)
-                                      : QString("Row %1, %2: %3").arg(sheetRow).arg(columnLabel(column), what));
+    return PluImportRefused(im.chinese() ? QString("第 %1 行 %2：%3").arg(sheetRow).arg(columnLabel(im, column), what)
+                                         : QString("Row %1, %2: %3").arg(sheetRow).arg(columnLabel(im, column), what));
+}
+
+// A refusal of the catalogue that names the cell ("%1" row, "%2" column)
+// and `value` ("%3"); the English text stands in where the catalogue lacks it.
+PluImportRefused refusedCell(const SheetImport& im, int number, const char* english, int sheetRow, int column,
+                             const QString& value)
+{
+    QString text = GetMessage(number, im.lang);
+    if (text.trimmed().isEmpty())
+        text = QString::fromUtf8(english);
+    return PluImportRefused(text.arg(QString::number(sheetRow), columnLabel(im, column), value));
+}
+
+// Characters the reader keeps of each cell: more than any field uses
+// (codes and names 20 after the blanks at either end, numbers and the
+// loose-sale mark fewer), so a long text costs no memory.
+constexpr int kKeptChars = 64;
+
+// A cell cut short whose kept start does not settle the field's value.
+PluImportRefused tooLong(const SheetImport& im, int sheetRow, int column)
+{
+    QString text = GetMessage(MSG_IMPORT_TEXT_TOO_LONG, im.lang);
+    if (text.isEmpty())
+        text = "Row %1, %2 in %3: the text goes on past the %4 characters the import reads, and its value cannot "
+               "be told from them.";
+    return PluImportRefused(text.arg(QString::number(sheetRow), columnLabel(im, column),
+                                     QDir::toNativeSeparators(im.path), QString::number(kKeptChars)));
 }
 
 // The texts of columns A and B: blanks at both ends removed, cut to 20
 // characters, tabs and line breaks taken out. The cut falls between whole
 // characters as the reader sees them: never inside a pair of surrogates,
 // never between a letter and its marks (so it may keep fewer than 20).
-QString cellText20(const SheetCell& cell)
+// Other control characters would reach the register: they are refused.
+// A cut cell is settled only when more than 20 of its kept characters
+// stand between blanks.
+QString cellText20(const SheetCell& cell, const SheetImport& im, int sheetRow, int column)
 {
+    if (cell.cut && QStringView(cell.text).trimmed().size() <= 20)
+        throw tooLong(im, sheetRow, column);
     const QString whole = cell.toText();
+    for (const QChar c : whole) {
+        if (c.unicode() < 0x20 && c != '\t' && c != '\r' && c != '\n')
+            throw refusedCell(im, MSG_IMPORT_CONTROL_CHARACTER,
+                              "Row %1, %2: the text holds the control character %3, which the register cannot take. "
+                              "Remove it and import again.",
+                              sheetRow, column, QString::asprintf("U+%04X", c.unicode()));
+    }
     const QStringView t = QStringView(whole).trimmed();
     if (t.size() <= 20)
         return ClearCtrlChars(t.toString());
@@ -234,48 +276,114 @@ QString cellText20(const SheetCell& cell)
     return ClearCtrlChars(t.left(cut).toString());
 }
 
-// Characters the reader keeps of each cell: more than any field uses
-// (codes and names 20 after the blanks at either end, numbers and the
-// loose-sale mark fewer), so a long text costs no memory.
-constexpr int kKeptChars = 64;
-
-// A cell cut short whose kept start does not settle the field's value.
-PluImportRefused tooLong(const QString& path, int sheetRow, int column)
+// A number cell's value, which must be a number: infinity, NaN and a
+// written value that is no number ("1,5") are refused.
+double finiteNumber(const SheetCell& cell, const SheetImport& im, int sheetRow, int column)
 {
-    QString text = GetMessage(MSG_IMPORT_TEXT_TOO_LONG, sImportLang);
-    if (text.isEmpty())
-        text = "Row %1, %2 in %3: the text goes on past the %4 characters the import reads, and its value cannot "
-               "be told from them.";
-    return PluImportRefused(text.arg(QString::number(sheetRow), columnLabel(column), QDir::toNativeSeparators(path),
-                                     QString::number(kKeptChars)));
+    if (!std::isfinite(cell.number))
+        throw refusedCell(im, MSG_IMPORT_NOT_A_NUMBER,
+                          "Row %1, %2: the cell is a number cell, but \u201C%3\u201D in it is not a number. Type the "
+                          "value again and import once more.",
+                          sheetRow, column, cell.toText());
+    return cell.number;
 }
 
-// The first 20 characters of a text, which a cut cell settles only when
-// more than 20 of its kept characters stand between blanks.
-QString cellText20(const SheetCell& cell, const QString& path, int sheetRow, int column)
+// The digits of a whole number written in decimal ("1E+15",
+// "1234567890123456", "12.0"), exactly as written; empty when it is no
+// whole number. `negative` hears whether it is below 0.
+QString wholeDigits(const QString& written, bool* negative)
 {
-    if (cell.cut && QStringView(cell.text).trimmed().size() <= 20)
-        throw tooLong(path, sheetRow, column);
-    return cellText20(cell);
+    const int n = written.size();
+    *negative = written.startsWith('-');
+    int i = *negative || written.startsWith('+') ? 1 : 0;
+    QString digits;
+    int fraction = 0;
+    for (bool point = false; i < n; ++i) {
+        const QChar c = written[i];
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digits += c;
+            fraction += point ? 1 : 0;
+        } else {
+            break;
+        }
+    }
+    qint64 exponent = 0;
+    if (i < n && (written[i] == 'e' || written[i] == 'E')) {
+        bool ok = false;
+        exponent = std::clamp<qint64>(QStringView(written).mid(i + 1).toLongLong(&ok), -100000, 100000);
+        if (!ok)
+            return {};
+    }
+    auto nonZero = [](QChar c) { return c >= '1' && c <= '9'; };
+    const auto first = std::find_if(digits.cbegin(), digits.cend(), nonZero);
+    if (first == digits.cend()) {
+        *negative = false;
+        return QStringLiteral("0");
+    }
+    digits.remove(0, first - digits.cbegin());
+    // A finite value shifts its digits by some hundred places at most.
+    const qint64 shift = exponent - fraction;
+    if (shift >= 0)
+        return digits + QString(shift, '0');
+    // What the shift moves past the point must be zeros.
+    const qsizetype keep = std::max<qsizetype>(digits.size() + shift, 0);
+    if (std::any_of(digits.cbegin() + keep, digits.cend(), nonZero))
+        return {};
+    digits.truncate(keep);
+    return digits;
 }
 
-double cellNumber(const SheetCell& cell, const QString& path, int sheetRow, int column)
+// The item code a number cell holds: its digits, never a number format's
+// rounding or e-notation. From the value as the file writes it (.xlsx:
+// "1E+15" is 1000000000000000), else from the double (.xls) while it is a
+// whole number below 2^53, above which a double no longer tells the
+// number typed from its neighbours.
+QString numberCode(const SheetCell& cell, const SheetImport& im, int sheetRow)
+{
+    finiteNumber(cell, im, sheetRow, ColId);
+    if (cell.cut)
+        throw tooLong(im, sheetRow, ColId);
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    bool negative = cell.number < 0;
+    QString digits;
+    if (!cell.text.isEmpty()) {
+        digits = wholeDigits(cell.text, &negative);
+    } else if (cell.number == std::trunc(cell.number)) {
+        if (std::fabs(cell.number) >= kExact)
+            throw refusedCell(im, MSG_IMPORT_CODE_NOT_EXACT,
+                              "Row %1, %2: the number %3 has more digits than a number cell of an .xls file keeps "
+                              "exactly, so the code typed there cannot be told. Store item codes as text and import "
+                              "again.",
+                              sheetRow, ColId, QString::number(cell.number, 'f', 0));
+        digits = QString::number(static_cast<qint64>(std::fabs(cell.number)));
+    }
+    if (digits.isEmpty() || negative)
+        throw refusedCell(im, MSG_IMPORT_NUMBER_NOT_CODE,
+                          "Row %1, %2: the number %3 is no item code: a code holds digits only, without a sign, point "
+                          "or fraction.",
+                          sheetRow, ColId, cell.text.isEmpty() ? cell.toText() : cell.text);
+    return digits;
+}
+
+double cellNumber(const SheetCell& cell, const SheetImport& im, int sheetRow, int column)
 {
     if (cell.kind == SheetCell::Number)
-        return cell.number;
+        return finiteNumber(cell, im, sheetRow, column);
     bool toEnd = false;
     const double value = leadingValue(cell.toText(), &toEnd);
     if (cell.cut && toEnd)
-        throw tooLong(path, sheetRow, column);
+        throw tooLong(im, sheetRow, column);
     return value;
 }
 
-bool looseSaleMark(const SheetCell& cell, const QString& path, int sheetRow)
+bool looseSaleMark(const SheetCell& cell, const SheetImport& im, int sheetRow)
 {
     const bool mark = IsLooseSaleMark(cell.toText());
     // Blanks alone, or the mark and blanks, may go on into anything.
     if (cell.cut && (mark || cell.text.trimmed().isEmpty()))
-        throw tooLong(path, sheetRow, ColA0);
+        throw tooLong(im, sheetRow, ColA0);
     return mark;
 }
 
@@ -286,7 +394,7 @@ QString plain(double v, int decimals)
 
 // A register number field of 4 bytes holding value * 10^decimals: two's
 // complement, or one's complement (one value less on the negative side).
-void checkField(double value, int decimals, bool onesComplement, int sheetRow, int column)
+void checkField(double value, int decimals, bool onesComplement, const SheetImport& im, int sheetRow, int column)
 {
     constexpr double kMax = 2147483647.0;
     const double scale = std::pow(10.0, decimals);
@@ -297,47 +405,49 @@ void checkField(double value, int decimals, bool onesComplement, int sheetRow, i
     const QString low = plain(-(onesComplement ? kMax : kMax + 1) / scale, decimals);
     const QString high = plain(kMax / scale, decimals);
     const QString shown = std::isfinite(value) ? QString::number(value, 'g', 15) : QString::number(value);
-    throw refused(sheetRow, column,
-                  chinese() ? QString("%1 超出收银机可保存的范围（%2 至 %3）。").arg(shown, low, high)
-                            : QString("%1 is outside what the register can hold (%2 to %3).").arg(shown, low, high));
+    throw refused(im, sheetRow, column,
+                  im.chinese() ? QString("%1 超出收银机可保存的范围（%2 至 %3）。").arg(shown, low, high)
+                               : QString("%1 is outside what the register can hold (%2 to %3).").arg(shown, low, high));
 }
 
-PluRow readRow(const SheetData& sheet, int r, int priceDecimals, const QString& path)
+PluRow readRow(const SheetData& sheet, int r, const SheetImport& im)
 {
     const int sheetRow = r + 1;
     auto cell = [&](int c) -> const SheetCell& { return sheet.cell(r, c); };
     PluRow p;
     // Blanks that ended up at either end once the line breaks were gone
     // would make a second code for the same item.
-    p.id = cellText20(cell(ColId), path, sheetRow, ColId).trimmed();
+    p.id = cell(ColId).kind == SheetCell::Number ? numberCode(cell(ColId), im, sheetRow)
+                                                   : cellText20(cell(ColId), im, sheetRow, ColId).trimmed();
     if (p.id.size() > 16)
-        throw refused(sheetRow, ColId,
-                      chinese() ? QString("编码“%1”超过 16 位，收银机无法保存。").arg(p.id)
-                                : QString("the code \"%1\" is longer than 16 characters; the register cannot hold it.")
-                                      .arg(p.id));
-    p.name = cellText20(cell(ColName), path, sheetRow, ColName);
+        throw refused(im, sheetRow, ColId,
+                      im.chinese()
+                          ? QString("编码“%1”超过 16 位，收银机无法保存。").arg(p.id)
+                          : QString("the code \"%1\" is longer than 16 characters; the register cannot hold it.")
+                                .arg(p.id));
+    p.name = cellText20(cell(ColName), im, sheetRow, ColName);
 
-    const double depart = std::trunc(cellNumber(cell(ColDepart), path, sheetRow, ColDepart));
+    const double depart = std::trunc(cellNumber(cell(ColDepart), im, sheetRow, ColDepart));
     if (!(depart >= 0 && depart <= 255))
-        throw refused(sheetRow, ColDepart,
-                      chinese() ? QString("%1 超出部门号的范围（0 至 255）。").arg(QString::number(depart, 'g', 15))
-                                : QString("%1 is outside the department numbers 0 to 255.")
-                                      .arg(QString::number(depart, 'g', 15)));
+        throw refused(im, sheetRow, ColDepart,
+                      im.chinese() ? QString("%1 超出部门号的范围（0 至 255）。").arg(QString::number(depart, 'g', 15))
+                                   : QString("%1 is outside the department numbers 0 to 255.")
+                                         .arg(QString::number(depart, 'g', 15)));
     p.depart = static_cast<int>(depart);
 
     auto price = [&](int c) {
-        const double v = RoundDecimal(cellNumber(cell(c), path, sheetRow, c), 4);
-        checkField(v, priceDecimals, false, sheetRow, c);
+        const double v = RoundDecimal(cellNumber(cell(c), im, sheetRow, c), 4);
+        checkField(v, im.priceDecimals, false, im, sheetRow, c);
         return v;
     };
     p.price = price(ColPrice);
     p.memberPrice = price(ColMemberPrice);
     p.averagePrice = price(ColAveragePrice);
-    p.safeStock = cellNumber(cell(ColSafeStock), path, sheetRow, ColSafeStock);
-    checkField(p.safeStock, 3, false, sheetRow, ColSafeStock);
-    p.stockValue = cellNumber(cell(ColStock), path, sheetRow, ColStock);
-    checkField(p.stockValue, 3, true, sheetRow, ColStock);
-    p.a0 = looseSaleMark(cell(ColA0), path, sheetRow) ? 1 : 0;
+    p.safeStock = cellNumber(cell(ColSafeStock), im, sheetRow, ColSafeStock);
+    checkField(p.safeStock, 3, false, im, sheetRow, ColSafeStock);
+    p.stockValue = cellNumber(cell(ColStock), im, sheetRow, ColStock);
+    checkField(p.stockValue, 3, true, im, sheetRow, ColStock);
+    p.a0 = looseSaleMark(cell(ColA0), im, sheetRow) ? 1 : 0;
     return p;
 }
 
@@ -353,11 +463,6 @@ int priceDecimals()
 
 PluImportResult ImportPluSheet(const QString& path, int lang, const PluImportProgress& progress)
 {
-    struct LangScope {
-        int outer = sImportLang;
-        explicit LangScope(int l) { sImportLang = l; }
-        ~LangScope() { sImportLang = outer; }
-    } langScope(lang);
     SheetLimits limits;
     // The title row, the allowed rows and one more to see that there are more.
     limits.maxRows = 1 + PLU_IMPORT_MAX_ROWS + 1;
@@ -375,19 +480,22 @@ PluImportResult ImportPluSheet(const QString& path, int lang, const PluImportPro
         return PluImportResult::TooManyRows;
     }
 
+    SheetImport im;
+    im.path = path;
+    im.lang = lang;
     const int dataRows = PluSheetDataRows(sheet);
     if (dataRows > PLU_IMPORT_MAX_ROWS)
         return PluImportResult::TooManyRows;
     if (dataRows == 0)
-        throw PluImportRefused(chinese() ? QString("表格第 2 行起没有数据。")
-                                         : QString("The sheet holds no items from row 2 on."));
+        throw PluImportRefused(im.chinese() ? QString("表格第 2 行起没有数据。")
+                                            : QString("The sheet holds no items from row 2 on."));
 
     // Every row is checked before anything is stored.
-    const int decimals = priceDecimals();
+    im.priceDecimals = priceDecimals();
     QVector<PluRow> rows;
     rows.reserve(dataRows);
     for (int r = 1; r <= dataRows; ++r)
-        rows.push_back(readRow(sheet, r, decimals, path));
+        rows.push_back(readRow(sheet, r, im));
 
     if (progress.started)
         progress.started(dataRows);

@@ -20,7 +20,7 @@ QString SheetCell::toText() const
         break;
     }
     if (!std::isfinite(number))
-        return QString::number(number);
+        return text.isEmpty() ? QString::number(number) : text;
     if (number == std::floor(number) && std::fabs(number) < 1e15)
         return QString::number(static_cast<qint64>(number));
     return QString::number(number, 'g', 15);
@@ -36,6 +36,14 @@ void KeepLeading(SheetCell& cell, int chars)
     // A new string: the cut keeps none of the long one's buffer.
     cell.text = QString(cell.text.constData(), cut);
     cell.cut = true;
+}
+
+QString CellName(int row, int column)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar('A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
 }
 
 const SheetCell& SheetData::cell(int row, int column) const

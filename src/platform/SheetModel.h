@@ -26,14 +26,19 @@ public:
 struct SheetCell {
     enum Kind { Empty, Text, Number, Boolean, Error };
     Kind kind = Empty;
-    QString text;       // Text: the text; Error: its code such as "#N/A"
-    double number = 0;  // Number; Boolean: 1 or 0
+    // Text: the text; Error: its code such as "#N/A"; Number: the value as
+    // the file writes it (.xlsx), empty where the file keeps only a double
+    // (.xls).
+    QString text;
+    // Number (NaN for a written value that is no number); Boolean: 1 or 0.
+    double number = 0;
     // The text goes on past what the reader kept (SheetLimits::keptChars).
     bool cut = false;
 
     bool isEmpty() const { return kind == Empty; }
     // The cell as a text, numbers as a spreadsheet's General format shows
-    // them (7, 12.5, 6901234567890), booleans as TRUE or FALSE.
+    // them (7, 12.5, 6901234567890) and a value that is no number as it is
+    // written, booleans as TRUE or FALSE.
     QString toText() const;
 };
 
@@ -89,3 +94,6 @@ constexpr int kMaxCellTextChars = 32767;
 // Cuts a text or error cell to the first `chars` characters and marks it
 // as cut.
 void KeepLeading(SheetCell& cell, int chars);
+
+// The name a spreadsheet gives a cell ("B3" for row 2, column 1; both from 0).
+QString CellName(int row, int column);

@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Messages.h"
 
+#include <QBitArray>
 #include <QHash>
 #include <QSet>
 #include <QtEndian>
@@ -350,14 +351,6 @@ QString errorText(int code)
     }
 }
 
-QString cellName(int row, int column)
-{
-    QString letters;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar('A' + (c - 1) % 26));
-    return letters + QString::number(row + 1);
-}
-
 constexpr int kMaxCellChars = kMaxCellTextChars;
 
 // ------------------------------------------------------------ formula tokens
@@ -525,7 +518,8 @@ public:
             checkSharedPending();
             if (pendingRow >= 0 && r.type != 0x0207 && r.type != 0x04BC && r.type != 0x0221)
                 throw SheetError(QString("The result of the formula in cell %1 cannot be read")
-                                     .arg(cellName(pendingRow, pendingColumn)));
+                                     .arg(CellName(pendingRow, pendingColumn)));
+            claimPlaces(r);
             switch (r.type) {
             case 0x000A:  // EOF
                 return data;
@@ -608,7 +602,7 @@ public:
                     break;
                 default:
                     throw SheetError(QString("The result of the formula in cell %1 cannot be read")
-                                         .arg(cellName(row, column)));
+                                         .arg(CellName(row, column)));
                 }
                 break;
             }
@@ -629,7 +623,7 @@ public:
         }
         if (pendingRow >= 0)
             throw SheetError(QString("The result of the formula in cell %1 cannot be read")
-                                 .arg(cellName(pendingRow, pendingColumn)));
+                                 .arg(CellName(pendingRow, pendingColumn)));
         throw damaged("the worksheet has no end");
     }
 
@@ -656,12 +650,12 @@ private:
                 return;
             }
             if (*known)
-                throw SheetTextFormulaLost(cellName(row, column));
+                throw SheetTextFormulaLost(CellName(row, column));
             return;
         }
         const QVector<Token> tokens = formulaTokens(rgce);
         if (givesText(tokens, int(tokens.size()) - 1))
-            throw SheetTextFormulaLost(cellName(row, column));
+            throw SheetTextFormulaLost(CellName(row, column));
     }
 
     // SHRFMLA or ARRAY: the tokens of a formula that several cells share,
@@ -686,7 +680,48 @@ private:
         const PendingShared p = mPendingShared;
         mPendingShared = {};
         if (mSharedText.value(p.anchor))
-            throw SheetTextFormulaLost(cellName(p.row, p.column));
+            throw SheetTextFormulaLost(CellName(p.row, p.column));
+    }
+
+    // Each place holds one cell: a second cell record for it would overwrite
+    // the first, so the file is damaged.
+    void claimPlaces(const Record& r)
+    {
+        switch (r.type) {
+        case 0x0203:  // NUMBER
+        case 0x027E:  // RK
+        case 0x00FD:  // LABELSST
+        case 0x0204:  // LABEL
+        case 0x00D6:  // RSTRING
+        case 0x0205:  // BOOLERR
+        case 0x0006:  // FORMULA
+            need(r, 4);
+            claim(u16(r.body.constData()), u16(r.body.constData() + 2));
+            break;
+        case 0x00BD: {  // MULRK
+            need(r, 6);
+            const int row = u16(r.body.constData());
+            const int first = u16(r.body.constData() + 2);
+            for (int i = 0; i < (r.body.size() - 6) / 6; ++i)
+                claim(row, first + i);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // Only the places read are kept track of.
+    void claim(int row, int column)
+    {
+        if (row >= mLimits.maxRows || column >= mLimits.maxColumns)
+            return;
+        const qsizetype at = qsizetype(row) * mLimits.maxColumns + column;
+        if (at >= mPlaces.size())
+            mPlaces.resize(std::max(at + 1, 2 * mPlaces.size()));
+        if (mPlaces.testBit(at))
+            throw damaged(QString("the cell %1 is there twice").arg(CellName(row, column)));
+        mPlaces.setBit(at);
     }
 
     static void need(const Record& r, int bytes)
@@ -813,6 +848,7 @@ private:
     QVector<int> mXfFormats;
     QVector<QString> mStrings;
     int mSheetOffset = -1;
+    QBitArray mPlaces;  // row * maxColumns + column: a cell was given
     // Shared and array formulas by their first cell (row << 16 | column):
     // whether they surely give a text.
     QHash<quint32, bool> mSharedText;

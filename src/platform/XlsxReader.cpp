@@ -4,15 +4,20 @@
 
 #include "core/Messages.h"
 
+#include <QBitArray>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QIODevice>
+#include <QLocale>
 #include <QHash>
+#include <QSet>
 #include <QUrl>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <zip.h>
@@ -59,7 +64,8 @@ int hexDigit(QChar c)
 }
 
 // Characters that the format writes as _xHHHH_ (control characters, and
-// the underscore of a literal "_x....._").
+// the underscore of a literal "_x....._"). Half of a surrogate pair without
+// its other half is no character: the file is damaged.
 QString unescapeText(const QString& s)
 {
     if (!s.contains(QLatin1String("_x")))
@@ -82,6 +88,17 @@ QString unescapeText(const QString& s)
             }
         }
         out += s[i];
+    }
+    // The XML text itself holds whole characters only, so a lone half came
+    // from an escape.
+    for (int i = 0; i < out.size(); ++i) {
+        const QChar c = out[i];
+        if (c.isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            throw damaged(QString("a text holds the escape _x%1_, half of a character without its other half")
+                              .arg(QString::number(c.unicode(), 16).toUpper()));
+        }
     }
     return out;
 }
@@ -148,6 +165,12 @@ public:
             zip_error_fini(&err);
             throw damaged(text);
         }
+        try {
+            refuseNamesTwice();
+        } catch (...) {
+            zip_discard(mZip);
+            throw;
+        }
     }
     ~ZipArchive() { zip_discard(mZip); }
     ZipArchive(const ZipArchive&) = delete;
@@ -162,6 +185,23 @@ public:
     zip_t* handle() const { return mZip; }
 
 private:
+    // The package names its parts without regard to letter case: of two
+    // entries of one name, which one is read would be left to chance.
+    void refuseNamesTwice() const
+    {
+        const zip_int64_t entries = zip_get_num_entries(mZip, 0);
+        QSet<QByteArray> names;
+        for (zip_int64_t i = 0; i < entries; ++i) {
+            const char* name = zip_get_name(mZip, zip_uint64_t(i), 0);
+            if (!name)
+                throw damaged(QString("entry %1 has no name").arg(i));
+            const QByteArray folded = QByteArray(name).toLower();
+            if (names.contains(folded))
+                throw damaged("the part " + QString::fromUtf8(name) + " is there twice");
+            names.insert(folded);
+        }
+    }
+
     QString mPath;
     zip_t* mZip = nullptr;
     qint64 mMaxPartBytes;
@@ -199,6 +239,15 @@ public:
     {
         if (mFailure)
             throw *mFailure;
+    }
+    // The archive checks a part's CRC only once its last byte is read: what
+    // the XML reader left unread is read and let go.
+    void readToEnd()
+    {
+        char buffer[16384];
+        while (readData(buffer, sizeof buffer) > 0) {
+        }
+        throwFailure();
     }
 
 protected:
@@ -351,8 +400,11 @@ public:
                                  .arg(kMaxCellTextChars));
         return text;
     }
+    // Ends the reading of the part: it must be whole and undamaged to its
+    // last byte, also where the reader stopped early.
     void finish()
     {
+        mDevice.readToEnd();
         if (hasError())
             throw damaged(mName + ": " + errorString());
     }
@@ -481,19 +533,30 @@ void fillSharedTexts(const ZipArchive& zip, const QString& partName, QVector<Sha
         throw damaged(QString("a cell refers to text %1, which does not exist").arg(next->index));
 }
 
-// "BC12" -> column 54 (from 1); 0 when the reference has no column letters.
-int columnOfReference(const QString& ref)
+// The column (from 1) that the cell reference `ref` names: "BC12" gives 55.
+// A reference names the row it stands in (`row`, from 1): one that names
+// another row would put its value where another cell's is.
+int columnOfReference(const QString& ref, int row)
 {
     int column = 0;
     int letters = 0;
-    for (const QChar c : ref) {
-        const char16_t u = c.toUpper().unicode();
+    for (; letters < ref.size(); ++letters) {
+        const char16_t u = ref[letters].toUpper().unicode();
         if (u < 'A' || u > 'Z')
             break;
-        if (++letters > 3)
-            return -1;
+        if (letters == 3)
+            throw damaged("a cell reference " + ref);
         column = column * 26 + (u - 'A' + 1);
     }
+    const QStringView digits = QStringView(ref).mid(letters);
+    const bool onlyDigits =
+        !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+    if (letters == 0 || !onlyDigits)
+        throw damaged("a cell reference " + ref);
+    bool ok = false;
+    const qlonglong named = digits.toLongLong(&ok);
+    if (!ok || named != row)
+        throw damaged(QString("the cell %1 stands in row %2, which it does not name").arg(ref).arg(row));
     return column;
 }
 
@@ -525,6 +588,44 @@ QString isoDateText(const QString& value)
     return date + ' ' + time;
 }
 
+// The value of a number cell as the format writes it: a sign, digits with
+// at most one point, an exponent. NaN for anything else ("1,5", "0x10",
+// "INF"); a value beyond a double's range is infinite.
+double numberOf(const QString& written)
+{
+    const int n = written.size();
+    int i = 0;
+    auto digitsFrom = [&] {
+        const int start = i;
+        while (i < n && written[i] >= '0' && written[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    if (i < n && (written[i] == '+' || written[i] == '-'))
+        ++i;
+    int digits = digitsFrom();
+    if (i < n && written[i] == '.') {
+        ++i;
+        digits += digitsFrom();
+    }
+    if (digits == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (i < n && (written[i] == 'e' || written[i] == 'E')) {
+        ++i;
+        if (i < n && (written[i] == '+' || written[i] == '-'))
+            ++i;
+        if (digitsFrom() == 0)
+            return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (i != n)
+        return std::numeric_limits<double>::quiet_NaN();
+    // Out of range it says no, but gives infinity for a value too large
+    // and 0 for one too small, which is what the value is. It takes no
+    // plus sign in front.
+    bool ok = false;
+    return QLocale::c().toDouble(written.startsWith('+') ? written.mid(1) : written, &ok);
+}
+
 // A cell of any type but a shared text.
 SheetCell makeCell(const QString& type, const QString& value, bool hasValue, const QString& inlineText,
                    const CellStyles& styles, int style)
@@ -552,20 +653,20 @@ SheetCell makeCell(const QString& type, const QString& value, bool hasValue, con
         cell.kind = SheetCell::Error;
         cell.text = value;
     } else {
-        bool ok = false;
-        const double number = value.trimmed().toDouble(&ok);
-        if (ok) {
-            const QString date = styles.dateText(number, style);
-            if (date.isEmpty()) {
-                cell.kind = SheetCell::Number;
-                cell.number = number;
-            } else {
-                cell.kind = SheetCell::Text;
-                cell.text = date;
-            }
-        } else if (!value.trimmed().isEmpty()) {
+        // A number keeps its value as written beside the double: a code
+        // typed as a number has more digits than the double shows.
+        const QString written = value.trimmed();
+        if (written.isEmpty())
+            return cell;
+        const double number = numberOf(written);
+        const QString date = std::isfinite(number) ? styles.dateText(number, style) : QString();
+        if (date.isEmpty()) {
+            cell.kind = SheetCell::Number;
+            cell.number = number;
+            cell.text = written;
+        } else {
             cell.kind = SheetCell::Text;
-            cell.text = PartReader::capped(value);
+            cell.text = date;
         }
     }
     return cell;
@@ -582,6 +683,10 @@ void readSheet(const ZipArchive& zip, const QString& partName, const CellStyles&
     bool inData = false;
     int row = 0;     // from 1
     int column = 0;  // from 1
+    // A second row or cell for one place would overwrite the first.
+    QBitArray rowsSeen(kMaxSheetRows + 1);
+    QBitArray columnsSeen(kMaxSheetColumns + 1);
+    QVector<int> columnsOfRow;
     qint64 cellElements = 0;
     int filledTo = 0;  // rows 1..filledTo have a first-column value
     bool counting = limits.maxLeadingRows > 0;
@@ -603,6 +708,12 @@ void readSheet(const ZipArchive& zip, const QString& partName, const CellStyles&
             }
             if (row < 1 || row > kMaxSheetRows)
                 throw damaged(QString("row %1 lies outside a worksheet").arg(row));
+            if (rowsSeen.testBit(row))
+                throw damaged(QString("row %1 is there twice").arg(row));
+            rowsSeen.setBit(row);
+            for (const int c : columnsOfRow)
+                columnsSeen.clearBit(c);
+            columnsOfRow.clear();
             if (row > limits.maxRows) {
                 data.setTruncated();
                 break;
@@ -620,15 +731,16 @@ void readSheet(const ZipArchive& zip, const QString& partName, const CellStyles&
             if (row == 0)
                 throw damaged("a cell outside a row");
             const QString ref = x.attr("r");
-            if (ref.isEmpty()) {
+            if (ref.isEmpty())
                 ++column;
-            } else {
-                column = columnOfReference(ref);
-                if (column < 1)
-                    throw damaged("a cell reference " + ref);
-            }
+            else
+                column = columnOfReference(ref, row);
             if (column > kMaxSheetColumns)
                 throw damaged("a cell reference " + ref);
+            if (columnsSeen.testBit(column))
+                throw damaged(QString("the cell %1 is there twice").arg(CellName(row - 1, column - 1)));
+            columnsSeen.setBit(column);
+            columnsOfRow.push_back(column);
             if (column > limits.maxColumns) {
                 x.skipElement();
                 continue;

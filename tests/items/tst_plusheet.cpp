@@ -7,6 +7,10 @@
 #include "core/PriceDecimals.h"
 #include "items/PluSheet.h"
 #include "items/SheetFiles.h"
+#include "link/BlockCodes.h"
+#include "link/Codecs.h"
+#include "link/LinkContext.h"
+#include "link/Records.h"
 #include "link/SlotKeys.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
@@ -68,6 +72,55 @@ QString sheetFile(const QTemporaryDir& dir, const QString& name, const QList<Row
     return path;
 }
 
+// The PLU sheet of one data row, written by the tests' own writers in
+// `format`: a QString cell as a text (shared, in an .xlsx), an int or a
+// double as a number, a QByteArray as a number cell whose value an .xlsx
+// writes as these bytes (an .xls holds the double they read as), an
+// invalid QVariant as no cell.
+QString rowFile(const QTemporaryDir& dir, const QString& format, const Row& cells)
+{
+    const QStringList titles{"code", "name", "dept", "price", "member", "average", "safe", "stock", "loose"};
+    const QString path = dir.filePath("one." + format);
+    if (format == "xls") {
+        XlsSheet sheet{"PLU", {}};
+        for (int c = 0; c < titles.size(); ++c)
+            sheet.cells << XlsCell{0, c, titles[c]};
+        for (int c = 0; c < cells.size(); ++c) {
+            const QVariant& v = cells[c];
+            if (v.isValid())
+                sheet.cells << XlsCell{1, c, v.typeId() == QMetaType::QByteArray ? v.toByteArray().toDouble() : v};
+        }
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(BuildXls({sheet})) < 0)
+            qFatal("cannot write fixture");
+        return path;
+    }
+    QByteArray strings;
+    int count = 0;
+    auto text = [&](int row, int c, const QString& t) {
+        strings += "<si><t xml:space=\"preserve\">" + t.toHtmlEscaped().toUtf8() + "</t></si>";
+        return "<c r=\"" + CellName(row, c).toLatin1() + "\" t=\"s\"><v>" + QByteArray::number(count++) + "</v></c>";
+    };
+    QByteArray rows = "<row r=\"1\">";
+    for (int c = 0; c < titles.size(); ++c)
+        rows += text(0, c, titles[c]);
+    rows += "</row><row r=\"2\">";
+    for (int c = 0; c < cells.size(); ++c) {
+        const QVariant& v = cells[c];
+        if (v.typeId() == QMetaType::QString)
+            rows += text(1, c, v.toString());
+        else if (v.typeId() == QMetaType::QByteArray)
+            rows += "<c r=\"" + CellName(1, c).toLatin1() + "\"><v>" + v.toByteArray() + "</v></c>";
+        else if (v.isValid())
+            rows += "<c r=\"" + CellName(1, c).toLatin1() + "\"><v>" + QByteArray::number(v.toDouble(), 'g', 17) +
+                    "</v></c>";
+    }
+    rows += "</row>";
+    WriteZip(path, XlsxPackage(SheetXml(rows), "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                                               "main\">" + strings + "</sst>"));
+    return path;
+}
+
 Row item(const QString& code, const QVariant& depart = 1, const QVariant& price = 1.5,
          const QVariant& loose = QString("NO"))
 {
@@ -107,6 +160,8 @@ private slots:
     void importFormulaCellsAlikeInBothFormats();
     void hostileSheets_data();
     void hostileSheets();
+    void officeSuiteCodes_data();
+    void officeSuiteCodes();
 };
 
 void TstPluSheet::init()
@@ -326,12 +381,21 @@ void TstPluSheet::roundTrip()
 
 void TstPluSheet::importCells_data()
 {
-    QTest::addColumn<Row>("cells");        // A..I of the one data row
+    QTest::addColumn<QString>("format");   // xlsx or xls
+    QTest::addColumn<Row>("cells");        // A..I of the one data row (see rowFile)
     QTest::addColumn<int>("lang");
     QTest::addColumn<QVariant>("pointEn"); // invalid: no params row
     QTest::addColumn<Row>("expected");     // id, name, depart, price, member, average, safe, stock, a0
     QTest::addColumn<QString>("refusal");  // part of the refusal text; empty when stored
 
+    // A row for each format that can hold the cells.
+    auto add = [](const char* name, const Row& cells, int lang, const QVariant& pointEn, const Row& expected,
+                  const QString& refusal, const QStringList& formats = {"xlsx", "xls"}) {
+        for (const QString& format : formats)
+            QTest::newRow(qPrintable(QString("%1, .%2").arg(QString::fromUtf8(name), format)))
+                << format << cells << lang << pointEn << expected << refusal;
+    };
+    const QStringList xlsx{"xlsx"}, xls{"xls"};
     const QVariant none;
     auto row = [](const QVariant& a, const QVariant& c = 1, const QVariant& d = 1.5, const QVariant& g = 2,
                   const QVariant& h = 10, const QVariant& i = QString("NO"), const QVariant& b = QString("N")) {
@@ -343,85 +407,131 @@ void TstPluSheet::importCells_data()
     };
 
     // Codes: blanks and line breaks at the ends go, inner blanks stay.
-    QTest::newRow("code trimmed") << row(" 123 ") << 3 << none << stored("123") << "";
-    QTest::newRow("code with breaks") << row("\t123 \n") << 3 << none << stored("123") << "";
-    QTest::newRow("inner blank") << row("12 3") << 3 << none << stored("12 3") << "";
-    QTest::newRow("code typed as number") << row(6901234567890.0) << 3 << none << stored("6901234567890") << "";
-    QTest::newRow("code of 16") << row("1234567890123456") << 3 << none << stored("1234567890123456") << "";
-    QTest::newRow("code of 17") << row("12345678901234567") << 3 << none << Row{} << "16";
-    QTest::newRow("code of 25") << row(QString(25, '1')) << 3 << none << Row{} << "16";
-    QTest::newRow("code with apostrophe") << row("1'2") << 3 << none << stored("1'2") << "";
+    add("code trimmed", row(" 123 "), 3, none, stored("123"), "");
+    add("code with breaks", row("\t123 \n"), 3, none, stored("123"), "");
+    add("inner blank", row("12 3"), 3, none, stored("12 3"), "");
+    add("code typed as number", row(6901234567890.0), 3, none, stored("6901234567890"), "");
+    add("code of 16", row("1234567890123456"), 3, none, stored("1234567890123456"), "");
+    add("code of 17", row("12345678901234567"), 3, none, Row{}, "16");
+    add("code of 25", row(QString(25, '1')), 3, none, Row{}, "16");
+    add("code with apostrophe", row("1'2"), 3, none, stored("1'2"), "");
+    // A code typed as a number keeps every digit: an .xlsx value as written,
+    // an .xls double while it holds the whole number exactly (below 2^53).
+    add("16 digits as a number", row(1e15), 3, none, stored("1000000000000000"), "");
+    add("1E+15 as written", row(QByteArray("1E+15")), 3, none, stored("1000000000000000"), "");
+    add("point and exponent", row(QByteArray("1.250E+2")), 3, none, stored("125"), "");
+    add("1234567890123456 as a number", row(1234567890123456.0), 3, none, stored("1234567890123456"), "");
+    add("2^53 - 1", row(QByteArray("9007199254740991")), 3, none, stored("9007199254740991"), "");
+    add("2^53", row(QByteArray("9007199254740992")), 3, none, stored("9007199254740992"), "", xlsx);
+    add("2^53", row(QByteArray("9007199254740992")), 3, none, Row{},
+        "Row 2, column A (PLU code): the number 9007199254740992 has more digits", xls);
+    add("9999999999999999", row(QByteArray("9999999999999999")), 3, none, stored("9999999999999999"), "", xlsx);
+    add("9999999999999999", row(QByteArray("9999999999999999")), 3, none, Row{},
+        "the number 10000000000000000 has more digits than a number cell of an .xls file keeps exactly, so the code "
+        "typed there cannot be told. Store item codes as text",
+        xls);
+    add("17 digits in e-notation", row(QByteArray("1.2345678901234567E+16")), 3, none, Row{},
+        "the code \"12345678901234567\" is longer than 16", xlsx);
+    add("17 digits", row(QByteArray("12345678901234567")), 3, none, Row{}, "12345678901234568 has more digits", xls);
+    add("fraction as a code", row(12.5), 3, none, Row{}, "column A (PLU code): the number 12.5 is no item code");
+    add("negative code", row(-5), 3, none, Row{}, "the number -5 is no item code");
+    add("code infinite", row(qInf()), 3, none, Row{},
+        "column A (PLU code): the cell is a number cell, but \u201Cinf\u201D");
+    add("code NaN", row(qQNaN()), 3, none, Row{}, "\u201Cnan\u201D in it is not a number");
+    add("code NaN, chinese", row(qQNaN()), 1, none, Row{}, "A 列（PLU编号）：这是数字单元格，但其中的“nan”不是数字");
+    add("code 0x10", row(QByteArray("0x10")), 3, none, Row{}, "\u201C0x10\u201D in it is not a number", xlsx);
+    add("code 1,5", row(QByteArray("1,5")), 3, none, Row{}, "\u201C1,5\u201D in it is not a number", xlsx);
     // Names: as the code, but cut to 20 characters.
-    QTest::newRow("name cut and cleaned")
-        << row("1", 1, 1.5, 2, 10, "NO", " Bob's\tvery long name here ") << 3 << none
-        << stored("1", 1, 1.5, 2, 10, 0, "Bob'svery long name") << "";
+    add("name cut and cleaned", row("1", 1, 1.5, 2, 10, "NO", " Bob's\tvery long name here "),
+        3, none, stored("1", 1, 1.5, 2, 10, 0, "Bob'svery long name"), "");
     // The cut falls between whole characters: not inside a surrogate pair,
     // not between a letter and its tone mark.
-    QTest::newRow("name cut before a pair") << row("1", 1, 1.5, 2, 10, "NO", QString(19, 'a') + "𠮷x") << 3 << none
-                                            << stored("1", 1, 1.5, 2, 10, 0, QString(19, 'a')) << "";
-    QTest::newRow("name cut after a pair") << row("1", 1, 1.5, 2, 10, "NO", QString(18, 'a') + "𠮷x") << 3 << none
-                                           << stored("1", 1, 1.5, 2, 10, 0, QString(18, 'a') + "𠮷") << "";
-    QTest::newRow("name cut before a thai mark") << row("1", 1, 1.5, 2, 10, "NO", QString(19, 'a') + "ก๋า") << 7
-                                                 << none << stored("1", 1, 1.5, 2, 10, 0, QString(19, 'a')) << "";
-    QTest::newRow("thai name of 20") << row("1", 1, 1.5, 2, 10, "NO", QString(18, 'a') + "ก๋") << 7 << none
-                                     << stored("1", 1, 1.5, 2, 10, 0, QString(18, 'a') + "ก๋") << "";
+    add("name cut before a pair", row("1", 1, 1.5, 2, 10, "NO", QString(19, 'a') + "𠮷x"),
+        3, none, stored("1", 1, 1.5, 2, 10, 0, QString(19, 'a')), "");
+    add("name cut after a pair", row("1", 1, 1.5, 2, 10, "NO", QString(18, 'a') + "𠮷x"),
+        3, none, stored("1", 1, 1.5, 2, 10, 0, QString(18, 'a') + "𠮷"), "");
+    add("name cut before a thai mark", row("1", 1, 1.5, 2, 10, "NO", QString(19, 'a') + "ก๋า"),
+        7, none, stored("1", 1, 1.5, 2, 10, 0, QString(19, 'a')), "");
+    add("thai name of 20", row("1", 1, 1.5, 2, 10, "NO", QString(18, 'a') + "ก๋"),
+        7, none, stored("1", 1, 1.5, 2, 10, 0, QString(18, 'a') + "ก๋"), "");
+    // Control characters other than tabs and line breaks would reach the
+    // register: an .xlsx writes them as escapes, an .xls as they are.
+    add("NUL escape in a name", row("1", 1, 1.5, 2, 10, "NO", "A_x0000_B"), 3, none, Row{},
+        "column B (PLU name): the text holds the control character U+0000", xlsx);
+    add("escape in a code", row("12_x001F_"), 3, none, Row{},
+        "column A (PLU code): the text holds the control character U+001F", xlsx);
+    add("control character in a name", row("1", 1, 1.5, 2, 10, "NO", QString("A\x01" "B")), 3, none, Row{},
+        "column B (PLU name): the text holds the control character U+0001", xls);
+    add("line break escapes taken out", row("1", 1, 1.5, 2, 10, "NO", "A_x000D__x000A_B_x0009_"), 3, none,
+        stored("1", 1, 1.5, 2, 10, 0, "AB"), "", xlsx);
+    add("lone surrogate escape", row("1", 1, 1.5, 2, 10, "NO", "A_xD800_B"), 3, none, Row{},
+        "damaged or not a spreadsheet file: a text holds the escape _xD800_", xlsx);
     // Departments: the whole number, 0 to 255.
-    QTest::newRow("department 123 whole") << row("1", 123) << 3 << none << stored("1", 123) << "";
-    QTest::newRow("department 5.5") << row("1", 5.5) << 3 << none << stored("1", 5) << "";
-    QTest::newRow("department text") << row("1", "12abc") << 3 << none << stored("1", 12) << "";
-    QTest::newRow("department empty") << row("1", none) << 3 << none << stored("1", 0) << "";
-    QTest::newRow("department 255") << row("1", "255") << 3 << none << stored("1", 255) << "";
-    QTest::newRow("department 256") << row("1", 256) << 3 << none << Row{} << "0 to 255";
-    QTest::newRow("department -1") << row("1", "-1") << 3 << none << Row{} << "0 to 255";
-    QTest::newRow("department chinese") << row("1", 300) << 1 << none << Row{} << "0 至 255";
+    add("department 123 whole", row("1", 123), 3, none, stored("1", 123), "");
+    add("department 5.5", row("1", 5.5), 3, none, stored("1", 5), "");
+    add("department text", row("1", "12abc"), 3, none, stored("1", 12), "");
+    add("department empty", row("1", none), 3, none, stored("1", 0), "");
+    add("department 255", row("1", "255"), 3, none, stored("1", 255), "");
+    add("department 256", row("1", 256), 3, none, Row{}, "0 to 255");
+    add("department -1", row("1", "-1"), 3, none, Row{}, "0 to 255");
+    add("department chinese", row("1", 300), 1, none, Row{}, "0 至 255");
     // Prices: 4 places, within the register field at PointEn decimals.
-    QTest::newRow("price 4 places") << row("1", 1, 1.23456) << 3 << none << stored("1", 1, 1.2346) << "";
-    QTest::newRow("price text") << row("1", 1, " 1 2.5x") << 3 << none << stored("1", 1, 12.5) << "";
-    QTest::newRow("price not a number") << row("1", 1, "n/a") << 3 << none << stored("1", 1, 0) << "";
-    QTest::newRow("price max at 2") << row("1", 1, 21474836.47) << 3 << none << stored("1", 1, 21474836.47) << "";
-    QTest::newRow("price min at 2") << row("1", 1, -21474836.48) << 3 << none << stored("1", 1, -21474836.48) << "";
-    QTest::newRow("price over at 2") << row("1", 1, 21474836.48) << 3 << none << Row{} << "column D";
-    QTest::newRow("price under at 2") << row("1", 1, "-21474836.49") << 3 << none << Row{} << "21474836.47";
-    QTest::newRow("price over at 3") << row("1", 1, 2147483.648) << 3 << QVariant(3) << Row{} << "2147483.647";
-    QTest::newRow("price fits at 0") << row("1", 1, 2147483647.0) << 3 << QVariant(0) << stored("1", 1, 2147483647.0)
-                                     << "";
-    QTest::newRow("price huge") << row("1", 1, 1e300) << 3 << QVariant(2) << Row{} << "register";
+    add("price 4 places", row("1", 1, 1.23456), 3, none, stored("1", 1, 1.2346), "");
+    add("price text", row("1", 1, " 1 2.5x"), 3, none, stored("1", 1, 12.5), "");
+    add("price not a number", row("1", 1, "n/a"), 3, none, stored("1", 1, 0), "");
+    add("price max at 2", row("1", 1, 21474836.47), 3, none, stored("1", 1, 21474836.47), "");
+    add("price min at 2", row("1", 1, -21474836.48), 3, none, stored("1", 1, -21474836.48), "");
+    add("price over at 2", row("1", 1, 21474836.48), 3, none, Row{}, "column D");
+    add("price under at 2", row("1", 1, "-21474836.49"), 3, none, Row{}, "21474836.47");
+    add("price over at 3", row("1", 1, 2147483.648), 3, QVariant(3), Row{}, "2147483.647");
+    add("price fits at 0", row("1", 1, 2147483647.0), 3, QVariant(0), stored("1", 1, 2147483647.0), "");
+    add("price huge", row("1", 1, 1e300), 3, QVariant(2), Row{}, "register");
+    // In every number column a number cell holds a number: infinity, NaN,
+    // an overflowing value and one that is no number are refused.
+    add("price infinite", row("1", 1, qInf()), 3, none, Row{},
+        "column D (Price): the cell is a number cell, but \u201Cinf\u201D in it is not a number");
+    add("price overflowing", row("1", 1, QByteArray("1e309")), 3, none, Row{},
+        "column D (Price): the cell is a number cell, but \u201C1e309\u201D", xlsx);
+    add("department 1,5", row("1", QByteArray("1,5")), 3, none, Row{},
+        "column C (Department): the cell is a number cell, but \u201C1,5\u201D", xlsx);
     // Stocks: 3 decimals; the stock word has one value less below zero.
-    QTest::newRow("safe stock min") << row("1", 1, 1.5, -2147483.648) << 3 << none
-                                    << stored("1", 1, 1.5, -2147483.648) << "";
-    QTest::newRow("safe stock over") << row("1", 1, 1.5, 2147483.648) << 3 << none << Row{} << "column G";
-    QTest::newRow("stock min") << row("1", 1, 1.5, 2, -2147483.647) << 3 << none
-                               << stored("1", 1, 1.5, 2, -2147483.647) << "";
-    QTest::newRow("stock under") << row("1", 1, 1.5, 2, -2147483.648) << 3 << none << Row{} << "column H";
+    add("safe stock min", row("1", 1, 1.5, -2147483.648), 3, none, stored("1", 1, 1.5, -2147483.648), "");
+    add("safe stock over", row("1", 1, 1.5, 2147483.648), 3, none, Row{}, "column G");
+    add("stock min", row("1", 1, 1.5, 2, -2147483.647), 3, none, stored("1", 1, 1.5, 2, -2147483.647), "");
+    add("stock under", row("1", 1, 1.5, 2, -2147483.648), 3, none, Row{}, "column H");
+    add("safe stock NaN", row("1", 1, 1.5, qQNaN()), 3, none, Row{},
+        "column G (Safety stock): the cell is a number cell, but \u201Cnan\u201D");
+    add("stock 0x10", row("1", 1, 1.5, 2, QByteArray("0x10")), 3, none, Row{},
+        "column H (Stock): the cell is a number cell, but \u201C0x10\u201D", xlsx);
     // Loose-sale marks of both languages in every language.
-    QTest::newRow("YES english") << row("1", 1, 1.5, 2, 10, "YES") << 3 << none << stored("1", 1, 1.5, 2, 10, 1) << "";
-    QTest::newRow("yes french") << row("1", 1, 1.5, 2, 10, " yes ") << 6 << none << stored("1", 1, 1.5, 2, 10, 1)
-                                << "";
-    QTest::newRow("Yes chinese") << row("1", 1, 1.5, 2, 10, "Yes") << 1 << none << stored("1", 1, 1.5, 2, 10, 1)
-                                 << "";
-    QTest::newRow("是 chinese") << row("1", 1, 1.5, 2, 10, "是") << 1 << none << stored("1", 1, 1.5, 2, 10, 1) << "";
-    QTest::newRow("是 english") << row("1", 1, 1.5, 2, 10, "是") << 3 << none << stored("1", 1, 1.5, 2, 10, 1) << "";
-    QTest::newRow("否") << row("1", 1, 1.5, 2, 10, "否") << 1 << none << stored("1", 1, 1.5, 2, 10, 0) << "";
-    QTest::newRow("Y") << row("1", 1, 1.5, 2, 10, "Y") << 3 << none << stored("1", 1, 1.5, 2, 10, 0) << "";
-    QTest::newRow("1") << row("1", 1, 1.5, 2, 10, 1) << 3 << none << stored("1", 1, 1.5, 2, 10, 0) << "";
+    add("YES english", row("1", 1, 1.5, 2, 10, "YES"), 3, none, stored("1", 1, 1.5, 2, 10, 1), "");
+    add("yes french", row("1", 1, 1.5, 2, 10, " yes "), 6, none, stored("1", 1, 1.5, 2, 10, 1), "");
+    add("Yes chinese", row("1", 1, 1.5, 2, 10, "Yes"), 1, none, stored("1", 1, 1.5, 2, 10, 1), "");
+    add("是 chinese", row("1", 1, 1.5, 2, 10, "是"), 1, none, stored("1", 1, 1.5, 2, 10, 1), "");
+    add("是 english", row("1", 1, 1.5, 2, 10, "是"), 3, none, stored("1", 1, 1.5, 2, 10, 1), "");
+    add("否", row("1", 1, 1.5, 2, 10, "否"), 1, none, stored("1", 1, 1.5, 2, 10, 0), "");
+    add("Y", row("1", 1, 1.5, 2, 10, "Y"), 3, none, stored("1", 1, 1.5, 2, 10, 0), "");
+    add("1", row("1", 1, 1.5, 2, 10, 1), 3, none, stored("1", 1, 1.5, 2, 10, 0), "");
     // The reader keeps 64 characters of a cell and marks a cut one: a value
     // the kept start settles is taken, one it leaves open is refused.
-    QTest::newRow("price settled in the kept start") << row("1", 1, "12.5 kg" + QString(2000, 'x')) << 3 << none
-                                                     << stored("1", 1, 12.5) << "";
-    QTest::newRow("price going on past it") << row("1", 1, "12.5" + QString(2000, ' ') + "3") << 3 << none << Row{}
-                                            << "the 64 characters the import reads";
-    QTest::newRow("long name") << row("1", 1, 1.5, 2, 10, "NO", QString(3000, 'n')) << 3 << none
-                               << stored("1", 1, 1.5, 2, 10, 0, QString(20, 'n')) << "";
-    QTest::newRow("code after 70 blanks, chinese") << row(QString(70, ' ') + "123") << 1 << none << Row{}
-                                                   << "导入读取的 64 个字符";
-    QTest::newRow("mark with more after blanks") << row("1", 1, 1.5, 2, 10, "YES" + QString(2000, ' ') + "x") << 3
-                                                 << none << Row{} << "column I";
-    QTest::newRow("no mark, cut") << row("1", 1, 1.5, 2, 10, "NO " + QString(2000, 'x')) << 3 << none
-                                  << stored("1", 1, 1.5, 2, 10, 0) << "";
+    add("price settled in the kept start", row("1", 1, "12.5 kg" + QString(2000, 'x')),
+        3, none, stored("1", 1, 12.5), "");
+    add("price going on past it", row("1", 1, "12.5" + QString(2000, ' ') + "3"),
+        3, none, Row{}, "the 64 characters the import reads");
+    add("long name", row("1", 1, 1.5, 2, 10, "NO", QString(3000, 'n')),
+        3, none, stored("1", 1, 1.5, 2, 10, 0, QString(20, 'n')), "");
+    add("code after 70 blanks, chinese", row(QString(70, ' ') + "123"), 1, none, Row{}, "导入读取的 64 个字符");
+    add("mark with more after blanks", row("1", 1, 1.5, 2, 10, "YES" + QString(2000, ' ') + "x"),
+        3, none, Row{}, "column I");
+    add("mark after more blanks than are kept", row("1", 1, 1.5, 2, 10, QString(70, ' ') + "YES"), 3, none, Row{},
+        "column I");
+    add("no mark, cut", row("1", 1, 1.5, 2, 10, "NO " + QString(2000, 'x')),
+        3, none, stored("1", 1, 1.5, 2, 10, 0), "");
 }
 
 void TstPluSheet::importCells()
 {
+    QFETCH(QString, format);
     QFETCH(Row, cells);
     QFETCH(int, lang);
     QFETCH(QVariant, pointEn);
@@ -433,25 +543,29 @@ void TstPluSheet::importCells()
     db::Exec("DELETE FROM params");
     if (pointEn.isValid())
         db::Exec("INSERT INTO params (PointEn) VALUES (?)", {pointEn});
-    addPlu("keep", "Kept", 9, 9, 9, 9, 9, 9, 1, 40);
+    addPlu("9999", "Kept", 9, 9, 9, 9, 9, 9, 1, 40);
     QTemporaryDir dir;
-    const QString path = sheetFile(dir, "one.xlsx", {cells});
+    const QString path = rowFile(dir, format, cells);
 
     if (!refusal.isEmpty()) {
         try {
             ImportPluSheet(path, lang);
             QFAIL("the row was stored");
-        } catch (const PluImportRefused& e) {
+        } catch (const QevError& e) {
             QVERIFY2(e.description().contains(refusal), qPrintable(e.description()));
-            QVERIFY2(e.description().startsWith(lang == 1 ? "第 2 行" : "Row 2"), qPrintable(e.description()));
+            // The import names the cell; the reader, a damaged file.
+            if (dynamic_cast<const PluImportRefused*>(&e))
+                QVERIFY2(e.description().startsWith(lang == 1 ? "第 2 行" : "Row 2"), qPrintable(e.description()));
         }
         QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 1);
         return;
     }
-    QCOMPARE(ImportPluSheet(path, lang), PluImportResult::Imported);
+    PluImportResult result{};
+    QVERIFY_THROWS_NO_EXCEPTION(result = ImportPluSheet(path, lang));
+    QCOMPARE(result, PluImportResult::Imported);
     QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 2);
     QSqlQuery q = db::Query("SELECT id, name, depart, price, memberprice, AveragePrice, safestock, stockvalue, a0, sid "
-                            "FROM plu WHERE id <> 'keep'");
+                            "FROM plu WHERE id <> '9999'");
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), expected[0].toString());
     QCOMPARE(q.value(1).toString(), expected[1].toString());
@@ -460,6 +574,13 @@ void TstPluSheet::importCells()
         QCOMPARE(q.value(c).toDouble(), expected[c].toDouble());
     QCOMPARE(q.value(8).toInt(), expected[8].toInt());
     QCOMPARE(q.value(9).toInt(), 41);
+    // A code the register can hold travels in the PLU block as stored.
+    qint32 first = 0, second = 0;
+    if (!EncodeDigitCode(expected[0].toString(), first, second))
+        return;
+    QByteArray block;
+    QVERIFY_THROWS_NO_EXCEPTION(block = BuildBlock(CMD_PLU, 0, ReadLinkContext(gVer)));
+    QCOMPARE(DecodeDigitCode(block.mid(41 * 64, 4), block.mid(41 * 64 + 4, 4)), expected[0].toString());
 }
 
 void TstPluSheet::importKeysAndDuplicates_data()
@@ -800,6 +921,34 @@ void TstPluSheet::hostileSheets()
     QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), kRows + 1);
     QCOMPARE(Sql("SELECT name || '/' || depart || '/' || price || '/' || a0 FROM plu WHERE id = '77'").toString(),
              QString(20, 'n') + "/0/0.0/0");
+}
+
+void TstPluSheet::officeSuiteCodes_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("codes");  // of the items in sheet order
+    // Saved by LibreOffice Calc from codes.fods beside them (make-fixtures.sh),
+    // where the codes are numbers: 1E+15, 1234567890123456, 6901234567890.
+    QTest::newRow("codes.xls") << "codes.xls" << QStringList{"1000000000000000", "1234567890123456", "6901234567890"};
+    // Its .xlsx keeps 15 significant digits: the file itself holds
+    // 1234567890123460, and so does the item.
+    QTest::newRow("codes.xlsx") << "codes.xlsx" << QStringList{"1000000000000000", "1234567890123460", "6901234567890"};
+}
+
+void TstPluSheet::officeSuiteCodes()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, codes);
+    TestEnv env;
+    PluImportResult result{};
+    QVERIFY_THROWS_NO_EXCEPTION(result = ImportPluSheet(QStringLiteral(QEV_SOURCE_DIR "/tests/items/office/") + file,
+                                                        gLang));
+    QCOMPARE(result, PluImportResult::Imported);
+    QCOMPARE(Sql("SELECT group_concat(id, ',') FROM (SELECT id FROM plu ORDER BY sid)").toString(), codes.join(','));
+    QByteArray block;
+    QVERIFY_THROWS_NO_EXCEPTION(block = BuildBlock(CMD_PLU, 0, ReadLinkContext(gVer)));
+    for (int slot = 0; slot < codes.size(); ++slot)
+        QCOMPARE(DecodeDigitCode(block.mid(slot * 64, 4), block.mid(slot * 64 + 4, 4)), codes[slot]);
 }
 
 QTEST_GUILESS_MAIN(TstPluSheet)

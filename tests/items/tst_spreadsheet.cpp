@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 #include <cmath>
 #include <sys/stat.h>
@@ -27,6 +28,14 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
         qFatal("cannot write fixture");
     return path;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read fixture");
+    return f.readAll();
 }
 
 QString writeXlsx(const QTemporaryDir& dir, const QString& name, const QList<QPair<QString, QByteArray>>& parts)
@@ -47,6 +56,24 @@ QList<QPair<QString, QByteArray>> replacePart(QList<QPair<QString, QByteArray>> 
     }
     parts.append({name, data});
     return parts;
+}
+
+// A zip archive whose entry `name` carries a CRC that its bytes do not
+// have, in its local header and in the central directory alike.
+QByteArray withWrongCrc(QByteArray zip, const QByteArray& name)
+{
+    struct Header {
+        QByteArray signature;
+        int crc, nameLength, name;
+    };
+    for (const Header& h : {Header{"PK\x03\x04", 14, 26, 30}, Header{"PK\x01\x02", 16, 28, 46}}) {
+        for (qsizetype at = zip.indexOf(h.signature); at >= 0; at = zip.indexOf(h.signature, at + 1)) {
+            const int length = qFromLittleEndian<quint16>(zip.constData() + at + h.nameLength);
+            if (zip.mid(at + h.name, length) == name)
+                zip[at + h.crc] = char(zip[at + h.crc] ^ 0x5A);
+        }
+    }
+    return zip;
 }
 
 // Rows of numbered cells in column A: <row r="n"><c r="An"><v>n</v></c></row>.
@@ -452,9 +479,11 @@ void TstSpreadsheet::readerLimits()
     SheetLimits limits;
     limits.maxRows = 5;
     limits.maxColumns = 2;
-    const QString wide = writeXlsx(
-        dir, "wide.xlsx",
-        XlsxPackage(SheetXml(numberRows(8).replace("</row>", "<c r=\"XFD1\"><v>1</v></c></row>"))));
+    QByteArray wideRows;
+    for (int r = 1; r <= 8; ++r)
+        wideRows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" +
+                    QByteArray::number(r) + "</v></c><c r=\"XFD" + QByteArray::number(r) + "\"><v>1</v></c></row>";
+    const QString wide = writeXlsx(dir, "wide.xlsx", XlsxPackage(SheetXml(wideRows)));
     const SheetData few = ReadFirstSheet(wide, limits);
     QVERIFY(few.truncated());
     QCOMPARE(few.rowCount(), 5);
@@ -490,6 +519,30 @@ void TstSpreadsheet::hostileFiles_data()
     QTest::newRow("malformed xml") << "xml.xlsx" << QByteArray("xml") << "damaged";
     QTest::newRow("no worksheet") << "none.xlsx" << QByteArray("no sheet") << "no worksheet";
     QTest::newRow("missing file") << "missing.xlsx" << QByteArray("missing") << "Cannot open";
+    // One place, one value: a second one would silently replace the first.
+    QTest::newRow("cell naming another row") << "ref row.xlsx" << QByteArray("ref row")
+                                             << "damaged or not a spreadsheet file: the cell A99999999999 stands in "
+                                                "row 2, which it does not name";
+    QTest::newRow("second cell for one place") << "cell twice.xlsx" << QByteArray("cell twice")
+                                               << "damaged or not a spreadsheet file: the cell A2 is there twice";
+    QTest::newRow("second row of one number") << "row twice.xlsx" << QByteArray("row twice")
+                                              << "damaged or not a spreadsheet file: row 2 is there twice";
+    QTest::newRow("second cell for one place, xls") << "cell twice.xls" << QByteArray("xls cell twice")
+                                                    << "damaged or not a spreadsheet file: the cell A2 is there twice";
+    QTest::newRow("part named twice") << "part twice.xlsx" << QByteArray("part twice")
+                                      << "damaged or not a spreadsheet file: the part xl/worksheets/sheet1.xml is "
+                                         "there twice";
+    QTest::newRow("part named twice, other case first")
+        << "part case.xlsx" << QByteArray("part case")
+        << "damaged or not a spreadsheet file: the part xl/worksheets/sheet1.xml is there twice";
+    // The archive checks a part's CRC at its end: each part read is read to
+    // its end, also where the cells end before it.
+    QTest::newRow("sheet part with a wrong CRC") << "crc sheet.xlsx" << QByteArray("crc sheet")
+                                                 << "damaged or not a spreadsheet file: part xl/worksheets/sheet1.xml: "
+                                                    "CRC error";
+    QTest::newRow("workbook part with a wrong CRC") << "crc book.xlsx" << QByteArray("crc book")
+                                                    << "damaged or not a spreadsheet file: part xl/workbook.xml: "
+                                                       "CRC error";
 }
 
 void TstSpreadsheet::hostileFiles()
@@ -549,6 +602,40 @@ void TstSpreadsheet::hostileFiles()
         WriteZip(path, replacePart(good, "xl/workbook.xml",
                                    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
                                    "<sheets/></workbook>"));
+    } else if (kind == "ref row") {
+        WriteZip(path, XlsxPackage(SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\">"
+                                            "<c r=\"A2\"><v>1001</v></c><c r=\"A99999999999\"><v>7</v></c></row>")));
+    } else if (kind == "cell twice") {
+        WriteZip(path, XlsxPackage(SheetXml("<row r=\"2\"><c r=\"A2\"><v>1001</v></c><c r=\"B2\"><v>1</v></c>"
+                                            "<c r=\"A2\"><v>7</v></c></row>")));
+    } else if (kind == "row twice") {
+        WriteZip(path, XlsxPackage(SheetXml("<row r=\"2\"><c r=\"A2\"><v>1001</v></c></row>"
+                                            "<row r=\"3\"><c r=\"A3\"><v>1</v></c></row>"
+                                            "<row r=\"2\"><c r=\"A2\"><v>7</v></c></row>")));
+    } else if (kind == "xls cell twice") {
+        writeFile(dir, name, BuildXls({{"S", {{1, 0, 1001}, {1, 1, 1}, {1, 0, 7}}}}));
+    } else if (kind == "part twice" || kind == "part case") {
+        // The second sheet part is written under a stand-in name of the same
+        // length, then renamed in the archive's bytes.
+        auto parts = XlsxPackage(SheetXml("<row r=\"1\"><c r=\"A1\"><v>1001</v></c></row>"));
+        const QByteArray other = kind == "part twice" ? "xl/worksheets/sheet1.xm_" : "XL/worksheets/sheet1.xml";
+        parts.insert(parts.size() - 1,
+                     {QString::fromLatin1(other), SheetXml("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>")});
+        WriteZip(path, parts);
+        writeFile(dir, name, fileBytes(path).replace("xl/worksheets/sheet1.xm_", "xl/worksheets/sheet1.xml"));
+    } else if (kind == "crc sheet" || kind == "crc book") {
+        // The part goes on well past where the reader has what it needs.
+        const QByteArray tail(100000, ' ');
+        auto parts = XlsxPackage(SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>").replace(
+            "</sheetData>", "</sheetData>" + tail));
+        parts = replacePart(parts, "xl/workbook.xml",
+                            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                            "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>" + tail +
+                            "</workbook>");
+        WriteZip(path, parts);
+        writeFile(dir, name,
+                  withWrongCrc(fileBytes(path), kind == "crc sheet" ? "xl/worksheets/sheet1.xml" : "xl/workbook.xml"));
     }
     try {
         ReadFirstSheet(path);
@@ -754,7 +841,7 @@ void TstSpreadsheet::everyCellElementCounts_data()
     QByteArray empty, past;
     for (int i = 0; i < 600; ++i) {
         empty += "<c/>";
-        past += "<c r=\"XFD1\"><v>1</v></c>";
+        past += "<c r=\"" + CellName(0, 9 + i).toLatin1() + "\"><v>1</v></c>";
     }
     QTest::newRow("empty cells") << empty << 3 << true;
     QTest::newRow("cells past the last column") << past << 6 << true;
@@ -1170,7 +1257,8 @@ void TstSpreadsheet::officeSuiteFiles()
             const SheetCell& got = s.cell(r, c);
             const QByteArray where = QString("row %1, column %2: %3").arg(r + 1).arg(c + 1).arg(want.toText()).toUtf8();
             QVERIFY2(got.kind == want.kind, where.constData());
-            QVERIFY2(got.text == want.text, where.constData());
+            // A number's written form is the file's own: its value is compared.
+            QVERIFY2(got.kind == SheetCell::Number || got.text == want.text, where.constData());
             QVERIFY2(got.number == want.number, where.constData());
         }
     }

@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/Settings.h"
 #include "platform/MsgBox.h"
+#include "platform/WrappedText.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -21,9 +22,9 @@ frmLogin::frmLogin(QWidget* parent)
     setObjectName("frmLogin");
     setWindowTitle(GetMessage(111578));
 
-    auto* hint = new QLabel(GetMessage(111581), this);
+    auto* hint = new QLabel(this);
     hint->setObjectName("lblHint");
-    hint->setWordWrap(true);
+    SetWrappingText(hint, GetMessage(111581));
     mLanguage = new QComboBox(this);
     mLanguage->setObjectName("cboLanguage");
     mModel = new QComboBox(this);
@@ -75,7 +76,10 @@ frmLogin::frmLogin(QWidget* parent)
     layout->addWidget(hint);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
+    // As high as the hint's lines at the width the window takes, not at the
+    // narrower width the hint alone would choose.
+    const int width = qMax(360, sizeHint().width());
+    setFixedSize(width, heightForWidth(width));
     mPassword->setFocus();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/FileDialog.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
+#include "platform/WrappedText.h"
 #include "widgets/BusyGuard.h"
 #include "widgets/TransferOutcome.h"
 
@@ -30,11 +31,14 @@ QPushButton* button(QWidget* parent, const char* name, int msg)
     return b;
 }
 
-QLabel* label(QWidget* parent, const char* name, int msg)
+QLabel* label(QWidget* parent, const char* name, int msg, bool wraps)
 {
-    auto* l = new QLabel(GetMessage(msg), parent);
+    auto* l = new QLabel(parent);
     l->setObjectName(name);
-    l->setWordWrap(true);
+    if (wraps)
+        SetWrappingText(l, GetMessage(msg));
+    else
+        l->setText(GetMessage(msg));
     return l;
 }
 
@@ -46,8 +50,7 @@ frmDownLoad::frmDownLoad(QWidget* parent)
     setObjectName("frmDownLoad");
     setWindowTitle(GetMessage(MSG_LOGO_DOWNLOAD));
 
-    auto* label2 = label(this, "Label2", 111041);
-    label2->setWordWrap(false);
+    auto* label2 = label(this, "Label2", 111041, false);
     txtFileName = new QLineEdit(this);
     txtFileName->setObjectName("txtFileName");
     auto* open = button(this, "cmdOpenFile", MSG_CHOOSE_FILE);
@@ -56,8 +59,8 @@ frmDownLoad::frmDownLoad(QWidget* parent)
     Image1->setFrameShape(QFrame::Box);
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setMinimumSize(384, 200);
-    auto* label3 = label(this, "Label3", 111040);
-    auto* label1 = label(this, "Label1", 111043);
+    auto* label3 = label(this, "Label3", 111040, true);
+    auto* label1 = label(this, "Label1", 111043, true);
     auto* download = button(this, "cmdDownload", MSG_UPDATE_TO_REGISTER);
     auto* exit = button(this, "cmdExit", MSG_EXIT);
 

@@ -8,6 +8,7 @@
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
 #include "platform/Spreadsheet.h"
+#include "platform/WrappedText.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -36,15 +37,9 @@ frmImport::frmImport(QWidget* parent)
     for (int n : {111136, 111137, 111138, 111139, 111456, 111457, 111140, 111141, 111142})
         lines << GetMessage(n);
     lines << QString() << GetMessage(111143) << GetMessage(111144);
-    // As rich text the lines are broken and painted by one document layout.
-    // A plain label places a wrapped right-to-left line by a width that
-    // counts its trailing blank, which pushes the line's last letter out of
-    // the label (Farsi, at some window widths).
     auto* label1 = new QLabel(frame1);
     label1->setObjectName("Label1");
-    label1->setTextFormat(Qt::RichText);
-    label1->setText("<div style=\"white-space:pre-wrap\">" + lines.join('\n').toHtmlEscaped() + "</div>");
-    label1->setWordWrap(true);
+    SetWrappingText(label1, lines.join('\n'));
     auto* frameLayout = new QVBoxLayout(frame1);
     frameLayout->addWidget(label1);
 

@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "keyboards/KeyDefinitions.h"
 #include "keyboards/frmDefineKey_S.h"
+#include "platform/WrappedText.h"
 #include "widgets/WidgetHelpers.h"
 
 #include <QFontMetrics>
@@ -131,7 +132,7 @@ QString ucKey::GetButtonText(qint64 keyCode) const
 void ucKey::Initialize()
 {
     FillButtonText();
-    mLabel->setText(GetMessage(111021));
+    SetWrappingText(mLabel, GetMessage(111021));
     mLabel->setWordWrap(false);
     mLabel->adjustSize();
     // A hint longer than the room beside the keys wraps; the lines it then

@@ -1,5 +1,7 @@
 #include "platform/MsgBox.h"
 
+#include "platform/WrappedText.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -18,7 +20,11 @@ QMessageBox::StandardButton Show(QWidget* parent, const MsgBoxRequest& request)
 {
     if (responder())
         return responder()(request);
-    QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
+    QMessageBox box(request.icon, request.title, QString(), request.buttons, parent);
+    // Long texts wrap; whether the style lets the text be selected or not,
+    // no line may lose a letter, and no text is taken for markup.
+    box.setTextFormat(Qt::RichText);
+    box.setText(WrappingHtml(request.text));
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
     // A message box sizes itself to its text alone: a spacer keeps it as wide

@@ -3,6 +3,7 @@
 #include "core/Messages.h"
 #include "platform/EntryBox.h"
 #include "platform/FormFont.h"
+#include "platform/WrappedText.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -29,6 +30,15 @@ QTabWidget* tabsOf(QWidget* page)
     return stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
 }
 
+// A label laid out to wrap keeps every letter of its lines.
+void setLabelText(QLabel* label, const QString& text)
+{
+    if (label->wordWrap())
+        SetWrappingText(label, text);
+    else
+        label->setText(text);
+}
+
 void applyText(QObject* o)
 {
     if (const int tip = messageOf(o, kTipMsgProperty)) {
@@ -44,7 +54,7 @@ void applyText(QObject* o)
     if (auto* b = qobject_cast<QAbstractButton*>(o))
         b->setText(text);
     else if (auto* l = qobject_cast<QLabel*>(o))
-        l->setText(text);
+        setLabelText(l, text);
     else if (auto* g = qobject_cast<QGroupBox*>(o))
         g->setTitle(text);
     else if (auto* m = qobject_cast<QMenu*>(o))

@@ -29,6 +29,7 @@
 #include "sales/PluListings.h"
 #include "support/MsgRecorder.h"
 #include "support/OrdinaryUser.h"
+#include "support/PaintedText.h"
 #include "support/PosixLocks.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
@@ -327,6 +328,8 @@ private slots:
     void passwordChange();
     void formFonts();
     void entryBoxes();
+    void notesKeepEveryLetter_data();
+    void notesKeepEveryLetter();
 };
 
 void TstApp::normalStart()
@@ -1672,7 +1675,7 @@ void TstApp::commSettingsCodePages()
     QCOMPARE(CodePageNamed(RegisterCodePage()), codePage);
     frmCommSet again;
     QCOMPARE(child<QComboBox>(&again, "cboCodePage")->currentData().toInt(), codePage);
-    QCOMPARE(child<QLabel>(&again, "lblCodePageNote")->text(), GetMessage(MSG_CODE_PAGE_NOTE));
+    QCOMPARE(ShownText(child<QLabel>(&again, "lblCodePageNote")), GetMessage(MSG_CODE_PAGE_NOTE));
 }
 
 // A code page that cannot write names the database holds is asked about
@@ -1824,6 +1827,33 @@ void TstApp::entryBoxes()
     first->setFocus();
     QCoreApplication::processEvents();
     QCOMPARE(first->selectedText(), QString("first"));
+}
+
+void TstApp::notesKeepEveryLetter_data()
+{
+    AddLanguageRows();
+}
+
+// No line of a wrapped note loses its last letter, at any width: the code
+// page note wraps with its window; the login's hint is as wide as the
+// login, which its fonts decide, so the hint is tried at every width.
+void TstApp::notesKeepEveryLetter()
+{
+    QFETCH(int, lang);
+    TestEnv env;
+    InLanguage shown(lang);
+    frmCommSet settings;
+    settings.show();
+    QString loss = FirstLetterLoss(&settings, child<QLabel>(&settings, "lblCodePageNote"), GetMessage(MSG_CODE_PAGE_NOTE));
+    QVERIFY2(loss.isEmpty(), qPrintable("code page note " + loss));
+    frmLogin login;
+    login.show();
+    auto* hint = child<QLabel>(&login, "lblHint");
+    QCOMPARE(ShownText(hint), GetMessage(111581));
+    // No blank line under it either.
+    QCOMPARE(hint->height(), hint->heightForWidth(hint->width()));
+    loss = FirstLetterLoss(hint, hint, GetMessage(111581));
+    QVERIFY2(loss.isEmpty(), qPrintable("login hint " + loss));
 }
 
 QTEST_MAIN(TstApp)

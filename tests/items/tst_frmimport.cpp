@@ -9,8 +9,6 @@
 #include "items/SheetFiles.h"
 #include "items/frmImport.h"
 #include "platform/Spreadsheet.h"
-#include "platform/FormFont.h"
-#include "platform/Language.h"
 #include "platform/WindowRegistry.h"
 #include "support/MsgRecorder.h"
 #include "support/PaintedText.h"
@@ -20,13 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextDocumentFragment>
 #include <QtTest>
 
 namespace {
@@ -76,24 +72,6 @@ QString instructions()
     return lines.join('\n');
 }
 
-// The text the label shows, without its markup.
-QString shownText(QLabel* label)
-{
-    return label->textFormat() == Qt::RichText ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
-                                               : label->text();
-}
-
-// Every letter of a text, in order of code, whatever order it was painted in.
-QString letters(const QString& text)
-{
-    QString kept;
-    for (const QChar c : text)
-        if (!c.isSpace())
-            kept += c;
-    std::sort(kept.begin(), kept.end());
-    return kept;
-}
-
 } // namespace
 
 class TstFrmImport : public QObject {
@@ -125,7 +103,7 @@ void TstFrmImport::controlsAndTexts()
     QCOMPARE(w.objectName(), QString("frmImport"));
     QCOMPARE(w.windowTitle(), GetMessage(111044));
     QCOMPARE(child<QGroupBox>(w, "Frame1")->title(), GetMessage(111045));
-    QCOMPARE(shownText(child<QLabel>(w, "Label1")), instructions());
+    QCOMPARE(ShownText(child<QLabel>(w, "Label1")), instructions());
     QCOMPARE(child<QLabel>(w, "Label2")->text(), GetMessage(111046));
     QVERIFY(child<QLineEdit>(w, "txtFileName")->isReadOnly());
     QCOMPARE(child<QPushButton>(w, "cmdOpenFile")->text(), GetMessage(MSG_CHOOSE_FILE));
@@ -408,14 +386,7 @@ void TstFrmImport::officeSuiteFiles()
 
 void TstFrmImport::instructionsKeepEveryLetter_data()
 {
-    QTest::addColumn<int>("lang");
-    QTest::newRow("Simplified Chinese") << int(LANG_SIMPLIFIED);
-    QTest::newRow("Traditional Chinese") << int(LANG_TRADITIONAL);
-    QTest::newRow("English") << int(LANG_ENGLISH);
-    QTest::newRow("Vietnamese") << int(LANG_VIETNAM);
-    QTest::newRow("Farsi") << int(LANG_FARSI);
-    QTest::newRow("French") << int(LANG_FRENCH);
-    QTest::newRow("Thai") << int(LANG_THAILAND);
+    AddLanguageRows();
 }
 
 // At every width of the window each letter of the instructions is painted,
@@ -426,35 +397,11 @@ void TstFrmImport::instructionsKeepEveryLetter()
 {
     QFETCH(int, lang);
     TestEnv env;
-    RegisterFontSubstitutions();
-    ApplyDesignFont(*qApp);
-    gLang = lang;
-    InstallQtTranslations(lang);  // the direction of the language's text
+    InLanguage shown(lang);
     frmImport w;
     w.show();
-    auto* label = child<QLabel>(w, "Label1");
-    const QString expected = letters(instructions());
-    // Up to the width at which no line needs breaking any more.
-    qreal widest = 0;
-    for (const QString& line : instructions().split('\n'))
-        widest = qMax(widest, QFontMetricsF(label->font()).horizontalAdvance(line));
-    for (int width = w.minimumSizeHint().width();; ++width) {
-        w.resize(width, qMax(w.heightForWidth(width), w.minimumSizeHint().height()));
-        w.layout()->activate();
-        if (label->width() > widest + 10)
-            break;
-        const QRectF inside = QRectF(label->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
-        QString painted;
-        for (const PaintedRun& run : PaintedText(label)) {
-            QVERIFY2(inside.contains(run.box),
-                     qPrintable(QString("window %1 wide: \"%2\" painted at %3..%4 in a label of %5")
-                                    .arg(width).arg(run.text).arg(run.box.left()).arg(run.box.right())
-                                    .arg(label->width())));
-            painted += run.text;
-        }
-        QVERIFY2(letters(painted) == expected, qPrintable(QString("window %1 wide").arg(width)));
-    }
-    InstallQtTranslations(LANG_ENGLISH);
+    const QString loss = FirstLetterLoss(&w, child<QLabel>(w, "Label1"), instructions());
+    QVERIFY2(loss.isEmpty(), qPrintable(loss));
 }
 
 QTEST_MAIN(TstFrmImport)

@@ -17,6 +17,7 @@
 #include "platform/FormFont.h"
 #include "platform/WindowRegistry.h"
 #include "support/MsgRecorder.h"
+#include "support/PaintedText.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
 
@@ -102,6 +103,8 @@ private slots:
     void dispatch();
     void keyboardTypeWindow();
     void mainWindowEntries();
+    void hintKeepsEveryLetter_data();
+    void hintKeepsEveryLetter();
 };
 
 void TstKeyWindows::initTestCase()
@@ -142,7 +145,7 @@ void TstKeyWindows::gridDraws()
     QGroupBox* frame = child<QGroupBox>(w.grid(), "Frame1");
     QCOMPARE(frame->title(), QString());
     QLabel* hint = child<QLabel>(w.grid(), "Label1");
-    QCOMPARE(hint->text(), GetMessage(111021));
+    QCOMPARE(ShownText(hint), GetMessage(111021));
     for (int i = 0; i < s.keys.size(); ++i) {
         const SheetKey& k = s.keys[i];
         auto* b = child<QPushButton>(w.grid(), QString("cmdKey_%1").arg(i));
@@ -687,6 +690,30 @@ void TstKeyWindows::mainWindowEntries()
     }
     QCOMPARE(opened, (QStringList{"frmDefineKey93", "frmDefineKey93", "frmKeyboardType"}));
     WindowRegistry::Clear();
+}
+
+void TstKeyWindows::hintKeepsEveryLetter_data()
+{
+    AddLanguageRows();
+}
+
+// The hint above the keys wraps where the keys leave it too little room
+// (which the fonts decide); then no line loses its last letter at any
+// width the room may have.
+void TstKeyWindows::hintKeepsEveryLetter()
+{
+    QFETCH(int, lang);
+    TestEnv env;
+    InLanguage shown(lang);
+    for (KeySheetId id : {KeySheetId::Key39, KeySheetId::Key48, KeySheetId::Key59, KeySheetId::Key93}) {
+        frmDefineKey w(id);
+        w.show();
+        auto* hint = child<QLabel>(w.grid(), "Label1");
+        QCOMPARE(ShownText(hint), GetMessage(111021));
+        const QString loss = hint->wordWrap() ? FirstLetterLoss(hint, hint, GetMessage(111021))
+                                              : LetterLoss(hint, GetMessage(111021));
+        QVERIFY2(loss.isEmpty(), qPrintable(QString("%1: %2").arg(Sheet(id).keytype, loss)));
+    }
 }
 
 QTEST_MAIN(TstKeyWindows)

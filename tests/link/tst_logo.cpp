@@ -4,6 +4,7 @@
 #include "items/frmDownLoad.h"
 #include "link/Logo.h"
 #include "support/MsgRecorder.h"
+#include "support/PaintedText.h"
 #include "support/WindowDriver.h"
 
 #include <QFile>
@@ -132,6 +133,8 @@ private slots:
     void downloadFromWindow_data();
     void downloadFromWindow();
     void closeRefusedWhileSending();
+    void notesKeepEveryLetter_data();
+    void notesKeepEveryLetter();
 };
 
 void TstLogo::lastByteMask_data()
@@ -305,7 +308,7 @@ void TstLogo::windowTexts()
     QCOMPARE(w.windowTitle(), GetMessage(110015));
     const QList<QPair<const char*, int>> labels = {{"Label2", 111041}, {"Label3", 111040}, {"Label1", 111043}};
     for (const auto& [name, msg] : labels) {
-        QCOMPARE(child<QLabel>(&w, name)->text(), GetMessage(msg));
+        QCOMPARE(ShownText(child<QLabel>(&w, name)), GetMessage(msg));
     }
     const QList<QPair<const char*, int>> buttons = {{"cmdOpenFile", 111042}, {"cmdDownload", 111015}, {"cmdExit", 111019}};
     for (const auto& [name, msg] : buttons) {
@@ -460,6 +463,26 @@ void TstLogo::closeRefusedWhileSending()
     w.close();
     QVERIFY(!w.isVisible());
     QCOMPARE(rec.asked.size(), 2);
+}
+
+void TstLogo::notesKeepEveryLetter_data()
+{
+    AddLanguageRows();
+}
+
+// The notes under the picture wrap with the window's width; at no width a
+// line's last letter falls outside its label (Farsi did at two widths).
+void TstLogo::notesKeepEveryLetter()
+{
+    QFETCH(int, lang);
+    TestEnv env;
+    InLanguage shown(lang);
+    frmDownLoad w;
+    w.show();
+    for (const auto& [name, msg] : {std::pair{"Label3", 111040}, std::pair{"Label1", 111043}}) {
+        const QString loss = FirstLetterLoss(&w, child<QLabel>(&w, name), GetMessage(msg));
+        QVERIFY2(loss.isEmpty(), qPrintable(QString("%1: %2").arg(name, loss)));
+    }
 }
 
 QTEST_MAIN(TstLogo)

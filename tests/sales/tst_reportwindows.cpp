@@ -13,6 +13,7 @@
 #include "sales/PluListings.h"
 #include "sales/frmListReports.h"
 #include "support/MsgRecorder.h"
+#include "support/PaintedText.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
 #include "widgets/frmPrint.h"
@@ -82,6 +83,8 @@ private slots:
     void boxesAreChecked();
     void departmentQuery();
     void formOfEachKind();
+    void noteKeepsEveryLetter_data();
+    void noteKeepsEveryLetter();
 
 private:
     std::unique_ptr<TestEnv> mEnv;
@@ -199,7 +202,7 @@ void TstReportWindows::formOfEachKind()
     // One form for every listing window: a note window keeps only its note
     // and buttons, a range window its pickers, labels and entry box.
     frmRpt6 note;
-    QCOMPARE(child<QLabel>(&note, "Label1")->text(), GetMessage(111199));
+    QCOMPARE(ShownText(child<QLabel>(&note, "Label1")), GetMessage(111199));
     QVERIFY(note.findChildren<QDateTimeEdit*>().isEmpty());
     QVERIFY(note.findChildren<QLineEdit*>().isEmpty());
     QVERIFY(!note.findChild<QLabel*>("Label4"));
@@ -213,6 +216,25 @@ void TstReportWindows::formOfEachKind()
     QCOMPARE(ranged.findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
     QVERIFY(child<QDateEdit>(&ranged, "dtpStartDate_0")->calendarPopup());
     QVERIFY(!ranged.findChild<QLineEdit*>("txtEntry"));
+}
+
+void TstReportWindows::noteKeepsEveryLetter_data()
+{
+    AddLanguageRows();
+}
+
+// The listing note is as wide as its window, which its fonts decide; at no
+// width a wrapped line loses its last letter.
+void TstReportWindows::noteKeepsEveryLetter()
+{
+    QFETCH(int, lang);
+    InLanguage shown(lang);
+    frmRpt6 w;
+    w.show();
+    auto* note = child<QLabel>(&w, "Label1");
+    QCOMPARE(ShownText(note), GetMessage(111199));
+    const QString loss = FirstLetterLoss(note, note, GetMessage(111199));
+    QVERIFY2(loss.isEmpty(), qPrintable(loss));
 }
 
 QTEST_MAIN(TstReportWindows)

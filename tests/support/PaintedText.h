@@ -3,6 +3,14 @@
 // rendered onto a device that records each text item instead of drawing
 // it, at the widget's own resolution, so the text is laid out as on the
 // screen and nothing is clipped away before it can be looked at.
+#include "core/Globals.h"
+#include "platform/FormFont.h"
+#include "platform/Language.h"
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QLayout>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QRectF>
@@ -11,6 +19,8 @@
 #include <QTransform>
 #include <QVector>
 #include <QWidget>
+#include <QtTest>
+#include <algorithm>
 
 struct PaintedRun {
     QRectF box;    // the run's advance, from ascent to descent, in widget coordinates
@@ -77,3 +87,93 @@ inline QVector<PaintedRun> PaintedText(QWidget* widget)
     widget->render(&recorder);
     return recorder.runs();
 }
+
+// Every letter of a text, in order of code, whatever order it was painted in.
+inline QString Letters(const QString& text)
+{
+    QString kept;
+    for (const QChar c : text)
+        if (!c.isSpace())
+            kept += c;
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+// How `label` at its present size loses a letter of `text`: a run painted
+// outside it, or a letter not painted at all. Empty when it keeps them all.
+inline QString LetterLoss(QLabel* label, const QString& text)
+{
+    const QRectF inside = QRectF(label->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+    QString painted;
+    for (const PaintedRun& run : PaintedText(label)) {
+        if (!inside.contains(run.box))
+            return QString("\"%1\" painted at %2..%3 in a label %4 wide")
+                .arg(run.text).arg(run.box.left()).arg(run.box.right()).arg(label->width());
+        painted += run.text;
+    }
+    return Letters(painted) == Letters(text) ? QString() : QString("letters left out: \"%1\"").arg(painted);
+}
+
+// Widens `sized` (the window, or the label itself where its width is not
+// the window's to give) one pixel at a time from its narrowest until
+// `label` has room for the longest line of `text`, and tells the first
+// width at which the label loses a letter. Empty when none does. A window
+// takes the height its width needs; a label alone keeps the height of its
+// narrowest, which leaves its lines where they are across.
+inline QString FirstLetterLoss(QWidget* sized, QLabel* label, const QString& text)
+{
+    qreal widest = 0;
+    const QFontMetricsF metrics(label->font());
+    for (const QString& line : text.split('\n'))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    const QSize smallest = sized->minimumSizeHint();
+    const int tallest = qMax(sized->heightForWidth(smallest.width()), smallest.height());
+    for (int width = smallest.width(); width < smallest.width() + 4000; ++width) {
+        sized->resize(width, sized == label ? tallest : qMax(sized->heightForWidth(width), smallest.height()));
+        if (sized->layout())
+            sized->layout()->activate();
+        if (label->width() > widest + 10)
+            return {};
+        const QString loss = LetterLoss(label, text);
+        if (!loss.isEmpty())
+            return QString("%1 wide: %2").arg(width).arg(loss);
+    }
+    return QString("%1 never widens the label past %2").arg(sized->objectName()).arg(label->width());
+}
+
+// One row a language, all seven.
+inline void AddLanguageRows()
+{
+    QTest::addColumn<int>("lang");
+    QTest::newRow("Simplified Chinese") << int(LANG_SIMPLIFIED);
+    QTest::newRow("Traditional Chinese") << int(LANG_TRADITIONAL);
+    QTest::newRow("English") << int(LANG_ENGLISH);
+    QTest::newRow("Vietnamese") << int(LANG_VIETNAM);
+    QTest::newRow("Farsi") << int(LANG_FARSI);
+    QTest::newRow("French") << int(LANG_FRENCH);
+    QTest::newRow("Thai") << int(LANG_THAILAND);
+}
+
+// Windows made while it lives show the language with the program's fonts
+// and the language's direction; English and the font before again
+// afterwards, also when a check failed on the way.
+class InLanguage {
+public:
+    explicit InLanguage(int lang) : mFont(QApplication::font())
+    {
+        RegisterFontSubstitutions();
+        ApplyDesignFont(*qApp);
+        gLang = lang;
+        InstallQtTranslations(lang);
+    }
+    ~InLanguage()
+    {
+        InstallQtTranslations(LANG_ENGLISH);
+        QApplication::setFont(mFont);
+    }
+    InLanguage(const InLanguage&) = delete;
+    InLanguage& operator=(const InLanguage&) = delete;
+
+private:
+    QFont mFont;
+};

@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -21,6 +23,13 @@ template <class T>
 T* child(QWidget& w, const QString& name)
 {
     return child<T>(&w, name);
+}
+
+// The text a label shows, without the markup of a rich-text label.
+inline QString ShownText(const QLabel* label)
+{
+    return label->textFormat() == Qt::RichText ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                                               : label->text();
 }
 
 inline void click(QWidget* w, const char* button)

@@ -9,12 +9,14 @@
 #include "link/CodePage.h"
 #include "support/LinkBench.h"
 #include "support/MsgRecorder.h"
+#include "support/PaintedText.h"
 #include "support/TestEnv.h"
+#include "support/WindowDriver.h"
 #include "widgets/ProgressFrame.h"
 #include "widgets/TransferOutcome.h"
 
 #include <QLineEdit>
-
+#include <QStyle>
 #include <QWidget>
 #include <QtTest>
 
@@ -29,6 +31,8 @@ private slots:
     void lostTextFollowsAnyOutcome();
     void lostTextNamesEachRecordOnce_data();
     void lostTextNamesEachRecordOnce();
+    void lostTextQuestionKeepsEveryLetter_data();
+    void lostTextQuestionKeepsEveryLetter();
 
 private:
     std::unique_ptr<TestEnv> mEnv;
@@ -181,6 +185,51 @@ void TstTransferOutcome::lostTextNamesEachRecordOnce()
     QCOMPARE(rec.asked[1].text, AppMessage(MSG_TEXT_WOULD_BE_LOST).arg(1).arg(RegisterCodePage()) + "\n\n" + listed
                                     + "\n\n" + AppMessage(MSG_SEND_ANYWAY));
     QCOMPARE(rec.asked[2].text, GetMessage(MSG_TRANSFER_SUCCEEDED));
+    SetRegisterCodePage(QString());
+}
+
+void TstTransferOutcome::lostTextQuestionKeepsEveryLetter_data()
+{
+    AddLanguageRows();
+}
+
+// The question before a lossy send is a long box of many lines; no line of
+// it loses its last letter at any width the box may take: from the width it
+// takes on this screen (800 pixels wide) to the one it takes on a screen of
+// 1000 pixels or more, 100 wider. Under a style whose box text cannot be
+// selected, a Farsi line did.
+void TstTransferOutcome::lostTextQuestionKeepsEveryLetter()
+{
+    QFETCH(int, lang);
+    InLanguage shown(lang);
+    SetRegisterCodePage("windows-1252");
+    const QStringList records{QString::fromUtf8("PLU 2 面包"), QString::fromUtf8("Member 7 北京")};
+    const QString asked = AppMessage(MSG_TEXT_WOULD_BE_LOST).arg(2).arg(RegisterCodePage()) + "\n\n"
+        + records.join('\n') + "\n\n" + AppMessage(MSG_SEND_ANYWAY);
+    const QString styleBefore = QApplication::style()->name();
+    QWidget window;
+    for (const QString style : {"Fusion", "Windows"}) {
+        QApplication::setStyle(style);
+        QString shownText;
+        QString loss;
+        onNextDialog([&](QDialog* box) {
+            auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+            QVERIFY(label);
+            shownText = ShownText(label);
+            QVERIFY(label->wordWrap());
+            const int narrowest = label->width();
+            const int height = label->heightForWidth(narrowest);
+            for (int width = narrowest; width <= narrowest + 100 && loss.isEmpty(); ++width) {
+                label->resize(width, height);
+                loss = LetterLoss(label, asked);
+            }
+        });
+        const bool yes = LostTextQuestion(&window)(records);
+        QApplication::setStyle(styleBefore);
+        QVERIFY(!yes);
+        QCOMPARE(shownText, asked);
+        QVERIFY2(loss.isEmpty(), qPrintable(style + ": " + loss));
+    }
     SetRegisterCodePage(QString());
 }
 

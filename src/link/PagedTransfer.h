@@ -85,6 +85,14 @@ struct TransferResult {
     // Sends: the records whose texts lost characters to the register's code
     // page, whatever the outcome, but those the user was asked about.
     QStringList lostText;
+
+    // False when nothing went out and the window is as it was: the port
+    // did not open, another run was under way, or the run was refused or
+    // declined before it began.
+    bool started() const
+    {
+        return outcome != PortNotOpened && outcome != Busy && outcome != Refused && outcome != Declined;
+    }
 };
 
 TransferResult RunPagedTransfer(const PagedTransferSpec& spec);

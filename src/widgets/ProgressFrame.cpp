@@ -189,18 +189,12 @@ void ProgressFrame::finish(TransferDirection direction, const Direction& dir, Tr
     OutcomeTexts texts;
     texts.done = dir.successMessage;
     texts.readTimeout = texts.sendTimeout = dir.timeoutMessage;
-    switch (result.outcome) {
-    case TransferResult::PortNotOpened:
-    case TransferResult::Busy:
-    case TransferResult::Refused:
-    case TransferResult::Declined:
-        // Nothing started: the window is as it was before, closable, and
-        // the run can be tried again.
+    if (!result.started()) {
+        // The window is as it was before, closable, and the run can be
+        // tried again.
         enter(before, result.page);
         ShowTransferOutcome(this, result, texts);
         return;
-    default:
-        break;
     }
     mLastPhase = static_cast<int>(direction);
     if (!continuing)
@@ -276,8 +270,7 @@ bool RunBlockTransfer(QWidget* window, int cmd, TransferDirection direction,
         result = RunPagedTransfer(spec);
     }
     // A run that started gives the controls back whatever its end.
-    if (result.outcome != TransferResult::PortNotOpened && result.outcome != TransferResult::Busy
-        && result.outcome != TransferResult::Refused && result.outcome != TransferResult::Declined)
+    if (result.started())
         enableControls(true);
     OutcomeTexts texts;
     texts.done = read ? MSG_READ_SUCCEEDED : MSG_TRANSFER_SUCCEEDED;

@@ -140,7 +140,12 @@ QString GetMessage(int number, int lang)
 
 QString AppMessage(int number)
 {
-    const QString text = GetMessage(number);
+    return AppMessage(number, gLang);
+}
+
+QString AppMessage(int number, int lang)
+{
+    const QString text = GetMessage(number, lang);
     if (!text.isEmpty())
         return text;
     switch (number) {
@@ -288,6 +293,22 @@ QString AppMessage(int number)
         return QStringLiteral("Please enter a department number.");
     case MSG_ENTER_PLU_CODE:
         return QStringLiteral("Please enter a PLU code.");
+    case MSG_IMPORT_TEXT_TOO_LONG:
+        return QStringLiteral("Row %1, %2 in %3: the text goes on past the %4 characters the import reads, and its "
+                              "value cannot be told from them.");
+    case MSG_IMPORT_NOT_A_NUMBER:
+        return QStringLiteral("Row %1, %2: the cell is a number cell, but \u201C%3\u201D in it is not a number. Type "
+                              "the value again and import once more.");
+    case MSG_IMPORT_NUMBER_NOT_CODE:
+        return QStringLiteral("Row %1, %2: the number %3 is no item code: a code holds digits only, without a sign, "
+                              "point or fraction.");
+    case MSG_IMPORT_CODE_NOT_EXACT:
+        return QStringLiteral("Row %1, %2: the number %3 has more digits than a number cell of an .xls file keeps "
+                              "exactly, so the code typed there cannot be told. Store item codes as text and import "
+                              "again.");
+    case MSG_IMPORT_CONTROL_CHARACTER:
+        return QStringLiteral("Row %1, %2: the text holds the control character %3, which the register cannot take. "
+                              "Remove it and import again.");
     default:
         return text;
     }

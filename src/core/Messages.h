@@ -65,3 +65,5 @@ constexpr int MSG_PRINT_FAILED = 111813;
 constexpr int MSG_ENTER_DEPARTMENT = 111814;
 constexpr int MSG_ENTER_PLU_CODE = 111815;
 QString AppMessage(int number);
+// The same in a given language 1..7.
+QString AppMessage(int number, int lang);

@@ -222,14 +222,10 @@ PluImportRefused refused(const SheetImport& im, int sheetRow, int column, const 
 }
 
 // A refusal of the catalogue that names the cell ("%1" row, "%2" column)
-// and `value` ("%3"); the English text stands in where the catalogue lacks it.
-PluImportRefused refusedCell(const SheetImport& im, int number, const char* english, int sheetRow, int column,
-                             const QString& value)
+// and `value` ("%3").
+PluImportRefused refusedCell(const SheetImport& im, int number, int sheetRow, int column, const QString& value)
 {
-    QString text = GetMessage(number, im.lang);
-    if (text.trimmed().isEmpty())
-        text = QString::fromUtf8(english);
-    return PluImportRefused(text.arg(QString::number(sheetRow), columnLabel(im, column), value));
+    return PluImportRefused(AppMessage(number, im.lang).arg(QString::number(sheetRow), columnLabel(im, column), value));
 }
 
 // Characters the reader keeps of each cell: more than any field uses
@@ -240,11 +236,8 @@ constexpr int kKeptChars = 64;
 // A cell cut short whose kept start does not settle the field's value.
 PluImportRefused tooLong(const SheetImport& im, int sheetRow, int column)
 {
-    QString text = GetMessage(MSG_IMPORT_TEXT_TOO_LONG, im.lang);
-    if (text.isEmpty())
-        text = "Row %1, %2 in %3: the text goes on past the %4 characters the import reads, and its value cannot "
-               "be told from them.";
-    return PluImportRefused(text.arg(QString::number(sheetRow), columnLabel(im, column),
+    return PluImportRefused(AppMessage(MSG_IMPORT_TEXT_TOO_LONG, im.lang)
+                                .arg(QString::number(sheetRow), columnLabel(im, column),
                                      QDir::toNativeSeparators(im.path), QString::number(kKeptChars)));
 }
 
@@ -262,10 +255,8 @@ QString cellText20(const SheetCell& cell, const SheetImport& im, int sheetRow, i
     const QString whole = cell.toText();
     for (const QChar c : whole) {
         if (c.unicode() < 0x20 && c != '\t' && c != '\r' && c != '\n')
-            throw refusedCell(im, MSG_IMPORT_CONTROL_CHARACTER,
-                              "Row %1, %2: the text holds the control character %3, which the register cannot take. "
-                              "Remove it and import again.",
-                              sheetRow, column, QString::asprintf("U+%04X", c.unicode()));
+            throw refusedCell(im, MSG_IMPORT_CONTROL_CHARACTER, sheetRow, column,
+                              QString::asprintf("U+%04X", c.unicode()));
     }
     const QStringView t = QStringView(whole).trimmed();
     if (t.size() <= 20)
@@ -281,10 +272,7 @@ QString cellText20(const SheetCell& cell, const SheetImport& im, int sheetRow, i
 double finiteNumber(const SheetCell& cell, const SheetImport& im, int sheetRow, int column)
 {
     if (!std::isfinite(cell.number))
-        throw refusedCell(im, MSG_IMPORT_NOT_A_NUMBER,
-                          "Row %1, %2: the cell is a number cell, but \u201C%3\u201D in it is not a number. Type the "
-                          "value again and import once more.",
-                          sheetRow, column, cell.toText());
+        throw refusedCell(im, MSG_IMPORT_NOT_A_NUMBER, sheetRow, column, cell.toText());
     return cell.number;
 }
 
@@ -352,18 +340,12 @@ QString numberCode(const SheetCell& cell, const SheetImport& im, int sheetRow)
         digits = wholeDigits(cell.text, &negative);
     } else if (cell.number == std::trunc(cell.number)) {
         if (std::fabs(cell.number) >= kExact)
-            throw refusedCell(im, MSG_IMPORT_CODE_NOT_EXACT,
-                              "Row %1, %2: the number %3 has more digits than a number cell of an .xls file keeps "
-                              "exactly, so the code typed there cannot be told. Store item codes as text and import "
-                              "again.",
-                              sheetRow, ColId, QString::number(cell.number, 'f', 0));
+            throw refusedCell(im, MSG_IMPORT_CODE_NOT_EXACT, sheetRow, ColId, QString::number(cell.number, 'f', 0));
         digits = QString::number(static_cast<qint64>(std::fabs(cell.number)));
     }
     if (digits.isEmpty() || negative)
-        throw refusedCell(im, MSG_IMPORT_NUMBER_NOT_CODE,
-                          "Row %1, %2: the number %3 is no item code: a code holds digits only, without a sign, point "
-                          "or fraction.",
-                          sheetRow, ColId, cell.text.isEmpty() ? cell.toText() : cell.text);
+        throw refusedCell(im, MSG_IMPORT_NUMBER_NOT_CODE, sheetRow, ColId,
+                          cell.text.isEmpty() ? cell.toText() : cell.text);
     return digits;
 }
 

@@ -32,7 +32,7 @@ frmCommSet::frmCommSet(QWidget* parent)
     ui->cboComm->setCurrentIndex(gPort >= 1 && gPort <= 8 ? gPort - 1 : 0);
     ui->cboRate->setCurrentIndex(RateToIndex(gBaud));
     for (int cp : KnownCodePages())
-        ui->cboCodePage->addItem(QString("%1 – %2").arg(cp).arg(AppMessage(CodePageScriptMessage(cp))), cp);
+        ui->cboCodePage->addItem(CodePageLabel(cp), cp);
     Guarded(this, "frmCommSet_Form_Load", [this] {
         const int stored = StoredRegisterCodePage();
         ui->cboCodePage->setCurrentIndex(ui->cboCodePage->findData(stored ? stored : CodePageNamed(RegisterCodePage())));

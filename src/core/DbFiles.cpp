@@ -310,6 +310,15 @@ void refuseUnusableSettings(const QSqlDatabase& conn)
     }
 }
 
+// A file this program can take: whole, of its layout, not of a newer one.
+void refuseOtherLayouts(QSqlDatabase& conn)
+{
+    CheckDatabaseLayout(conn);
+    const int version = db::SchemaVersion(conn);
+    if (version > db::CurrentSchemaVersion())
+        throw db::NewerFileError(version, db::CurrentSchemaVersion());
+}
+
 } // namespace
 
 BackupNoSpace::BackupNoSpace(qint64 needed, qint64 available, const QString& folder)
@@ -529,12 +538,7 @@ void SwitchDatabase(const QString& path)
         const FileStamp before = stampOf(path);
         const auto changed = [&] { return !(stampOf(path) == before) || inUse(path); };
         try {
-            onSideConnection(path, true, [](QSqlDatabase& conn) {
-                CheckDatabaseLayout(conn);
-                const int version = db::SchemaVersion(conn);
-                if (version > db::CurrentSchemaVersion())
-                    throw db::NewerFileError(version, db::CurrentSchemaVersion());
-            });
+            onSideConnection(path, true, refuseOtherLayouts);
         } catch (const QevError&) {
             if (changed())
                 throw DatabaseRefused(DatabaseRefused::InUse, "Another program changed the database file meanwhile.");
@@ -594,10 +598,7 @@ QString SwitchToRecoveredCopy(const QString& path)
         // SQLite finishes or undoes the change as it opens the copy; what it
         // made must be whole and of this layout, and stand without a log.
         onSideConnection(copy, false, [](QSqlDatabase& conn) {
-            CheckDatabaseLayout(conn);
-            const int version = db::SchemaVersion(conn);
-            if (version > db::CurrentSchemaVersion())
-                throw db::NewerFileError(version, db::CurrentSchemaVersion());
+            refuseOtherLayouts(conn);
             QSqlQuery mode(conn);
             if (!mode.exec("PRAGMA journal_mode = DELETE") || !mode.next() || mode.value(0).toString() != "delete")
                 throw db::DbError(-1, "The copy's log could not be taken into it: " + mode.lastError().text());

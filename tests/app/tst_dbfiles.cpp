@@ -70,37 +70,19 @@ bool advisesMovingTheLog(const QString& text)
     return false;
 }
 
-// A folder mounted over another path while it lives (root only).
-class BindMount {
+// A file system mounted at `at` while it lives (root only): another folder
+// bound there, or a memory disk of a given size.
+class Mount {
 public:
-    BindMount(const QString& from, const QString& to)
-        : mTo(QFile::encodeName(to))
+    static std::unique_ptr<Mount> folder(const QString& from, const QString& at)
     {
-        mMounted = QDir().mkpath(to) && ::mount(QFile::encodeName(from).constData(), mTo.constData(), nullptr,
-                                                MS_BIND, nullptr) == 0;
+        return std::unique_ptr<Mount>(new Mount(QFile::encodeName(from), at, nullptr, MS_BIND, {}));
     }
-    ~BindMount()
+    static std::unique_ptr<Mount> memoryDisk(const QString& at, qint64 bytes)
     {
-        if (mMounted)
-            ::umount2(mTo.constData(), MNT_DETACH);
+        return std::unique_ptr<Mount>(new Mount("tmpfs", at, "tmpfs", 0, "size=" + QByteArray::number(bytes)));
     }
-    bool mounted() const { return mMounted; }
-
-private:
-    QByteArray mTo;
-    bool mMounted = false;
-};
-
-// A memory file system of `bytes` while it lives (root only).
-class SmallDisk {
-public:
-    SmallDisk(const QString& at, qint64 bytes)
-        : mAt(QFile::encodeName(at))
-    {
-        const QByteArray options = "size=" + QByteArray::number(bytes);
-        mMounted = QDir().mkpath(at) && ::mount("tmpfs", mAt.constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~SmallDisk()
+    ~Mount()
     {
         if (mMounted)
             ::umount2(mAt.constData(), MNT_DETACH);
@@ -108,6 +90,13 @@ public:
     bool mounted() const { return mMounted; }
 
 private:
+    Mount(const QByteArray& source, const QString& at, const char* type, unsigned long flags, const QByteArray& options)
+        : mAt(QFile::encodeName(at))
+    {
+        mMounted = QDir().mkpath(at)
+            && ::mount(source.constData(), mAt.constData(), type, flags, options.isEmpty() ? nullptr : options.constData())
+                == 0;
+    }
     QByteArray mAt;
     bool mMounted = false;
 };
@@ -771,9 +760,9 @@ void TstDbFiles::backupOntoACompanionReachedAnotherWay()
     TestEnv env;
     MsgRecorder rec;
     const QString other = env.file("elsewhere");
-    std::unique_ptr<BindMount> mount;
+    std::unique_ptr<Mount> mount;
     if (bindMount) {
-        mount = std::make_unique<BindMount>(env.dir(), other);
+        mount = Mount::folder(env.dir(), other);
         if (!mount->mounted())
             QSKIP("Only root mounts a folder at another path.");
     } else {
@@ -803,8 +792,8 @@ void TstDbFiles::backupFreeSpaceCountsEveryPage()
     const qint64 pageSize = Sql("PRAGMA page_size").toLongLong();
     const qint64 needed = Sql("PRAGMA page_count").toLongLong() * pageSize;
     const QString folder = env.file("small");
-    SmallDisk disk(folder, needed - pageSize);
-    if (!disk.mounted())
+    const auto disk = Mount::memoryDisk(folder, needed - pageSize);
+    if (!disk->mounted())
         QSKIP("Only root mounts a disk of a given size.");
     struct statvfs room;
     QCOMPARE(::statvfs(QFile::encodeName(folder).constData(), &room), 0);

@@ -1,14 +1,14 @@
 #pragma once
-#include <QDialog>
+#include "platform/PathBox.h"
 
-class QLineEdit;
+#include <QDialog>
 
 // The layout both database-file windows share: a label, a read-only file
 // box filled by a browse button, and Save/Cancel.
 class DbFileWindow : public QDialog {
     Q_OBJECT
 public:
-    QLineEdit* txtFileName;
+    PathBox* txtFileName;
 
     virtual void Command1_Click() = 0;
     virtual void cmdSave_Click() = 0;

@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "items/PluSheet.h"
 #include "items/SheetFiles.h"
 #include "items/frmImport.h"
@@ -15,6 +16,7 @@
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -88,6 +90,8 @@ private slots:
     void officeSuiteFiles();
     void instructionsKeepEveryLetter_data();
     void instructionsKeepEveryLetter();
+    void chosenPathImported_data();
+    void chosenPathImported();
 };
 
 void TstFrmImport::init()
@@ -402,6 +406,37 @@ void TstFrmImport::instructionsKeepEveryLetter()
     w.show();
     const QString loss = FirstLetterLoss(&w, child<QLabel>(w, "Label1"), instructions());
     QVERIFY2(loss.isEmpty(), qPrintable(loss));
+}
+
+void TstFrmImport::chosenPathImported_data()
+{
+    AddLanguageRows();
+}
+
+// A file in a folder of a Persian name: the box shows the path reading left
+// to right and the import reads the file chosen, not the text shown.
+void TstFrmImport::chosenPathImported()
+{
+    QFETCH(int, lang);
+    TestEnv env;
+    gLang = lang;
+    MsgRecorder rec;
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("پرونده‌ها")));
+    const QString path = pluFile(dir, QStringLiteral("پرونده‌ها/کالاها.xlsx"), 3);
+    frmImport w;
+    w.show();
+    rec.files << path;
+    click(&w, "cmdOpenFile");
+    const QString shown = child<QLineEdit>(w, "txtFileName")->text();
+    QCOMPARE(shown, ShownPath(path, lang));
+    QVERIFY(shown != path);
+    QCOMPARE(PathOfShown(shown), path);
+    rec.answers << QMessageBox::Yes;
+    click(&w, "cmdImport");
+    QCOMPARE(rec.asked.size(), 2);
+    QCOMPARE(rec.asked[1].text, GetMessage(111133));
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 3);
 }
 
 QTEST_MAIN(TstFrmImport)

@@ -112,6 +112,12 @@ void frmImport::cmdImport_Click()
     ProgressBar1->setValue(0);
     mSizeBeforeImport = size();
     fraProgress->show();
+    // The window's minimum height counts each paragraph of the instructions
+    // as one line; at this width some take two.
+    layout()->activate();
+    const int needed = heightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
     setEnabled(false);
     QCoreApplication::processEvents();
 

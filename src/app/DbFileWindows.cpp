@@ -9,12 +9,12 @@
 #include "platform/FileDialog.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
+#include "platform/PathBox.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -34,7 +34,7 @@ DbFileWindow::DbFileWindow(const char* name, int captionMsg, int labelMsg, int s
     setWindowTitle(GetMessage(captionMsg));
     auto* label = new QLabel(GetMessage(labelMsg), this);
     label->setObjectName("Label1");
-    txtFileName = new QLineEdit(this);
+    txtFileName = new PathBox(this);
     txtFileName->setObjectName("txtFileName");
     txtFileName->setReadOnly(true);
     txtFileName->setMinimumWidth(320);
@@ -63,7 +63,7 @@ DbFileWindow::DbFileWindow(const char* name, int captionMsg, int labelMsg, int s
 
 bool DbFileWindow::haveFileName()
 {
-    if (!txtFileName->text().isEmpty())
+    if (!txtFileName->path().isEmpty())
         return true;
     MsgBox::Info(this, GetMessage(111267), GetMessage(MSG_BOX_TITLE));
     return false;
@@ -79,7 +79,7 @@ void frmSelectDb::Command1_Click()
     const QString path = FileDialog::GetOpenFileName(this, GetMessage(111303), kDbFilter, databaseFolder());
     if (path.isEmpty())
         return;
-    txtFileName->setText(path);
+    txtFileName->setPath(path);
     if (!QFileInfo(path).isFile())
         MsgBox::Critical(this, GetMessage(MSG_FILE_NOT_FOUND), GetMessage(MSG_BOX_TITLE));
 }
@@ -88,7 +88,7 @@ void frmSelectDb::cmdSave_Click()
 {
     if (!haveFileName())
         return;
-    const QString path = txtFileName->text();
+    const QString path = txtFileName->path();
     try {
         SwitchDatabase(path);
     } catch (const DatabaseRefused& e) {
@@ -157,7 +157,7 @@ void frmBackupDb::Command1_Click()
             MsgBox::Warning(this, "Database File Backup Failed ! File Are Use! Please Try Again!", "Error");
         return;
     }
-    txtFileName->setText(path);
+    txtFileName->setPath(path);
 }
 
 void frmBackupDb::cmdSave_Click()
@@ -165,7 +165,7 @@ void frmBackupDb::cmdSave_Click()
     if (!haveFileName())
         return;
     try {
-        BackupDatabase(txtFileName->text());
+        BackupDatabase(txtFileName->path());
     } catch (const QevError& e) {
         LogError("frmBackupDb_cmdSave_Click", e);
         QString text = GetMessage(111463);

@@ -1,7 +1,8 @@
 #pragma once
+#include "platform/PathBox.h"
+
 #include <QDialog>
 
-class QLineEdit;
 class QevError;
 
 // The layout both database-file windows share: a label, a read-only file
@@ -9,7 +10,7 @@ class QevError;
 class DbFileWindow : public QDialog {
     Q_OBJECT
 public:
-    QLineEdit* txtFileName;
+    PathBox* txtFileName;
 
     virtual void Command1_Click() = 0;
     virtual void cmdSave_Click() = 0;

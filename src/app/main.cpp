@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "app/Windows.h"
 #include "app/frmMain.h"
+#include "platform/AppStyle.h"
 #include "platform/DesktopOpener.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    InstallAppStyle(app);
     app.setApplicationName("qev");
     RegisterFontSubstitutions();
     ApplyDesignFont(app);

@@ -211,12 +211,10 @@ bool inUse(const QString& path)
     return lockedByAnother(file, kLockBytes, kLockByteCount) || lockedByAnother(file + "-shm", 0, 0);
 }
 
-// A path as the messages show it, kept in its order inside right-to-left
-// text.
+// A path as the messages show it, in their language.
 QString shownPath(const QString& path)
 {
-    const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    return LanguageLocale(CatalogueLanguage()).textDirection() == Qt::RightToLeft ? LeftToRightRun(native) : native;
+    return ShownPath(path, CatalogueLanguage());
 }
 
 // True when both paths lead to one file or folder on disk.

@@ -2,6 +2,9 @@
 
 #include "core/Globals.h"  // the language numbers
 
+#include <QDir>
+#include <QFileInfo>
+
 QLocale LanguageLocale(int lang)
 {
     switch (lang) {
@@ -93,6 +96,7 @@ namespace {
 
 constexpr QChar kLri(0x2066);  // left-to-right isolate
 constexpr QChar kPdi(0x2069);  // its end
+constexpr QChar kLrm(0x200E);  // left-to-right mark
 
 bool isDirectionMark(QChar c)
 {
@@ -172,4 +176,47 @@ QString IsolateLeftToRightRuns(const QString& text)
         i = end;
     }
     return out;
+}
+
+namespace {
+
+bool rightToLeft(QChar c)
+{
+    switch (c.direction()) {
+    case QChar::DirR: case QChar::DirAL: case QChar::DirAN: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+QString ShownPath(const QString& path, int lang)
+{
+    if (path.isEmpty())
+        return path;
+    const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    const QChar separator = QDir::separator();
+    QString out;
+    out.reserve(native.size() + 8);
+    bool nameRightToLeft = false, anyRightToLeft = false;
+    for (const QChar c : native) {
+        if (c == separator) {
+            if (nameRightToLeft)
+                out += kLrm;
+            nameRightToLeft = false;
+        } else if (rightToLeft(c)) {
+            nameRightToLeft = anyRightToLeft = true;
+        }
+        out += c;
+    }
+    if (anyRightToLeft || LanguageLocale(lang).textDirection() == Qt::RightToLeft)
+        return LeftToRightRun(out);
+    return out;
+}
+
+QString PathOfShown(const QString& text)
+{
+    QString path = text;
+    path.removeIf(isDirectionMark);
+    return path;
 }

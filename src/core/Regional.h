@@ -37,3 +37,15 @@ QString LeftToRightRun(const QString& text);
 // separator, made such a run. A text that already carries direction marks is
 // returned as it is.
 QString IsolateLeftToRightRuns(const QString& text);
+
+// The file `path` as a message or a box in interface language `lang` shows
+// it: absolute, with the system's separators, reading left to right. In a
+// right-to-left language it is always one left-to-right run; elsewhere only
+// when a name in it is written right to left, since a box takes its
+// direction from its text's first letter. A separator after such a name
+// gets a left-to-right mark before it: without one, two such names in a
+// row, or such a name and a number, trade places.
+QString ShownPath(const QString& path, int lang);
+// The path a text of ShownPath names, or one typed around its marks: every
+// direction mark taken out.
+QString PathOfShown(const QString& text);

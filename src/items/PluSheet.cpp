@@ -6,11 +6,11 @@
 #include "core/Messages.h"
 #include "core/Numbers.h"
 #include "core/PriceDecimals.h"
+#include "core/Regional.h"
 #include "link/SlotKeys.h"
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTextBoundaryFinder>
@@ -238,7 +238,7 @@ PluImportRefused tooLong(const SheetImport& im, int sheetRow, int column)
 {
     return PluImportRefused(AppMessage(MSG_IMPORT_TEXT_TOO_LONG, im.lang)
                                 .arg(QString::number(sheetRow), columnLabel(im, column),
-                                     QDir::toNativeSeparators(im.path), QString::number(kKeptChars)));
+                                     ShownPath(im.path, im.lang), QString::number(kKeptChars)));
 }
 
 // The texts of columns A and B: blanks at both ends removed, cut to 20

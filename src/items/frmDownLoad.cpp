@@ -7,6 +7,7 @@
 #include "platform/FileDialog.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
+#include "platform/PathBox.h"
 #include "platform/WrappedText.h"
 #include "widgets/BusyGuard.h"
 #include "widgets/TransferOutcome.h"
@@ -15,7 +16,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSerialPort>
@@ -51,7 +51,7 @@ frmDownLoad::frmDownLoad(QWidget* parent)
     setWindowTitle(GetMessage(MSG_LOGO_DOWNLOAD));
 
     auto* label2 = label(this, "Label2", 111041, false);
-    txtFileName = new QLineEdit(this);
+    txtFileName = new PathBox(this);
     txtFileName->setObjectName("txtFileName");
     auto* open = button(this, "cmdOpenFile", MSG_CHOOSE_FILE);
     Image1 = new QLabel(this);
@@ -92,7 +92,7 @@ void frmDownLoad::cmdOpenFile_Click()
     // A cancelled dialog keeps the file it chose before.
     if (!chosen.isEmpty())
         mDialogFile = chosen;
-    txtFileName->setText(mDialogFile);
+    txtFileName->setPath(mDialogFile);
     if (QFileInfo(mDialogFile).isFile()) {
         showPreview(mDialogFile);
     } else {
@@ -111,7 +111,7 @@ void frmDownLoad::showPreview(const QString& path)
 
 void frmDownLoad::cmdDownload_Click()
 {
-    const QString name = txtFileName->text();
+    const QString name = txtFileName->path();
     if (name.isEmpty())
         return;
     if (!QFileInfo(name).isFile()) {

@@ -2,7 +2,7 @@
 #include <QDialog>
 
 class QLabel;
-class QLineEdit;
+class PathBox;
 
 // Picks a monochrome bitmap, previews it and sends it to the register as
 // the receipt logo.
@@ -19,7 +19,7 @@ public:
 private:
     void showPreview(const QString& path);
 
-    QLineEdit* txtFileName;
+    PathBox* txtFileName;
     QLabel* Image1;
     QString mDialogFile;  // what the file dialog chose last
 };

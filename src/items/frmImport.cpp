@@ -7,6 +7,7 @@
 #include "platform/FileDialog.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
+#include "platform/PathBox.h"
 #include "platform/Spreadsheet.h"
 #include "platform/WrappedText.h"
 
@@ -16,7 +17,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -45,7 +45,7 @@ frmImport::frmImport(QWidget* parent)
 
     auto* label2 = new QLabel(GetMessage(111046), this);
     label2->setObjectName("Label2");
-    txtFileName = new QLineEdit(this);
+    txtFileName = new PathBox(this);
     txtFileName->setObjectName("txtFileName");
     txtFileName->setReadOnly(true);
     txtFileName->setMinimumWidth(320);
@@ -91,15 +91,16 @@ void frmImport::cmdOpenFile_Click()
     const QString path = FileDialog::GetOpenFileName(this, GetMessage(MSG_CHOOSE_FILE), "EXCEL文件 (*.xls *.xlsx)");
     if (path.isEmpty())
         return;
-    txtFileName->setText(path);
+    txtFileName->setPath(path);
     if (!QFileInfo(path).isFile())
         MsgBox::Critical(this, GetMessage(MSG_FILE_NOT_FOUND), GetMessage(MSG_BOX_TITLE));
 }
 
 void frmImport::cmdImport_Click()
 {
-    const QString path = txtFileName->text().trimmed();
-    if (path.isEmpty())
+    // The file as chosen: a name may end in a blank.
+    const QString path = txtFileName->path();
+    if (path.trimmed().isEmpty())
         return;
     if (!MsgBox::Ask(this, GetMessage(111130), GetMessage(MSG_BOX_TITLE), QMessageBox::Information,
                      QMessageBox::Yes))
@@ -111,6 +112,12 @@ void frmImport::cmdImport_Click()
     ProgressBar1->setValue(0);
     mSizeBeforeImport = size();
     fraProgress->show();
+    // The window's minimum height counts each paragraph of the instructions
+    // as one line; at this width some take two.
+    layout()->activate();
+    const int needed = heightForWidth(width());
+    if (needed > height())
+        resize(width(), needed);
     setEnabled(false);
     QCoreApplication::processEvents();
 

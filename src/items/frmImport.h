@@ -3,8 +3,8 @@
 
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
+class PathBox;
 
 // Loads PLU items from a spreadsheet file into table plu.
 class frmImport : public QDialog {
@@ -20,7 +20,7 @@ public:
 private:
     void endImport();
 
-    QLineEdit* txtFileName;
+    PathBox* txtFileName;
     QFrame* fraProgress;
     QLabel* lblProgress;
     QProgressBar* ProgressBar1;

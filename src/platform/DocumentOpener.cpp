@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -56,7 +57,7 @@ QString UniqueExportPath(const QString& baseName, const QString& suffix)
     if (folder.isEmpty())
         throw QevError(76, AppMessage(MSG_NO_DOCUMENTS_FOLDER));
     if (!QDir().mkpath(folder))
-        throw QevError(76, "Cannot create the folder " + folder);
+        throw QevError(76, "Cannot create the folder " + ShownPath(folder, CatalogueLanguage()));
     const QDir dir(folder);
     const QString stem = base + "_" + QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss");
     // Created here, exclusively, so no existing file or link is ever taken.
@@ -71,7 +72,8 @@ QString UniqueExportPath(const QString& baseName, const QString& suffix)
             break;
         }
     }
-    throw QevError(75, "Cannot create a file in " + folder + (error.isEmpty() ? QString() : ": " + error));
+    throw QevError(75, "Cannot create a file in " + ShownPath(folder, CatalogueLanguage())
+                           + (error.isEmpty() ? QString() : ": " + error));
 }
 
 namespace {

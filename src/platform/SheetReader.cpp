@@ -2,6 +2,8 @@
 // reader process qev-xlsread under bounds of memory and time.
 #include "platform/SheetReader.h"
 
+#include "core/Messages.h"
+#include "core/Regional.h"
 #include "core/RegularFile.h"
 #include "platform/XlsFile.h"
 #include "platform/XlsxReader.h"
@@ -99,7 +101,7 @@ SheetData ReadFirstSheet(const QString& path, const SheetLimits& limits)
     QFile f;
     QString error;
     if (!OpenRegularFile(f, path, &error))
-        throw SheetError("Cannot open " + path + ": " + error, 53);
+        throw SheetError("Cannot open " + ShownPath(path, CatalogueLanguage()) + ": " + error, 53);
     const QByteArray head = f.read(8);
     const qint64 size = f.size();
     f.close();
@@ -111,5 +113,5 @@ SheetData ReadFirstSheet(const QString& path, const SheetLimits& limits)
             throw SheetError(QString("The workbook is larger than %1 MiB").arg(limits.maxPartBytes / (1024 * 1024)));
         return readXls(path, limits);
     }
-    throw SheetError("The file is not a spreadsheet workbook (.xlsx or .xls): " + path);
+    throw SheetError("The file is not a spreadsheet workbook (.xlsx or .xls): " + ShownPath(path, CatalogueLanguage()));
 }

@@ -3,10 +3,10 @@
 #include "platform/XlsxReader.h"
 
 #include "core/Messages.h"
+#include "core/Regional.h"
 
 #include <QBitArray>
 #include <QDate>
-#include <QDir>
 #include <QFile>
 #include <QIODevice>
 #include <QLocale>
@@ -42,7 +42,7 @@ SheetError refusal(int number, const char* english, const QString& path, qint64 
     QString text = GetMessage(number);
     if (text.isEmpty())
         text = QString::fromLatin1(english);
-    return SheetError(text.arg(QDir::toNativeSeparators(path), QString::number(bound)));
+    return SheetError(text.arg(ShownPath(path, CatalogueLanguage()), QString::number(bound)));
 }
 
 SheetError tooManyCells(const QString& path, qint64 maxCells)

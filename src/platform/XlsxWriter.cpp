@@ -1,6 +1,9 @@
 // The .xlsx writer and the names it gives worksheets.
 #include "platform/XlsxWriter.h"
 
+#include "core/Messages.h"
+#include "core/Regional.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -81,7 +84,7 @@ XlsxWriter::XlsxWriter(const QString& path, Mode mode)
     options.constant_memory = mode == Mode::RowByRow ? LXW_TRUE : LXW_FALSE;
     mBook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!mBook)
-        throw SheetError("Cannot create the workbook " + path);
+        throw SheetError("Cannot create the workbook " + ShownPath(path, CatalogueLanguage()));
 }
 
 XlsxWriter::~XlsxWriter()

@@ -2,10 +2,9 @@
 
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "platform/DocumentOpener.h"
 #include "platform/MsgBox.h"
-
-#include <QDir>
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -97,7 +96,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, int message)
 void ShowExportDone(QWidget* window, const QString& path, const QString& title)
 {
     const bool opened = OpenDocument(path);
-    QString text = GetMessage(MSG_EXCEL_EXPORT_DONE) + "\n\n" + AppMessage(MSG_FILE_SAVED_AS).arg(QDir::toNativeSeparators(path));
+    QString text = GetMessage(MSG_EXCEL_EXPORT_DONE) + "\n\n" + AppMessage(MSG_FILE_SAVED_AS).arg(ShownPath(path, CatalogueLanguage()));
     if (!opened)
         text += "\n\n" + AppMessage(MSG_FILE_NOT_OPENED);
     MsgBox::Info(window, text, title);

@@ -1,6 +1,7 @@
 #include "widgets/frmPrint.h"
 
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "platform/FileDialog.h"
 #include "platform/MsgBox.h"
 #include "platform/ReportPreview.h"
@@ -316,7 +317,8 @@ void frmPrint::print()
         QApplication::restoreOverrideCursor();
         mPrinter.setOutputFileName(QString());
         if (!ok)
-            MsgBox::Critical(this, AppMessage(MSG_FILE_NOT_WRITTEN).arg(path), GetMessage(MSG_BOX_TITLE));
+            MsgBox::Critical(this, AppMessage(MSG_FILE_NOT_WRITTEN).arg(ShownPath(path, CatalogueLanguage())),
+                             GetMessage(MSG_BOX_TITLE));
         else
             mLastPrinted = list;
         return;
@@ -345,5 +347,6 @@ void frmPrint::savePdf()
     const bool ok = WriteReportPdf(*pages, path, &error);
     QApplication::restoreOverrideCursor();
     if (!ok)
-        MsgBox::Critical(this, AppMessage(MSG_FILE_NOT_WRITTEN).arg(error), GetMessage(MSG_BOX_TITLE));
+        MsgBox::Critical(this, AppMessage(MSG_FILE_NOT_WRITTEN).arg(ShownPath(error, CatalogueLanguage())),
+                         GetMessage(MSG_BOX_TITLE));
 }

@@ -14,6 +14,7 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Password.h"
+#include "core/Regional.h"
 #include "core/Settings.h"
 #include "items/frmDownLoad.h"
 #include "items/frmImport.h"
@@ -241,6 +242,7 @@ private slots:
     void commEvents();
     void selectDatabase();
     void backupWindow();
+    void dbFileBoxesKeepTheChosenPath();
     void failedBackupLeavesTheFolder_data();
     void failedBackupLeavesTheFolder();
     void fileDialogsKeepTheDatabaseLocks_data();
@@ -979,6 +981,41 @@ void TstApp::backupWindow()
     QVERIFY(failing.isVisible());
     QVERIFY(db::IsOpen());
     QVERIFY(env.log().contains("frmBackupDb_cmdSave_Click"));
+}
+
+// In Farsi, a file in a folder of a Persian name: each box shows the path
+// reading left to right, and the backup and the switch act on the file
+// chosen, not on the text shown.
+void TstApp::dbFileBoxesKeepTheChosenPath()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    frmMain main;
+    gLang = LANG_FARSI;
+    QVERIFY(QDir(env.dir()).mkdir(QStringLiteral("پرونده‌ها")));
+    const QString copy = env.file(QStringLiteral("پرونده‌ها/پشتیبان.db"));
+
+    frmBackupDb backup;
+    backup.show();
+    rec.files << copy;
+    click(&backup, "Command1");
+    QCOMPARE(backup.txtFileName->text(), ShownPath(copy, LANG_FARSI));
+    QCOMPARE(PathOfShown(backup.txtFileName->text()), copy);
+    click(&backup, "cmdSave");
+    QCOMPARE(rec.lastText(), GetMessage(111268));
+    QVERIFY(HasRequiredTables(copy));
+
+    frmSelectDb select;
+    select.show();
+    rec.files << copy;
+    click(&select, "Command1");
+    QVERIFY(select.txtFileName->text() != copy);
+    QCOMPARE(PathOfShown(select.txtFileName->text()), copy);
+    const int boxes = rec.asked.size();
+    click(&select, "cmdSave");
+    QCOMPARE(rec.asked.size(), boxes);
+    QVERIFY(!select.isVisible());
+    QCOMPARE(gDbPath, copy);
 }
 
 void TstApp::failedBackupLeavesTheFolder_data()

@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "items/PluSheet.h"
 #include "items/SheetFiles.h"
 #include "items/frmImport.h"
@@ -15,6 +16,7 @@
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -88,6 +90,10 @@ private slots:
     void officeSuiteFiles();
     void instructionsKeepEveryLetter_data();
     void instructionsKeepEveryLetter();
+    void chosenPathImported_data();
+    void chosenPathImported();
+    void instructionsWholeWhileImporting_data();
+    void instructionsWholeWhileImporting();
 };
 
 void TstFrmImport::init()
@@ -402,6 +408,85 @@ void TstFrmImport::instructionsKeepEveryLetter()
     w.show();
     const QString loss = FirstLetterLoss(&w, child<QLabel>(w, "Label1"), instructions());
     QVERIFY2(loss.isEmpty(), qPrintable(loss));
+}
+
+void TstFrmImport::chosenPathImported_data()
+{
+    AddLanguageRows();
+}
+
+// A file in a folder of a Persian name: the box shows the path reading left
+// to right and the import reads the file chosen, not the text shown.
+void TstFrmImport::chosenPathImported()
+{
+    QFETCH(int, lang);
+    TestEnv env;
+    gLang = lang;
+    MsgRecorder rec;
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("پرونده‌ها")));
+    const QString path = pluFile(dir, QStringLiteral("پرونده‌ها/کالاها.xlsx"), 3);
+    frmImport w;
+    w.show();
+    rec.files << path;
+    click(&w, "cmdOpenFile");
+    const QString shown = child<QLineEdit>(w, "txtFileName")->text();
+    QCOMPARE(shown, ShownPath(path, lang));
+    QVERIFY(shown != path);
+    QCOMPARE(PathOfShown(shown), path);
+    rec.answers << QMessageBox::Yes;
+    click(&w, "cmdImport");
+    QCOMPARE(rec.asked.size(), 2);
+    QCOMPARE(rec.asked[1].text, GetMessage(111133));
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 3);
+}
+
+void TstFrmImport::instructionsWholeWhileImporting_data()
+{
+    AddLanguageRows();
+}
+
+// While the progress frame shows, the instructions keep the height their
+// lines need at the label's width, and every letter: the window grew only
+// to its minimum height, which counts a paragraph as one line.
+void TstFrmImport::instructionsWholeWhileImporting()
+{
+    QFETCH(int, lang);
+    TestEnv env;
+    InLanguage shown(lang);
+    QTemporaryDir dir;
+    // More rows than one import takes: the refusal comes while the frame shows.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("پرونده‌ها")));
+    const QString path = pluFile(dir, QStringLiteral("پرونده‌ها/many.xlsx"), PLU_IMPORT_MAX_ROWS + 1);
+    frmImport w;
+    w.show();
+    MsgRecorder rec;
+    rec.files << path;
+    click(&w, "cmdOpenFile");
+    auto* label = child<QLabel>(w, "Label1");
+    const QSize before = w.size();
+    bool progressShown = false;
+    int height = 0, needed = 0;
+    QString loss;
+    MsgBox::SetResponder([&](const MsgBoxRequest& r) {
+        rec.asked << r;
+        if (rec.asked.size() == 2) {
+            progressShown = child<QWidget>(w, "fraProgress")->isVisible();
+            height = label->height();
+            needed = label->heightForWidth(label->width());
+            loss = LetterLoss(label, instructions());
+            // To look at the window: QEV_GRAB_DIR=/tmp/x tst_frmimport instructionsWholeWhileImporting
+            if (qEnvironmentVariableIsSet("QEV_GRAB_DIR"))
+                w.grab().save(qEnvironmentVariable("QEV_GRAB_DIR") + QString("/frmImport_importing_%1.png").arg(lang));
+        }
+        return QMessageBox::Yes;
+    });
+    click(&w, "cmdImport");
+    QCOMPARE(rec.asked.size(), 2);
+    QVERIFY(progressShown);
+    QVERIFY2(height >= needed, qPrintable(QString("%1 high, needs %2").arg(height).arg(needed)));
+    QVERIFY2(loss.isEmpty(), qPrintable(loss));
+    QCOMPARE(w.size(), before);
 }
 
 QTEST_MAIN(TstFrmImport)

@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Numbers.h"
+#include "core/Regional.h"
 #include "core/Settings.h"
 #include "items/frmCashierStruct.h"
 #include "items/frmDepart.h"
@@ -962,14 +963,21 @@ void TstItemWindows::pluEditorKeys()
 void TstItemWindows::pluExport_data()
 {
     QTest::addColumn<bool>("opens");
-    QTest::newRow("a program opens it") << true;
-    QTest::newRow("no program opens it") << false;
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("folder");  // the documents folder in the test's
+    QTest::newRow("a program opens it") << true << int(LANG_ENGLISH) << "Documents";
+    QTest::newRow("no program opens it") << false << int(LANG_ENGLISH) << "Documents";
+    QTest::newRow("Farsi, a folder of a Persian name") << true << int(LANG_FARSI) << QStringLiteral("پرونده‌ها");
 }
 
 void TstItemWindows::pluExport()
 {
     QFETCH(bool, opens);
+    QFETCH(int, lang);
+    QFETCH(QString, folder);
     TestEnv env;
+    gLang = lang;
+    SetExportFolder(env.file(folder));
     MsgRecorder rec;
     addPlu("101", "A", 1, 101);
     addPlu("5", "B", 1, 5);
@@ -991,9 +999,13 @@ void TstItemWindows::pluExport()
     DocumentOpener::SetHandler({});
     // Into the documents folder, and the message names the whole path either way.
     QVERIFY(QFile::exists(opened));
-    QCOMPARE(QFileInfo(opened).absolutePath(), env.file("Documents"));
+    QCOMPARE(QFileInfo(opened).absolutePath(), env.file(folder));
     QCOMPARE(rec.asked.size(), 1);
-    QString expected = GetMessage(MSG_EXCEL_EXPORT_DONE) + "\n\n" + AppMessage(MSG_FILE_SAVED_AS).arg(opened);
+    // The path reads left to right in Farsi; without its marks it is the file's.
+    const QString shown = ShownPath(opened, lang);
+    QCOMPARE(shown == opened, lang != LANG_FARSI);
+    QCOMPARE(PathOfShown(shown), opened);
+    QString expected = GetMessage(MSG_EXCEL_EXPORT_DONE) + "\n\n" + AppMessage(MSG_FILE_SAVED_AS).arg(shown);
     if (!opens)
         expected += "\n\n" + AppMessage(MSG_FILE_NOT_OPENED);
     QCOMPARE(rec.lastText(), expected);

@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/PriceDecimals.h"
+#include "core/Regional.h"
 #include "items/PluSheet.h"
 #include "items/SheetFiles.h"
 #include "link/BlockCodes.h"
@@ -17,6 +18,7 @@
 #include "support/TestEnv.h"
 #include "support/TestRows.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -162,6 +164,8 @@ private slots:
     void hostileSheets();
     void officeSuiteCodes_data();
     void officeSuiteCodes();
+    void refusalsNameTheFileInOrder_data();
+    void refusalsNameTheFileInOrder();
 };
 
 void TstPluSheet::init()
@@ -949,6 +953,61 @@ void TstPluSheet::officeSuiteCodes()
     QVERIFY_THROWS_NO_EXCEPTION(block = BuildBlock(CMD_PLU, 0, ReadLinkContext(gVer)));
     for (int slot = 0; slot < codes.size(); ++slot)
         QCOMPARE(DecodeDigitCode(block.mid(slot * 64, 4), block.mid(slot * 64 + 4, 4)), codes[slot]);
+}
+
+void TstPluSheet::refusalsNameTheFileInOrder_data()
+{
+    QTest::addColumn<QString>("kind");    // which refusal: of the import, the .xlsx reader, the file
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("folder");  // in the test's folder
+    const QString persian = QStringLiteral("پرونده‌ها");
+    for (const char* kind : {"cut cell", "nested too deep", "not a spreadsheet"}) {
+        QTest::newRow(qPrintable(QString("%1, Farsi, Persian folder").arg(kind))) << kind << int(LANG_FARSI) << persian;
+        QTest::newRow(qPrintable(QString("%1, Farsi").arg(kind))) << kind << int(LANG_FARSI) << "sheets";
+        QTest::newRow(qPrintable(QString("%1, English, Persian folder").arg(kind)))
+            << kind << int(LANG_ENGLISH) << persian;
+    }
+}
+
+// A refusal that names the file shows its path reading left to right, and
+// without the marks that order it the path is the file's.
+void TstPluSheet::refusalsNameTheFileInOrder()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, lang);
+    QFETCH(QString, folder);
+    TestEnv env;
+    gLang = lang;
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(folder));
+    const QString path = dir.filePath(folder + QStringLiteral("/کالا.xlsx"));
+    QString expected;
+    if (kind == "cut cell") {
+        QVERIFY(QFile::rename(rowFile(dir, "xlsx", Row{"1", "N", 1, "12.5" + QString(2000, ' ') + "3"}), path));
+        expected = ShownPath(path, lang);
+    } else if (kind == "nested too deep") {
+        const QByteArray row = "<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>";
+        WriteZip(path, XlsxPackage(SheetXml(QByteArray(100 * 3, 'x').replace("xxx", "<x>") + row
+                                            + QByteArray(100 * 4, 'x').replace("xxxx", "</x>"))));
+        expected = GetMessage(MSG_SHEET_NESTED_TOO_DEEP).arg(ShownPath(path, lang), "64");
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("1000;Item\n");
+        f.close();
+        expected = "The file is not a spreadsheet workbook (.xlsx or .xls): " + ShownPath(path, lang);
+    }
+    QString refusal;
+    try {
+        ImportPluSheet(path, lang);
+        QFAIL("the sheet was imported");
+    } catch (const QevError& e) {
+        refusal = e.description();
+    }
+    // The file's Persian name sets the path apart in every language.
+    QVERIFY(ShownPath(path, lang) != path);
+    QVERIFY2(refusal.contains(expected), qPrintable(refusal));
+    QVERIFY2(PathOfShown(refusal).contains(path), qPrintable(refusal));
 }
 
 QTEST_GUILESS_MAIN(TstPluSheet)

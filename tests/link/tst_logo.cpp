@@ -1,12 +1,14 @@
 #include "support/LinkBench.h"
 
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "items/frmDownLoad.h"
 #include "link/Logo.h"
 #include "support/MsgRecorder.h"
 #include "support/PaintedText.h"
 #include "support/WindowDriver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -370,6 +372,8 @@ void TstLogo::downloadFromWindow_data()
     QTest::newRow("no such file") << "missing" << true << 0 << 111127 << int(QMessageBox::Critical);
     QTest::newRow("colour bitmap") << "colour" << true << 0 << 111216 << int(QMessageBox::Critical);
     QTest::newRow("port cannot open") << "good" << false << 0 << 0 << 0;
+    // Chosen in Farsi: the box shows the path with marks, the send reads the file.
+    QTest::newRow("chosen in a Persian folder") << "persian" << true << 3 << 111128 << int(QMessageBox::Information);
 }
 
 void TstLogo::downloadFromWindow()
@@ -397,11 +401,24 @@ void TstLogo::downloadFromWindow()
     QString path;
     if (file == "missing")
         path = bench.env.file("missing.bmp");
-    else if (!file.isEmpty())
+    else if (file == "persian") {
+        QVERIFY(QDir(bench.env.dir()).mkdir(QStringLiteral("پرونده‌ها")));
+        path = writeFile(bench.env, QStringLiteral("پرونده‌ها/لوگو.bmp"), makeBmp(spec, pattern));
+    } else if (!file.isEmpty())
         path = writeFile(bench.env, "logo.bmp", makeBmp(spec, pattern));
 
     frmDownLoad w;
-    child<QLineEdit>(&w, "txtFileName")->setText(path);
+    if (file == "persian") {
+        gLang = LANG_FARSI;
+        rec.files << path;
+        click(&w, "cmdOpenFile");
+        const QString shown = child<QLineEdit>(&w, "txtFileName")->text();
+        QCOMPARE(shown, ShownPath(path, LANG_FARSI));
+        QCOMPARE(PathOfShown(shown), path);
+        gLang = LANG_ENGLISH;
+    } else {
+        child<QLineEdit>(&w, "txtFileName")->setText(path);
+    }
     click(&w, "cmdDownload");
 
     QVERIFY(!MSComm1().isOpen());

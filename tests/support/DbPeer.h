@@ -18,7 +18,7 @@
 namespace {
 
 // Another program's connection: opens the file, runs `sql`, closes it.
-QString peer(const QString& file, const QString& sql)
+[[maybe_unused]] QString peer(const QString& file, const QString& sql)
 {
     QProcess p;
     p.start(QStringLiteral(QEV_DBPEER), {file, sql});
@@ -29,7 +29,7 @@ QString peer(const QString& file, const QString& sql)
 
 // Another program that writes `sql` into `file` and stops dead without
 // closing it, as one that crashed: the log it was writing stays beside it.
-bool peerLeaves(const QString& file, const QString& sql)
+[[maybe_unused]] bool peerLeaves(const QString& file, const QString& sql)
 {
     QProcess p;
     p.start(QStringLiteral(QEV_DBPEER), {file, sql, "--leave"});
@@ -63,7 +63,7 @@ QMap<QString, QString> hashes(const QStringList& files)
 }
 
 // Every entry of `folder`, hidden ones too, with a hash of its bytes.
-QMap<QString, QString> folderState(const QString& folder)
+[[maybe_unused]] QMap<QString, QString> folderState(const QString& folder)
 {
     QStringList files;
     const QDir dir(folder);
@@ -104,7 +104,7 @@ private:
 
 // Of the database in `folder` and its shared-memory file, how many still
 // hold SQLite's locks (2 while the connection is open).
-int dbLocks(const QString& folder)
+[[maybe_unused]] int dbLocks(const QString& folder)
 {
     return FilesLocked({folder + "/qev.db", folder + "/qev.db-shm"});
 }

@@ -4,6 +4,7 @@
 // it, at the widget's own resolution, so the text is laid out as on the
 // screen and nothing is clipped away before it can be looked at.
 #include "core/Globals.h"
+#include "platform/AppStyle.h"
 #include "platform/FormFont.h"
 #include "platform/Language.h"
 
@@ -154,13 +155,14 @@ inline void AddLanguageRows()
     QTest::newRow("Thai") << int(LANG_THAILAND);
 }
 
-// Windows made while it lives show the language with the program's fonts
-// and the language's direction; English and the font before again
+// Windows made while it lives show the language with the program's fonts,
+// style and the language's direction; English and the font before again
 // afterwards, also when a check failed on the way.
 class InLanguage {
 public:
     explicit InLanguage(int lang) : mFont(QApplication::font())
     {
+        InstallAppStyle(*qApp);
         RegisterFontSubstitutions();
         ApplyDesignFont(*qApp);
         gLang = lang;

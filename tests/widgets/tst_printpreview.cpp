@@ -1,6 +1,8 @@
 // The print preview and the print-range dialog, driven through their controls.
 
+#include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "platform/ReportPreview.h"
 #include "platform/ReportRenderer.h"
 #include "support/MsgRecorder.h"
@@ -58,6 +60,8 @@ private slots:
     void cancelPrintsNothing();
     void withoutPrinterPagesGoToPdf();
     void savesPdf();
+    void fileErrorsNameThePathInOrder_data();
+    void fileErrorsNameThePathInOrder();
 
 private:
     std::unique_ptr<TestEnv> mEnv;
@@ -214,6 +218,39 @@ void TstPrintPreview::savesPdf()
     trigger(&w, "pdf");
     QCOMPARE(rec.asked.size(), 1);
     QCOMPARE(rec.asked.first().icon, QMessageBox::Critical);
+}
+
+void TstPrintPreview::fileErrorsNameThePathInOrder_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("lang");
+    for (const char* action : {"pdf", "print"}) {
+        QTest::newRow(qPrintable(QString("%1, Farsi").arg(action))) << action << int(LANG_FARSI);
+        QTest::newRow(qPrintable(QString("%1, English").arg(action))) << action << int(LANG_ENGLISH);
+    }
+}
+
+// A file that cannot be written, in a folder of a Persian name that is not
+// there: the message names the path as written, reading left to right.
+void TstPrintPreview::fileErrorsNameThePathInOrder()
+{
+    QFETCH(QString, action);
+    QFETCH(int, lang);
+    gLang = lang;
+    MsgRecorder rec;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("پرونده‌ها/گزارش.pdf"));
+    rec.files << path;
+    frmPrint w(nullptr, pagesDoc(2));
+    w.printer()->setOutputFormat(QPrinter::PdfFormat);
+    w.printer()->setOutputFileName(QString());
+    if (action == "print")
+        onNextDialog([](QDialog* d) { click(d, "cmdOK"); });
+    trigger(&w, qPrintable(action));
+    QCOMPARE(rec.asked.size(), 1);
+    const QString text = rec.asked[0].text;
+    QCOMPARE(text, AppMessage(MSG_FILE_NOT_WRITTEN).arg(ShownPath(path, lang)));
+    QVERIFY2(!text.contains(path) && PathOfShown(text).contains(path), qPrintable(text));
 }
 
 QTEST_MAIN(TstPrintPreview)

@@ -13,6 +13,7 @@
 #include "offers/frmBundle.h"
 #include "offers/frmMember.h"
 #include "offers/frmPromotion.h"
+#include "platform/AppStyle.h"
 #include "platform/FormFont.h"
 #include "platform/Language.h"
 #include "items/frmCashierStruct.h"
@@ -188,6 +189,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: qev_shots <seed qev.db> <output folder>\n");
         return 2;
     }
+    InstallAppStyle(app);
     RegisterFontSubstitutions();
     ApplyDesignFont(app);
     QTemporaryDir dir;

@@ -466,6 +466,12 @@ bool frmPara::focusable(QWidget* w) const
 bool frmPara::focusNextPrevChild(bool next)
 {
     QWidget* current = focusWidget();
+    // A control out of sight is no Tab press: Qt is moving the focus off a
+    // page the tab widget hides, while the tab bar already shows the new
+    // page and the stack the old one. Switching pages from here would put
+    // the two out of step.
+    if (current && !current->isVisible())
+        return QDialog::focusNextPrevChild(next);
     if (current == SSTab1->tabBar())
         current = SSTab1;
     const QStringList& order = ParamTabOrder();

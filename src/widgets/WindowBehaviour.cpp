@@ -12,12 +12,17 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
 
 // Room beside a title for the window's icon and close button.
 constexpr int kTitleFrame = 160;
+// How long a window manager may take to report the frame of a window it
+// shows, and how often it is looked for meanwhile.
+constexpr int kFrameWaitMs = 2000;
+constexpr int kFrameLookMs = 50;
 
 class WindowBehaviour : public QObject {
 public:
@@ -39,20 +44,24 @@ public:
                 widenForTitle(dialog);
             if (auto* window = placedWindow(watched)) {
                 window->setProperty(kPlacing, true);
-                KeepWindowOnScreen(window);
+                settle(window);
+                if (window->property(kPlacing).toBool())
+                    awaitFrame(window, kFrameWaitMs / kFrameLookMs);
             }
             return false;
         case QEvent::Resize:
             if (auto* window = placedWindow(watched); window && window->isVisible())
-                KeepWindowOnScreen(window);
+                settle(window);
             return false;
         case QEvent::Move:
-            // The window system's own placement after a show, not the
-            // user's later moves.
-            if (auto* window = placedWindow(watched); window && window->property(kPlacing).toBool()) {
-                window->setProperty(kPlacing, QVariant());
-                KeepWindowOnScreen(window);
-            }
+            // The placement after a show, not the user's later moves.
+            if (auto* window = placedWindow(watched); window && window->property(kPlacing).toBool())
+                settle(window);
+            return false;
+        case QEvent::WindowActivate:
+            if (auto* window = placedWindow(watched);
+                window && window->property(kPlacing).toBool() && framed(window))
+                settle(window);
             return false;
         default:
             return false;
@@ -60,7 +69,40 @@ public:
     }
 
 private:
+    // Set from a show until the window manager has framed the window.
     static constexpr const char* kPlacing = "qevPlacing";
+
+    // Until the window manager reports the frame's extents, a window's
+    // frame geometry is its client geometry (and without a window manager
+    // it stays so).
+    static bool framed(const QWidget* window)
+    {
+        return window->frameGeometry() != window->geometry();
+    }
+
+    static void settle(QWidget* window)
+    {
+        KeepWindowOnScreen(window);
+        if (framed(window))
+            window->setProperty(kPlacing, QVariant());
+    }
+
+    // The window manager may report the frame without moving the window (a
+    // client area placed at the top stays there), so no event says when it
+    // is known: it is looked for a while after the show.
+    static void awaitFrame(QWidget* window, int looks)
+    {
+        QTimer::singleShot(kFrameLookMs, window, [window, looks] {
+            if (!window->property(kPlacing).toBool())
+                return;
+            if (framed(window))
+                settle(window);
+            else if (looks > 1 && window->isVisible())
+                awaitFrame(window, looks - 1);
+            else
+                window->setProperty(kPlacing, QVariant());  // no frame comes
+        });
+    }
 
     // A window the program places (not a menu, tooltip or the desktop).
     static QWidget* placedWindow(QObject* watched)
@@ -142,6 +184,23 @@ private:
 
 } // namespace
 
+QSize FittedClientSize(const QRect& room, const QMargins& frame, const QSize& client, const QSize& minimum)
+{
+    const int w = qMin(client.width(), qMax(minimum.width(), room.width() - frame.left() - frame.right()));
+    const int h = qMin(client.height(), qMax(minimum.height(), room.height() - frame.top() - frame.bottom()));
+    return {w, h};
+}
+
+QPoint PlacedClientPos(const QRect& room, const QMargins& frame, const QRect& client)
+{
+    const QRect outer = client.marginsAdded(frame);
+    int x = qMin(outer.left(), room.right() + 1 - outer.width());
+    int y = qMin(outer.top(), room.bottom() + 1 - outer.height());
+    x = qMax(x, room.left());
+    y = qMax(y, room.top());
+    return client.topLeft() + QPoint(x - outer.left(), y - outer.top());
+}
+
 void KeepWindowOnScreen(QWidget* window)
 {
     static bool busy = false;
@@ -152,26 +211,19 @@ void KeepWindowOnScreen(QWidget* window)
         return;
     busy = true;
     const QRect room = screen->availableGeometry();
-    QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    const int frameW = frame.width() - inner.width();
-    const int frameH = frame.height() - inner.height();
-    // Larger than the screen: as large as it has room for (a window cannot
-    // be smaller than its minimum).
-    const int w = qMin(inner.width(), qMax(window->minimumWidth(), room.width() - frameW));
-    const int h = qMin(inner.height(), qMax(window->minimumHeight(), room.height() - frameH));
-    if (w != inner.width() || h != inner.height()) {
-        window->resize(w, h);
-        frame = window->frameGeometry();
+    const QRect outer = window->frameGeometry();
+    QRect inner = window->geometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const QSize size = FittedClientSize(room, frame, inner.size(), window->minimumSize());
+    if (size != inner.size()) {
+        window->resize(size);
+        inner.setSize(size);
     }
-    // Then moved in; what still does not fit keeps its top left corner (and
-    // with it the title bar and the first buttons) on the screen.
-    int x = qMin(frame.left(), room.right() + 1 - frame.width());
-    int y = qMin(frame.top(), room.bottom() + 1 - frame.height());
-    x = qMax(x, room.left());
-    y = qMax(y, room.top());
-    if (x != frame.left() || y != frame.top())
-        window->move(x, y);
+    const QPoint at = PlacedClientPos(room, frame, inner);
+    // move() places the frame, as the window manager is asked to.
+    if (at != inner.topLeft())
+        window->move(at - QPoint(frame.left(), frame.top()));
     busy = false;
 }
 

@@ -278,7 +278,12 @@ void frmPrint::fitToSheet()
     const auto pages = mPreview->pages();
     const double inches = pages ? pages->pageSizeTwips().width() / 1440.0 : 8.3;
     const int wanted = int(inches * logicalDpiX()) + 60;
-    resize(qMin(screen.width() * 9 / 10, wanted), screen.height() * 9 / 10);
+    const QSize size = QSize(qMin(screen.width() * 9 / 10, wanted), screen.height() * 9 / 10).expandedTo(minimumSizeHint());
+    resize(size);
+    // Centred on the screen. Before the window shows, move() asks the window
+    // manager to put the frame there, title bar included; Qt's own centring
+    // would ask for the client area instead.
+    move(screen.x() + (screen.width() - size.width()) / 2, screen.y() + (screen.height() - size.height()) / 2);
 }
 
 void frmPrint::changeEvent(QEvent* event)

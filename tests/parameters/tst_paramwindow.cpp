@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -50,6 +51,54 @@ void focusOn(frmPara& w, QWidget* box)
     QVERIFY(QTest::qWaitForWindowActive(&w));
     box->setFocus();
     QApplication::processEvents();
+}
+
+// The controls the window's own order reaches on `page`, in that order.
+QList<QWidget*> orderedOnPage(frmPara& w, QWidget* page)
+{
+    QList<QWidget*> found;
+    for (const QString& name : ParamTabOrder())
+        if (QWidget* c = w.control(name); c && page->isAncestorOf(c) && c->isVisibleTo(page) && c->isEnabled())
+            found << c;
+    return found;
+}
+
+// The control the window's own order reaches from `from` by Tab (+1) or
+// Shift+Tab (-1).
+QWidget* orderedNext(frmPara& w, QWidget* from, int direction)
+{
+    const QStringList& order = ParamTabOrder();
+    const int n = order.size();
+    const int at = order.indexOf(from->objectName());
+    for (int step = 1; step < n; ++step) {
+        QWidget* c = w.control(order[((at + direction * step) % n + n) % n]);
+        QWidget* page = nullptr;
+        for (int i = 0; i < w.SSTab1->count(); ++i)
+            if (w.SSTab1->widget(i)->isAncestorOf(c))
+                page = w.SSTab1->widget(i);
+        if (c->isEnabled() && (page ? c->isVisibleTo(page) : !c->isHidden()))
+            return c;
+    }
+    return nullptr;
+}
+
+// What is out of step between the tab bar, the page stack and the focus:
+// one page shown, marked in the tab bar, and the focus on a control in
+// sight. Empty when nothing is.
+QString outOfStep(frmPara& w)
+{
+    auto* stack = w.SSTab1->findChild<QStackedWidget*>();
+    if (stack->currentIndex() != w.SSTab1->tabBar()->currentIndex())
+        return QString("tab %1 marked, page %2 shown").arg(w.SSTab1->tabBar()->currentIndex()).arg(stack->currentIndex());
+    int shown = 0;
+    for (int i = 0; i < w.SSTab1->count(); ++i)
+        shown += w.SSTab1->widget(i)->isVisible() ? 1 : 0;
+    if (shown != 1 || !stack->currentWidget()->isVisible())
+        return QString("%1 pages shown").arg(shown);
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !focus->isVisible())
+        return QString("the focus is out of sight, on %1").arg(focus ? focus->objectName() : "nothing");
+    return {};
 }
 
 } // namespace
@@ -212,6 +261,81 @@ private slots:
         focusOn(w, zf);
         QTest::keyClick(zf, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), child<QWidget>(w, "txtMachineNumber"));
+    }
+
+    // Qt moves the focus off a control whose page the tab widget hides; the
+    // window's own order must not take that for a Tab press.
+    void tabsPagesAndFocusStayInStep_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("move");
+        // The window has eight pages.
+        for (const char* move : {"click", "Ctrl+Tab", "Tab", "Shift+Tab"})
+            for (int page = 0; page < 8; ++page)
+                QTest::addRow("%s from page %d", move, page) << page << QString(move);
+    }
+    void tabsPagesAndFocusStayInStep()
+    {
+        QFETCH(int, from);
+        QFETCH(QString, move);
+        frmPara w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTabBar* bar = w.SSTab1->tabBar();
+        QCOMPARE(w.SSTab1->count(), 8);
+        // The page stack's own index: the tab widget's is the tab bar's.
+        auto* stack = w.SSTab1->findChild<QStackedWidget*>();
+        QVERIFY(stack);
+        QWidget* page = w.SSTab1->widget(from);
+        const QList<QWidget*> boxes = orderedOnPage(w, page);
+        QVERIFY(!boxes.isEmpty());
+        QWidget* first = boxes.first();
+        const QString where = first->objectName();
+        // Into the first box of the page, the focus outside the pages while
+        // the page changes.
+        const auto start = [&] {
+            child<QWidget>(w, "cmdExit")->setFocus();
+            w.SSTab1->setCurrentIndex(from);
+            first->setFocus();
+            QApplication::processEvents();
+        };
+        const auto inStep = [&](const QString& after) {
+            const QString fault = outOfStep(w);
+            return fault.isEmpty() ? QString() : QString("%1 from %2: %3").arg(after, where, fault);
+        };
+        if (move == "click") {
+            for (int to = 0; to < w.SSTab1->count(); ++to) {
+                if (to == from)
+                    continue;
+                start();
+                QCOMPARE(QApplication::focusWidget(), first);
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(to).center());
+                const QString fault = inStep(QString("click on tab %1").arg(to));
+                QVERIFY2(fault.isEmpty(), qPrintable(fault));
+                QCOMPARE(stack->currentIndex(), to);
+                QVERIFY(stack->currentWidget()->isAncestorOf(QApplication::focusWidget()));
+            }
+        } else if (move == "Ctrl+Tab") {
+            start();
+            QTest::keyClick(first, Qt::Key_Tab, Qt::ControlModifier);
+            const QString fault = inStep(move);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            // A list box keeps Ctrl+Tab for its own search by typed text
+            // (Qt's), so its page stays.
+            const int shown = qobject_cast<QComboBox*>(first) ? from : (from + 1) % w.SSTab1->count();
+            QCOMPARE(stack->currentIndex(), shown);
+            QVERIFY(stack->currentWidget()->isAncestorOf(QApplication::focusWidget()));
+        } else {
+            const bool back = move == "Shift+Tab";
+            QWidget* next = orderedNext(w, first, back ? -1 : 1);
+            QVERIFY(next);
+            start();
+            QTest::keyClick(first, Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            const QString fault = inStep(move);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            QCOMPARE(QApplication::focusWidget(), next == w.SSTab1 ? bar : next);
+        }
     }
 
     void doubleHeightExclusion()

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,6 +54,7 @@ private slots:
     void cleanup() { mEnv.reset(); }
 
     void pagingStaysInTheDocument();
+    void opensCentredOnTheScreen();
     void rangeDialogOpensOnTheWholeDocument();
     void printRanges_data();
     void printRanges();
@@ -90,6 +92,33 @@ void TstPrintPreview::pagingStaysInTheDocument()
     QCOMPARE(vp->currentPage(), 5);
     vp->setCurrentPage(0);
     QCOMPARE(vp->currentPage(), 1);
+}
+
+// Centred on the screen, not over the report window that shows it; the
+// place is asked for the frame, so the title bar stays on the screen.
+void TstPrintPreview::opensCentredOnTheScreen()
+{
+    QWidget report;
+    report.setGeometry(0, 0, 200, 150);
+    report.show();
+    frmPrint w(&report, pagesDoc(2));
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QRect room = w.screen()->availableGeometry();
+    const QRect frame = w.frameGeometry();
+    QVERIFY(room.contains(frame));
+    // Before it shows, the frame's size is not known: its centre may be off
+    // by half the frame's extent.
+    const QSize extra = frame.size() - w.size();
+    const QPoint off = frame.center() - room.center();
+    QVERIFY2(qAbs(off.x()) <= extra.width() / 2 + 1 && qAbs(off.y()) <= extra.height() / 2 + 1,
+             qPrintable(QString("frame at %1,%2, %3x%4, in %5x%6")
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(room.width())
+                            .arg(room.height())));
 }
 
 void TstPrintPreview::rangeDialogOpensOnTheWholeDocument()

@@ -46,6 +46,8 @@ private slots:
     void busyGuardGivesFocusBack();
     void windowsStayOnScreen_data();
     void windowsStayOnScreen();
+    void placementKeepsTheFrameOnScreen_data();
+    void placementKeepsTheFrameOnScreen();
     void dateBoxesReadLeftToRight_data();
     void dateBoxesReadLeftToRight();
 };
@@ -276,6 +278,63 @@ void TstWidgets::windowsStayOnScreen()
     w->resize(room.width() + 300, w->height());
     QApplication::processEvents();
     QVERIFY(room.contains(w->frameGeometry()));
+}
+
+void TstWidgets::placementKeepsTheFrameOnScreen_data()
+{
+    QTest::addColumn<QRect>("room");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("client");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("placed");
+    // openbox's frame: left, top (the title bar), right, bottom.
+    const QMargins ob(1, 22, 1, 5);
+    const QRect wide(0, 0, 1366, 768);
+    const QRect narrow(0, 0, 1024, 768);
+    const QSize small(100, 100);
+    QTest::newRow("fits: not moved") << wide << ob << QRect(81, 38, 1182, 691) << small << QRect(81, 38, 1182, 691);
+    QTest::newRow("fits at 1024x768: not moved")
+        << narrow << ob << QRect(112, 60, 800, 600) << small << QRect(112, 60, 800, 600);
+    QTest::newRow("frame touching every edge: not moved")
+        << narrow << ob << QRect(1, 22, 1022, 741) << small << QRect(1, 22, 1022, 741);
+    QTest::newRow("client at the top: down by the title bar")
+        << wide << ob << QRect(81, 0, 1182, 691) << small << QRect(81, 22, 1182, 691);
+    QTest::newRow("client at the top at 1024x768: down by the title bar")
+        << narrow << ob << QRect(10, 0, 900, 691) << small << QRect(10, 22, 900, 691);
+    QTest::newRow("title bar partly above: down to the top")
+        << wide << ob << QRect(81, 10, 1182, 691) << small << QRect(81, 22, 1182, 691);
+    QTest::newRow("below a top panel")
+        << QRect(0, 30, 1366, 738) << ob << QRect(81, 30, 1182, 691) << small << QRect(81, 52, 1182, 691);
+    QTest::newRow("past the bottom: up by the overhang")
+        << wide << ob << QRect(81, 100, 1182, 691) << small << QRect(81, 72, 1182, 691);
+    QTest::newRow("past the right edge: left by the overhang")
+        << wide << ob << QRect(300, 100, 1182, 600) << small << QRect(183, 100, 1182, 600);
+    QTest::newRow("left border off the screen")
+        << narrow << ob << QRect(0, 100, 400, 300) << small << QRect(1, 100, 400, 300);
+    QTest::newRow("taller than the screen: shrunk, title bar at the top")
+        << narrow << ob << QRect(50, 0, 800, 900) << small << QRect(50, 22, 800, 741);
+    QTest::newRow("bigger than the screen and its minimum: title bar at the top left")
+        << narrow << ob << QRect(-40, -30, 1400, 900) << QSize(1400, 900) << QRect(1, 22, 1400, 900);
+    QTest::newRow("no frame drawn") << wide << QMargins() << QRect(81, 0, 1182, 691) << small
+                                    << QRect(81, 0, 1182, 691);
+}
+
+// Where a window goes, its frame of known extents included.
+void TstWidgets::placementKeepsTheFrameOnScreen()
+{
+    QFETCH(QRect, room);
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, client);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, placed);
+    const QSize size = FittedClientSize(room, frame, client.size(), minimum);
+    const QPoint at = PlacedClientPos(room, frame, QRect(client.topLeft(), size));
+    QCOMPARE(QRect(at, size), placed);
+    const QRect outer = placed.marginsAdded(frame);
+    if (outer.width() <= room.width() && outer.height() <= room.height())
+        QVERIFY(room.contains(outer));
+    else
+        QCOMPARE(outer.topLeft(), room.topLeft());
 }
 
 void TstWidgets::dateBoxesReadLeftToRight_data()

@@ -289,6 +289,8 @@ private slots:
     void startupFailure();
     void startupNamesUnusableValue_data();
     void startupNamesUnusableValue();
+    void startupTakesUsableValues_data();
+    void startupTakesUsableValues();
     void menusAndCaptions();
     void languageSwitching();
     void qtTextsFollowLanguage_data();
@@ -597,6 +599,25 @@ void TstApp::startupNamesUnusableValue_data()
     QTest::newRow("rate of words") << "UPDATE info SET rate = 'fast'" << "info" << "rate"
                                    << int(MSG_DB_VALUE_NOT_NUMBER);
     QTest::newRow("version") << "UPDATE info SET ver = NULL" << "info" << "ver" << int(MSG_DB_VALUE_EMPTY);
+    // Read as doubles, these would reach journal lines and summaries.
+    for (const char* tax : {"'inf'", "'-inf'", "'nan'", "'1e999'", "1e999", "-1e999"})
+        QTest::addRow("tax rate of %s", tax) << QString("INSERT INTO params (TaxDefaultValue) VALUES (%1)").arg(tax)
+                                             << "params" << "TaxDefaultValue" << int(MSG_DB_VALUE_NOT_NUMBER);
+    // Whole numbers the program's settings would wrap, and fractions it
+    // would round.
+    for (const char* column : {"lang", "port", "rate", "ver"}) {
+        for (const char* value : {"99999999999", "1.5", "-2147483649", "1e999"})
+            QTest::addRow("%s of %s", column, value)
+                << QString("UPDATE info SET %1 = %2").arg(column, value) << "info" << column
+                << int(MSG_DB_VALUE_NOT_NUMBER);
+    }
+    QTest::newRow("port 0") << "UPDATE info SET port = 0" << "info" << "port" << int(MSG_DB_VALUE_NOT_NUMBER);
+    QTest::newRow("rate 0") << "UPDATE info SET rate = 0" << "info" << "rate" << int(MSG_DB_VALUE_NOT_NUMBER);
+    // "100" and the version: no register version number in 32 bits.
+    QTest::newRow("version of eight digits") << "UPDATE info SET ver = 10000000" << "info" << "ver"
+                                             << int(MSG_DB_VALUE_NOT_NUMBER);
+    QTest::newRow("version below 0") << "UPDATE info SET ver = -1" << "info" << "ver"
+                                     << int(MSG_DB_VALUE_NOT_NUMBER);
 }
 
 // A value start-up cannot use keeps the start refused, and a second line
@@ -622,6 +643,57 @@ void TstApp::startupNamesUnusableValue()
     QCOMPARE(rec.asked[0].icon, QMessageBox::Critical);
     QVERIFY(env.log().startsWith("Location:      Main\r\n"));
     QVERIFY(env.log().contains(table + "." + column));
+}
+
+void TstApp::startupTakesUsableValues_data()
+{
+    QTest::addColumn<QStringList>("sql");  // what another program wrote
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("ver");
+    QTest::addColumn<double>("tax");
+    QTest::newRow("largest values") << QStringList{"UPDATE info SET lang = 2147483647, port = 2147483647, "
+                                                   "rate = 2147483647, ver = 9999999"}
+                                    << 2147483647 << 2147483647 << 9999999 << 0.0;
+    QTest::newRow("smallest values") << QStringList{"UPDATE info SET lang = -2147483648, port = 1, rate = 1, ver = 0"}
+                                     << 1 << 1 << 0 << 0.0;
+    // A file whose columns were declared as reals keeps 3.0 a real.
+    QTest::newRow("whole reals") << QStringList{"DROP TABLE info",
+                                                "CREATE TABLE info (lang REAL, port REAL, rate REAL, oem REAL, "
+                                                "qevtype TEXT, keyboard REAL, ver REAL, passwd TEXT)",
+                                                "INSERT INTO info VALUES (3.0, 4.0, 9600.0, 0.0, '2000', 1.0, "
+                                                "321.0, 'pw')",
+                                                "INSERT INTO params (TaxDefaultValue) VALUES (17.5)"}
+                                 << 4 << 9600 << 321 << 17.5;
+    QTest::newRow("tax rate of -1e300") << QStringList{"INSERT INTO params (TaxDefaultValue) VALUES ('-1e300')"} << 1
+                                      << 115200 << 320 << -1e300;
+}
+
+// The refusals above stop at what the program cannot use: a language the
+// login does not know, a rate the port settings do not list and the largest
+// values that fit start as before.
+void TstApp::startupTakesUsableValues()
+{
+    QFETCH(QStringList, sql);
+    QFETCH(int, port);
+    QFETCH(int, rate);
+    QFETCH(int, ver);
+    QFETCH(double, tax);
+    TestEnv env;
+    MsgRecorder rec;
+    SetLoginPassword("pw");
+    db::Close();
+    for (const QString& statement : sql)
+        QCOMPARE(peer(env.file("qev.db"), statement), QString());
+    std::unique_ptr<frmMain> w(Main([](frmLogin& l) { login(l, 3, 2, "pw"); }));
+    QVERIFY(w);
+    QVERIFY2(rec.asked.isEmpty(), qPrintable(rec.lastText()));
+    QCOMPARE(gPort, port);
+    QCOMPARE(gBaud, rate);
+    QCOMPARE(gVer, ver);
+    QCOMPARE(gRegisterVersion, QString("100%1").arg(ver).toInt());
+    QCOMPARE(gTaxDefault, tax);
+    w->hide();
 }
 
 void TstApp::menusAndCaptions()

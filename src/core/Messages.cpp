@@ -309,6 +309,9 @@ QString AppMessage(int number, int lang)
     case MSG_IMPORT_CONTROL_CHARACTER:
         return QStringLiteral("Row %1, %2: the text holds the control character %3, which the register cannot take. "
                               "Remove it and import again.");
+    case MSG_IMPORT_NUMBER_TOO_LONG:
+        return QStringLiteral("Row %1, %2: the number %3 is too long for an item code, which holds at most 16 "
+                              "digits. Store item codes as text and import again.");
     default:
         return text;
     }

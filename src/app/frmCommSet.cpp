@@ -15,6 +15,7 @@
 #include "offers/Members.h"
 #include "offers/Promotions.h"
 #include "platform/MsgBox.h"
+#include "platform/WrappedText.h"
 
 #include "ui_frmCommSet.h"
 #include "widgets/FormHelper.h"
@@ -31,8 +32,9 @@ frmCommSet::frmCommSet(QWidget* parent)
     // A port the list cannot show selects COM1.
     ui->cboComm->setCurrentIndex(gPort >= 1 && gPort <= 8 ? gPort - 1 : 0);
     ui->cboRate->setCurrentIndex(RateToIndex(gBaud));
+    auto named = [](int cp) { return QString("%1 – %2").arg(cp).arg(AppMessage(CodePageScriptMessage(cp))); };
     for (int cp : KnownCodePages())
-        ui->cboCodePage->addItem(QString("%1 – %2").arg(cp).arg(AppMessage(CodePageScriptMessage(cp))), cp);
+        ui->cboCodePage->addItem(named(cp), cp);
     Guarded(this, "frmCommSet_Form_Load", [this] {
         const int stored = StoredRegisterCodePage();
         ui->cboCodePage->setCurrentIndex(ui->cboCodePage->findData(stored ? stored : CodePageNamed(RegisterCodePage())));
@@ -40,6 +42,11 @@ frmCommSet::frmCommSet(QWidget* parent)
     connect(ui->cmdSave, &QPushButton::clicked, this, &frmCommSet::cmdSave_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     ApplyForm(this);
+    // The list shows what the file keeps; QEV_CODEPAGE rules this run.
+    const int variable = CodePageVariable();
+    ui->lblCodePageVariable->setVisible(variable != 0);
+    if (variable)
+        SetWrappingText(ui->lblCodePageVariable, AppMessage(MSG_CODE_PAGE_VARIABLE_IN_FORCE).arg(named(variable)));
 }
 
 frmCommSet::~frmCommSet() = default;

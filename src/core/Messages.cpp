@@ -204,6 +204,10 @@ QString AppMessage(int number, int lang)
         return QStringLiteral("Register code page");
     case MSG_CODE_PAGE_NOTE:
         return QStringLiteral("The register must be set up for the same character set.");
+    case MSG_CODE_PAGE_VARIABLE_IN_FORCE:
+        return QStringLiteral("For this run the environment variable QEV_CODEPAGE sets the register code page to %1, "
+                              "and every send uses it. A code page chosen here is used from the next run without "
+                              "QEV_CODEPAGE.");
     case MSG_TEXT_WOULD_BE_LOST:
         return QStringLiteral("Records holding characters that the register's code page (%2) lacks: %1. Sent now, "
                               "those characters would reach the register as \"?\", and the next read from the "

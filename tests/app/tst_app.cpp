@@ -1686,8 +1686,38 @@ void TstApp::codePageVariable()
     w->SetLanguage(LANG_VIETNAM);
     QCOMPARE(RegisterCodePage(), CodePageName(codePage ? codePage : 936));
     QCOMPARE(rec.asked.size(), codePage ? 0 : 1);
+    // The communication settings show the file's code page and, under it,
+    // the one that rules this run; a choice made there waits for a run
+    // without the variable.
+    {
+        frmCommSet settings;
+        settings.show();
+        auto* list = child<QComboBox>(&settings, "cboCodePage");
+        auto* note = child<QLabel>(&settings, "lblCodePageVariable");
+        QCOMPARE(list->currentData().toInt(), 936);
+        QCOMPARE(note->isVisible(), codePage != 0);
+        if (codePage) {
+            QVERIFY(note->y() > list->y());
+            const QString named =
+                QString("%1 \u2013 %2").arg(codePage).arg(GetMessage(CodePageScriptMessage(codePage)));
+            QCOMPARE(ShownText(note), GetMessage(MSG_CODE_PAGE_VARIABLE_IN_FORCE).arg(named));
+            QVERIFY(ShownText(note).contains(kCodePageVariable));
+            list->setCurrentIndex(list->findData(1252));
+            click(&settings, "cmdSave");
+            QCOMPARE(StoredRegisterCodePage(), 1252);
+            QCOMPARE(RegisterCodePage(), CodePageName(codePage));
+        }
+    }
     w->hide();
+    w.reset();
     UseCodePageVariable(QString());
+    db::Close();
+    std::unique_ptr<frmMain> next(Main([&](frmLogin& l) { login(l, LANG_THAILAND, 2, ""); }));
+    QVERIFY(next);
+    QCOMPARE(RegisterCodePage(), CodePageName(codePage ? 1252 : 936));
+    frmCommSet settings;
+    QVERIFY(child<QLabel>(&settings, "lblCodePageVariable")->isHidden());
+    next->hide();
 }
 
 // Another database file brings its own code page, and the first one's comes
@@ -1918,6 +1948,18 @@ void TstApp::notesKeepEveryLetter()
     settings.show();
     QString loss = FirstLetterLoss(&settings, child<QLabel>(&settings, "lblCodePageNote"), GetMessage(MSG_CODE_PAGE_NOTE));
     QVERIFY2(loss.isEmpty(), qPrintable("code page note " + loss));
+    {
+        UseCodePageVariable("1258");
+        frmCommSet ruled;
+        UseCodePageVariable(QString());
+        ruled.show();
+        auto* note = child<QLabel>(&ruled, "lblCodePageVariable");
+        const QString text = GetMessage(MSG_CODE_PAGE_VARIABLE_IN_FORCE)
+                                 .arg(QString("1258 \u2013 %1").arg(GetMessage(CodePageScriptMessage(1258))));
+        QCOMPARE(ShownText(note), text);
+        loss = FirstLetterLoss(&ruled, note, text);
+        QVERIFY2(loss.isEmpty(), qPrintable("code page variable note " + loss));
+    }
     frmLogin login;
     login.show();
     auto* hint = child<QLabel>(&login, "lblHint");

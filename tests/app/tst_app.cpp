@@ -1469,8 +1469,12 @@ void TstApp::setupRunNeedsAGraphicalSession()
 void TstApp::setupConfiguresAMovedBuildAnew_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("how");  // the tree configured in "shop" is used "here", or "moved" or "copied" to "shop2"
+    // the tree configured in "shop" is used "here", or "moved" or "copied" to
+    // "shop2", or "linked" from "shop2" (a symbolic link to it)
+    QTest::addColumn<QString>("how");
     QTest::newRow("run: configured here") << "run" << "here";
+    // The same folder, though its path reads otherwise.
+    QTest::newRow("run: through a link to the folder") << "run" << "linked";
     QTest::newRow("run: folder moved") << "run" << "moved";
     // The old build folder still exists: it is another folder all the same.
     QTest::newRow("test: folder copied") << "test" << "copied";
@@ -1507,6 +1511,8 @@ void TstApp::setupConfiguresAMovedBuildAnew()
     const QString tree = how == "here" ? first : dir.filePath("shop2");
     if (how == "moved") {
         QVERIFY(QDir().rename(first, tree));
+    } else if (how == "linked") {
+        QVERIFY(QFile::link(first, tree));
     } else if (how == "copied") {
         QProcess cp;
         cp.start("cp", {"-a", first, tree});
@@ -1538,11 +1544,12 @@ void TstApp::setupConfiguresAMovedBuildAnew()
         QVERIFY2(out.contains("started"), qPrintable(out));
 
     // One line says so; CMake's own files were made anew, nothing else.
+    const bool sameFolder = how == "here" || how == "linked";
     const QStringList said = out.split('\n').filter("configuring it anew");
-    QCOMPARE(said.size(), how == "here" ? 0 : 1);
-    if (how != "here")
+    QVERIFY2(said.size() == (sameFolder ? 0 : 1), qPrintable(out));
+    if (!sameFolder)
         QVERIFY2(said.first().contains(first + "/build"), qPrintable(said.first()));
-    QCOMPARE(QFile::exists(tree + "/build/CMakeFiles/marker"), how == "here");
+    QCOMPARE(QFile::exists(tree + "/build/CMakeFiles/marker"), sameFolder);
     QCOMPARE(cacheDir(tree + "/build"), QFileInfo(tree + "/build").canonicalFilePath());
     for (const auto& [name, text] : kept) {
         QFile f(tree + name);

@@ -5,6 +5,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/MsgIds.h"
 #include "platform/FileDialog.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
@@ -90,18 +91,52 @@ void frmSelectDb::cmdSave_Click()
     const QString path = txtFileName->text();
     try {
         SwitchDatabase(path);
-    } catch (const QevError& e) {
+    } catch (const DatabaseRefused& e) {
+        if (e.why != DatabaseRefused::Leftover) {
+            refused(path, e);
+            return;
+        }
+        // A file left in the middle of a change: its log may hold the rest,
+        // which a copy can take in without touching either.
         LogError("frmSelectDb_cmdSave_Click", e);
-        // What happened, then why, naming the file.
-        int what = 111464;
-        if (dynamic_cast<const db::NewerFileError*>(&e))
-            what = MSG_DATABASE_NEWER;
-        else if (dynamic_cast<const db::UpgradeError*>(&e))
-            what = MSG_DATABASE_UPGRADE_FAILED;
-        MsgBox::Critical(this, AppMessage(what) + "\n" + RefusalReason(path, e), AppMessage(MSG_ERROR_TITLE));
+        if (!MsgBox::Ask(this, AppMessage(111464) + "\n" + RefusalReason(path, e) + "\n\n" + RecoveryOffer(path),
+                         AppMessage(MSG_ERROR_TITLE), QMessageBox::Warning, QMessageBox::No) ||
+            !recover(path))
+            return;
+    } catch (const QevError& e) {
+        refused(path, e);
         return;
     }
     accept();
+}
+
+void frmSelectDb::refused(const QString& path, const QevError& e)
+{
+    LogError("frmSelectDb_cmdSave_Click", e);
+    // What happened, then why, naming the file.
+    int what = 111464;
+    if (dynamic_cast<const db::NewerFileError*>(&e))
+        what = MSG_DATABASE_NEWER;
+    else if (dynamic_cast<const db::UpgradeError*>(&e))
+        what = MSG_DATABASE_UPGRADE_FAILED;
+    MsgBox::Critical(this, AppMessage(what) + "\n" + RefusalReason(path, e), AppMessage(MSG_ERROR_TITLE));
+}
+
+bool frmSelectDb::recover(const QString& path)
+{
+    QString copy;
+    try {
+        copy = SwitchToRecoveredCopy(path);
+    } catch (const db::DbError& e) {
+        refused(path, e);
+        return false;
+    } catch (const QevError& e) {
+        LogError("frmSelectDb_recover", e);
+        MsgBox::Critical(this, RecoveryFailedReason(path, e), AppMessage(MSG_ERROR_TITLE));
+        return false;
+    }
+    MsgBox::Info(this, RecoveredNotice(copy), GetMessage(MSG_BOX_TITLE));
+    return true;
 }
 
 frmBackupDb::frmBackupDb(QWidget* parent)

@@ -2,6 +2,7 @@
 #include <QDialog>
 
 class QLineEdit;
+class QevError;
 
 // The layout both database-file windows share: a label, a read-only file
 // box filled by a browse button, and Save/Cancel.
@@ -26,6 +27,11 @@ public:
     explicit frmSelectDb(QWidget* parent = nullptr);
     void Command1_Click() override;
     void cmdSave_Click() override;
+
+private:
+    void refused(const QString& path, const QevError& e);
+    // Switches to a recovered copy of `path`; true when it did.
+    bool recover(const QString& path);
 };
 
 // Copies the open database file.

@@ -18,7 +18,7 @@ void startupFailed(const QevError& e)
     LogError("Main", e);
     QString text = "Data file path is failed, please check file install path!";
     // The path is fine when a value in the file is not: say which one.
-    if (dynamic_cast<const UnusableValue*>(&e))
+    if (dynamic_cast<const UnusableValue*>(&e) || dynamic_cast<const DatabaseRefused*>(&e))
         text += "\n" + RefusalReason(gDbPath, e);
     MsgBox::Critical(nullptr, text, "Error Message");
 }
@@ -72,7 +72,9 @@ frmMain* Main(const std::function<void(frmLogin&)>& runLogin)
         }
         // A new file takes the first login's language where the locale
         // names no code page (an OEM start: the language read above).
-        ApplyRegisterCodePage(QLocale::system(), gLang);
+        const QString notice = ApplyRegisterCodePage(QLocale::system(), gLang);
+        if (!notice.isEmpty())
+            MsgBox::Warning(nullptr, notice, GetMessage(MSG_BOX_TITLE));
     } catch (const QevError& e) {
         startupFailed(e);
         return nullptr;

@@ -32,9 +32,8 @@ frmCommSet::frmCommSet(QWidget* parent)
     // A port the list cannot show selects COM1.
     ui->cboComm->setCurrentIndex(gPort >= 1 && gPort <= 8 ? gPort - 1 : 0);
     ui->cboRate->setCurrentIndex(RateToIndex(gBaud));
-    auto named = [](int cp) { return QString("%1 – %2").arg(cp).arg(AppMessage(CodePageScriptMessage(cp))); };
     for (int cp : KnownCodePages())
-        ui->cboCodePage->addItem(named(cp), cp);
+        ui->cboCodePage->addItem(CodePageLabel(cp), cp);
     Guarded(this, "frmCommSet_Form_Load", [this] {
         const int stored = StoredRegisterCodePage();
         ui->cboCodePage->setCurrentIndex(ui->cboCodePage->findData(stored ? stored : CodePageNamed(RegisterCodePage())));
@@ -46,7 +45,7 @@ frmCommSet::frmCommSet(QWidget* parent)
     const int variable = CodePageVariable();
     ui->lblCodePageVariable->setVisible(variable != 0);
     if (variable)
-        SetWrappingText(ui->lblCodePageVariable, AppMessage(MSG_CODE_PAGE_VARIABLE_IN_FORCE).arg(named(variable)));
+        SetWrappingText(ui->lblCodePageVariable, AppMessage(MSG_CODE_PAGE_VARIABLE_IN_FORCE).arg(CodePageLabel(variable)));
 }
 
 frmCommSet::~frmCommSet() = default;

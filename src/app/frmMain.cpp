@@ -176,7 +176,9 @@ frmMain::frmMain(QWidget* parent)
         SetPanelText(3, name);
         // The register's code page is the open file's.
         try {
-            ApplyRegisterCodePage(QLocale::system(), gLang);
+            const QString notice = ApplyRegisterCodePage(QLocale::system(), gLang);
+            if (!notice.isEmpty())
+                MsgBox::Warning(this, notice, GetMessage(MSG_BOX_TITLE));
         } catch (const QevError& e) {
             LogError("frmMain_databaseChanged", e);
         }

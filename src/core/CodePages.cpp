@@ -1,6 +1,7 @@
 #include "core/CodePages.h"
 
 #include "core/Globals.h"
+#include "core/Messages.h"
 
 namespace {
 
@@ -146,4 +147,9 @@ int CodePageNamed(const QString& name)
 QString CodePageName(int codePage)
 {
     return "windows-" + QString::number(codePage);
+}
+
+QString CodePageLabel(int codePage)
+{
+    return QString("%1 – %2").arg(codePage).arg(AppMessage(CodePageScriptMessage(codePage)));
 }

@@ -29,3 +29,5 @@ int FirstCodePage(const QLocale& system, int lang);
 int CodePageNamed(const QString& name);
 // "windows-874".
 QString CodePageName(int codePage);
+// "874 – Thai", the script named in the interface language.
+QString CodePageLabel(int codePage);

@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Regional.h"
+#include "core/RegularFile.h"
 #include "core/Settings.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUuid>
 
@@ -80,18 +82,133 @@ bool mayWrite(const QString& path, int mode = W_OK)
     return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0;
 }
 
-// Every write to the file would fail, and SQLite creates its journal or
-// write-ahead log beside the file, in the folder it finds the file in.
-void refuseUnwritable(const QString& path)
+// SQLite's lock bytes in a database file: pending, reserved and the shared
+// range. A writer holds some of them for as long as it writes.
+constexpr off_t kLockBytes = 0x40000000;
+constexpr off_t kLockByteCount = 512;
+
+// The file's identity and the moment it last changed.
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec mtime{};
+    timespec ctime{};
+    bool operator==(const FileStamp& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QString& path)
+{
+    FileStamp s;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        s.dev = st.st_dev;
+        s.ino = st.st_ino;
+        s.size = st.st_size;
+        s.mtime = st.st_mtim;
+        s.ctime = st.st_ctim;
+    }
+    return s;
+}
+
+// True when another process holds a lock on bytes [start, start + count) of
+// the regular file at `path` (count 0: to its end). Only for files this
+// process holds no lock on: closing the descriptor would drop them.
+bool lockedByAnother(const QString& path, off_t start, off_t count)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // Never blocks, even on a file swapped for a pipe meanwhile.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool locked = false;
+    struct stat opened;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        lock.l_start = start;
+        lock.l_len = count;
+        locked = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    }
+    ::close(fd);
+    return locked;
+}
+
+// The names SQLite gives the logs of the file at `path`: after its real
+// name (links followed), as SQLite names them, then after the name given.
+QStringList logBases(const QString& path)
 {
     const QFileInfo file(path);
-    if (!mayWrite(file.absoluteFilePath()))
-        throw DatabaseRefused(DatabaseRefused::FileReadOnly, "The database file cannot be written.");
+    QStringList names;
     const QString real = file.canonicalFilePath();
-    const QString folder = QFileInfo(real.isEmpty() ? file.absoluteFilePath() : real).absolutePath();
-    if (!mayWrite(folder, W_OK | X_OK))
-        throw refusal(DatabaseRefused::FolderReadOnly, "The folder of the database file cannot be written: " + folder,
-                      folder);
+    if (!real.isEmpty())
+        names << real;
+    if (!names.contains(file.absoluteFilePath()))
+        names << file.absoluteFilePath();
+    return names;
+}
+
+// The open database's file or companion that `path` is on disk, if any.
+bool isOpenDatabaseFileAt(const struct stat& target)
+{
+    if (gDbPath.isEmpty())
+        return false;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        struct stat own;
+        if (::stat(QFile::encodeName(gDbPath + suffix).constData(), &own) == 0 && own.st_dev == target.st_dev &&
+            own.st_ino == target.st_ino)
+            return true;
+    }
+    return false;
+}
+
+std::optional<CompanionFacts> companionAt(const QString& path, bool log)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0)
+        return std::nullopt;
+    CompanionFacts c;
+    c.path = path;
+    c.log = log;
+    if (S_ISLNK(st.st_mode) && ::stat(name.constData(), &st) != 0) {
+        c.kind = CompanionFacts::LinkToNothing;
+        return c;
+    }
+    if (isOpenDatabaseFileAt(st))
+        c.kind = CompanionFacts::OpenDatabaseFile;
+    else if (S_ISREG(st.st_mode))
+        c.kind = CompanionFacts::Regular;
+    else if (S_ISDIR(st.st_mode))
+        c.kind = CompanionFacts::Folder;
+    else if (S_ISFIFO(st.st_mode))
+        c.kind = CompanionFacts::Pipe;
+    else if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        c.kind = CompanionFacts::Device;
+    else if (S_ISSOCK(st.st_mode))
+        c.kind = CompanionFacts::Socket;
+    else
+        c.kind = CompanionFacts::Unknown;
+    c.size = st.st_size;
+    c.writable = c.kind == CompanionFacts::Regular && mayWrite(path, R_OK | W_OK);
+    return c;
+}
+
+// Another program writes the file: it holds SQLite's locks on it, or on its
+// shared memory while it has the file open in write-ahead-log mode.
+bool inUse(const QString& path)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    const QString file = real.isEmpty() ? QFileInfo(path).absoluteFilePath() : real;
+    return lockedByAnother(file, kLockBytes, kLockByteCount) || lockedByAnother(file + "-shm", 0, 0);
 }
 
 // A path as the messages show it, kept in its order inside right-to-left
@@ -99,7 +216,72 @@ void refuseUnwritable(const QString& path)
 QString shownPath(const QString& path)
 {
     const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    return LanguageLocale(gLang).textDirection() == Qt::RightToLeft ? LeftToRightRun(native) : native;
+    return LanguageLocale(CatalogueLanguage()).textDirection() == Qt::RightToLeft ? LeftToRightRun(native) : native;
+}
+
+// True when both paths lead to one file or folder on disk.
+bool sameFileOnDisk(const QString& a, const QString& b)
+{
+    struct stat x, y;
+    return ::stat(QFile::encodeName(a).constData(), &x) == 0 && ::stat(QFile::encodeName(b).constData(), &y) == 0 &&
+           x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// Copies a regular file byte for byte; never opens a pipe or a device.
+void copyRegularFile(const QString& from, const QString& to)
+{
+    QFile in;
+    QString error;
+    if (!OpenRegularFile(in, from, &error))
+        throw QevError(75, error);
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw QevError(75, to + ": " + out.errorString());
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        if (out.write(chunk) != chunk.size())
+            throw QevError(75, to + ": " + out.errorString());
+    }
+    if (in.error() != QFileDevice::NoError)
+        throw QevError(75, from + ": " + in.errorString());
+    if (!out.flush())
+        throw QevError(75, to + ": " + out.errorString());
+}
+
+void syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        throw QevError(75, path + ": " + why);
+    }
+    ::close(fd);
+}
+
+// A rename or link reaches the disk with its folder.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// What an odd companion is, said in the refusal.
+int companionMessage(int kind)
+{
+    switch (kind) {
+    case CompanionFacts::Regular: return MSG_COMPANION_NOT_WRITABLE;
+    case CompanionFacts::Folder: return MSG_COMPANION_FOLDER;
+    case CompanionFacts::Pipe: return MSG_COMPANION_PIPE;
+    case CompanionFacts::Device: return MSG_COMPANION_DEVICE;
+    case CompanionFacts::LinkToNothing: return MSG_COMPANION_LINK_TO_NOTHING;
+    case CompanionFacts::OpenDatabaseFile: return MSG_COMPANION_OPEN_DATABASE;
+    default: return MSG_COMPANION_SPECIAL;
+    }
 }
 
 // Removes a file SQLite made and its logs.
@@ -107,6 +289,25 @@ void removeWithLogs(const QByteArray& path)
 {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         ::unlink((path + suffix).constData());
+}
+
+// What the program stores by name needs the settings table's key on it; a
+// file older than the table gets it from the upgrade.
+void refuseUnusableSettings(const QSqlDatabase& conn)
+{
+    switch (SettingsTableOf(conn)) {
+    case SettingsTable::Usable:
+        return;
+    case SettingsTable::Missing:
+        if (db::SchemaVersion(conn) < db::SettingsTableVersion)
+            return;
+        [[fallthrough]];
+    case SettingsTable::NotATable:
+        throw DatabaseRefused(DatabaseRefused::MissingTable, "The database file lacks table settings.", "settings");
+    case SettingsTable::NoKey:
+        throw DatabaseRefused(DatabaseRefused::MissingKey, "Table settings of the database file has no key on name.",
+                              "settings", "name");
+    }
 }
 
 } // namespace
@@ -130,6 +331,7 @@ void OpenProgramDatabase(const QString& fileName)
     try {
         // Upgrade first: a file that fails is left byte for byte as it was.
         db::UpgradeDatabase(db::Connection());
+        refuseUnusableSettings(db::Connection());
     } catch (...) {
         db::Close();
         throw;
@@ -154,6 +356,7 @@ void CheckDatabaseLayout(const QSqlDatabase& conn)
             throw DatabaseRefused(DatabaseRefused::MissingTable, "The database file lacks table " + wanted + ".",
                                   wanted);
     }
+    refuseUnusableSettings(conn);
     const auto& base = db::BaseColumns();
     for (auto it = base.begin(); it != base.end(); ++it) {
         if (!tables.contains(it.key()))
@@ -186,8 +389,16 @@ QString RefusalReason(const QString& path, const QevError& error)
             return GetMessage(MSG_DB_LACKS_TABLE).arg(file, e->table);
         case DatabaseRefused::MissingColumn:
             return GetMessage(MSG_DB_LACKS_COLUMN).arg(file, e->table, e->column);
+        case DatabaseRefused::MissingKey:
+            return GetMessage(MSG_DB_LACKS_KEY).arg(file, e->table, e->column);
         case DatabaseRefused::Leftover:
             return GetMessage(MSG_DB_LEFTOVER).arg(file, shownPath(e->file));
+        case DatabaseRefused::InUse:
+            return GetMessage(MSG_DB_IN_USE).arg(file);
+        case DatabaseRefused::OddCompanion:
+            return GetMessage(MSG_DB_ODD_COMPANION).arg(file, shownPath(e->file), GetMessage(companionMessage(e->companion)));
+        case DatabaseRefused::NotRecovered:
+            return GetMessage(MSG_DB_NOT_RECOVERED).arg(file, shownPath(e->file));
         case DatabaseRefused::FileReadOnly:
             return GetMessage(MSG_DB_FILE_READ_ONLY).arg(file);
         case DatabaseRefused::FolderReadOnly:
@@ -203,9 +414,24 @@ QString RefusalReason(const QString& path, const QevError& error)
     return GetMessage(MSG_DB_UNREADABLE).arg(file);
 }
 
+QString RecoveryOffer(const QString& path)
+{
+    return GetMessage(MSG_DB_OFFER_RECOVERY).arg(shownPath(path));
+}
+
+QString RecoveredNotice(const QString& copy)
+{
+    return GetMessage(MSG_DB_RECOVERED).arg(shownPath(copy));
+}
+
+QString RecoveryFailedReason(const QString& path, const QevError& error)
+{
+    return GetMessage(MSG_DB_RECOVERY_FAILED).arg(shownPath(path), error.description());
+}
+
 QString SizeText(qint64 bytes)
 {
-    return FormatLocale(gLang).formattedDataSize(bytes, 2, QLocale::DataSizeTraditionalFormat);
+    return FormatLocale(CatalogueLanguage()).formattedDataSize(bytes, 2, QLocale::DataSizeTraditionalFormat);
 }
 
 QString NoSpaceReason(const BackupNoSpace& error)
@@ -214,29 +440,59 @@ QString NoSpaceReason(const BackupNoSpace& error)
     QString available = SizeText(error.available);
     // Two sizes that round alike are told apart by their bytes.
     if (needed == available) {
-        const QLocale locale = FormatLocale(gLang);
+        const QLocale locale = FormatLocale(CatalogueLanguage());
         needed += " (" + locale.toString(error.needed) + " B)";
         available += " (" + locale.toString(error.available) + " B)";
     }
     return GetMessage(MSG_BACKUP_NO_SPACE).arg(needed, shownPath(error.folder), available);
 }
 
-QString LeftoverLog(const QString& path)
+ChosenFileFacts GatherChosenFileFacts(const QString& path)
 {
-    // SQLite names the logs after the file as it finds it, links followed.
-    QStringList names{QFileInfo(path).absoluteFilePath()};
-    const QString real = QFileInfo(path).canonicalFilePath();
-    if (!real.isEmpty() && !names.contains(real))
-        names << real;
-    for (const QString& name : names) {
-        for (const char* suffix : {"-wal", "-journal"}) {
-            // Looked at, never opened: an empty log holds nothing to play.
-            const QFileInfo log(name + suffix);
-            if (log.exists() && log.size() > 0)
-                return log.absoluteFilePath();
+    ChosenFileFacts facts;
+    for (const QString& base : logBases(path)) {
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            if (auto c = companionAt(base + suffix, qstrcmp(suffix, "-shm") != 0))
+                facts.companions << *c;
         }
     }
-    return {};
+    facts.inUse = inUse(path);
+    const QFileInfo file(path);
+    facts.fileWritable = mayWrite(file.absoluteFilePath());
+    // SQLite creates its journal or write-ahead log beside the file, in the
+    // folder it finds the file in.
+    const QString real = file.canonicalFilePath();
+    facts.folder = QFileInfo(real.isEmpty() ? file.absoluteFilePath() : real).absolutePath();
+    facts.folderWritable = mayWrite(facts.folder, W_OK | X_OK);
+    return facts;
+}
+
+std::optional<DatabaseRefused> JudgeChosenFile(const ChosenFileFacts& facts)
+{
+    if (facts.inUse)
+        return DatabaseRefused(DatabaseRefused::InUse, "Another program is writing the database file.");
+    for (const CompanionFacts& c : facts.companions) {
+        if (c.log && c.kind == CompanionFacts::Regular && c.size > 0)
+            return refusal(DatabaseRefused::Leftover, "A log lies beside the database file: " + c.path, c.path);
+    }
+    for (const CompanionFacts& c : facts.companions) {
+        if (c.kind != CompanionFacts::Regular || !c.writable) {
+            DatabaseRefused e = refusal(DatabaseRefused::OddCompanion,
+                                        QString("Beside the database file lies %1, which is no file the program may "
+                                                "write (kind %2).")
+                                            .arg(c.path)
+                                            .arg(c.kind),
+                                        c.path);
+            e.companion = c.kind;
+            return e;
+        }
+    }
+    if (!facts.fileWritable)
+        return DatabaseRefused(DatabaseRefused::FileReadOnly, "The database file cannot be written.");
+    if (!facts.folderWritable)
+        return refusal(DatabaseRefused::FolderReadOnly,
+                       "The folder of the database file cannot be written: " + facts.folder, facts.folder);
+    return std::nullopt;
 }
 
 bool HasRequiredTables(const QString& path)
@@ -258,17 +514,34 @@ void SwitchDatabase(const QString& path)
 {
     // The open file again simply reconnects: its logs are its own.
     if (!IsOpenDatabase(path)) {
-        const QString leftover = LeftoverLog(path);
-        if (!leftover.isEmpty())
-            throw refusal(DatabaseRefused::Leftover, "A log that another program left lies beside the file: " + leftover,
-                          leftover);
-        onSideConnection(path, true, [](QSqlDatabase& conn) {
-            CheckDatabaseLayout(conn);
-            const int version = db::SchemaVersion(conn);
-            if (version > db::CurrentSchemaVersion())
-                throw db::NewerFileError(version, db::CurrentSchemaVersion());
-        });
-        refuseUnwritable(path);
+        // A log or shared memory of the open file is no database, and a
+        // descriptor of it closed here would drop SQLite's locks on it.
+        if (IsOpenDatabaseFile(path))
+            throw db::DbError(0, "The chosen file is a companion of the open database: " + path);
+        // Nothing else is judged, let alone opened: a pipe or a device would
+        // block the open.
+        if (!QFileInfo(path).isFile())
+            throw db::DbError(53, "File not found: " + path);
+        if (auto refused = JudgeChosenFile(GatherChosenFileFacts(path)))
+            throw *refused;
+        // A writer between its transactions holds no lock: a change during
+        // the look is the sign, and what the look then saw was half of it.
+        const FileStamp before = stampOf(path);
+        const auto changed = [&] { return !(stampOf(path) == before) || inUse(path); };
+        try {
+            onSideConnection(path, true, [](QSqlDatabase& conn) {
+                CheckDatabaseLayout(conn);
+                const int version = db::SchemaVersion(conn);
+                if (version > db::CurrentSchemaVersion())
+                    throw db::NewerFileError(version, db::CurrentSchemaVersion());
+            });
+        } catch (const QevError&) {
+            if (changed())
+                throw DatabaseRefused(DatabaseRefused::InUse, "Another program changed the database file meanwhile.");
+            throw;
+        }
+        if (changed())
+            throw DatabaseRefused(DatabaseRefused::InUse, "Another program changed the database file meanwhile.");
         // Accepted: only now is the file opened for writing.
         onSideConnection(path, false, [](QSqlDatabase& conn) { db::UpgradeDatabase(conn); });
     }
@@ -284,27 +557,113 @@ void SwitchDatabase(const QString& path)
     emit SettingsEvents::instance()->databaseChanged(gDbFileName);
 }
 
+QString SwitchToRecoveredCopy(const QString& path)
+{
+    const ChosenFileFacts facts = GatherChosenFileFacts(path);
+    if (facts.inUse)
+        throw DatabaseRefused(DatabaseRefused::InUse, "Another program is writing the database file.");
+    // The logs SQLite would play, under the first name that has any.
+    QString base;
+    QStringList logs;
+    for (const CompanionFacts& c : facts.companions) {
+        if (!c.log || c.kind != CompanionFacts::Regular || c.size == 0)
+            continue;
+        const QString suffix = c.path.endsWith("-wal") ? "-wal" : "-journal";
+        const QString of = c.path.left(c.path.size() - suffix.size());
+        if (base.isEmpty())
+            base = of;
+        if (of == base)
+            logs << suffix;
+    }
+    if (logs.isEmpty())
+        throw db::DbError(0, "No log lies beside the database file.");
+
+    // The copy is made where it will stay, so that it lands in one step.
+    const QFileInfo given(path);
+    const QString folder = given.absolutePath();
+    QTemporaryDir work(QDir(folder).filePath(".qev-recover-XXXXXX"));
+    if (!work.isValid())
+        throw QevError(75, "No private folder can be made in " + folder + ": " + work.errorString());
+    const QString copy = work.filePath("copy.db");
+    copyRegularFile(base, copy);
+    for (const QString& suffix : logs)
+        copyRegularFile(base + suffix, copy + suffix);
+
+    const QString log = base + logs.first();
+    try {
+        // SQLite finishes or undoes the change as it opens the copy; what it
+        // made must be whole and of this layout, and stand without a log.
+        onSideConnection(copy, false, [](QSqlDatabase& conn) {
+            CheckDatabaseLayout(conn);
+            const int version = db::SchemaVersion(conn);
+            if (version > db::CurrentSchemaVersion())
+                throw db::NewerFileError(version, db::CurrentSchemaVersion());
+            QSqlQuery mode(conn);
+            if (!mode.exec("PRAGMA journal_mode = DELETE") || !mode.next() || mode.value(0).toString() != "delete")
+                throw db::DbError(-1, "The copy's log could not be taken into it: " + mode.lastError().text());
+        });
+    } catch (const db::NewerFileError&) {
+        throw;
+    } catch (const QevError& e) {
+        throw refusal(DatabaseRefused::NotRecovered, "The recovered copy is refused: " + e.description(), log);
+    }
+    for (const char* suffix : {"-journal", "-wal"}) {
+        if (QFileInfo(copy + suffix).size() > 0)
+            throw refusal(DatabaseRefused::NotRecovered, "The recovered copy kept a log.", log);
+    }
+    syncFile(copy);
+
+    // A name nothing has yet, its logs' names included.
+    const QString stem = given.completeBaseName();
+    const QString dotSuffix = given.suffix().isEmpty() ? QString() : "." + given.suffix();
+    QString target;
+    for (int n = 1; target.isEmpty(); ++n) {
+        const QString name = QDir(folder).filePath(
+            stem + (n == 1 ? QString(" (recovered)") : QString(" (recovered %1)").arg(n)) + dotSuffix);
+        bool taken = false;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            struct stat st;
+            taken = taken || ::lstat(QFile::encodeName(name + suffix).constData(), &st) == 0;
+        }
+        // A link never replaces a file, should one appear meanwhile.
+        if (!taken && ::link(QFile::encodeName(copy).constData(), QFile::encodeName(name).constData()) == 0)
+            target = name;
+        else if (!taken && errno != EEXIST)
+            throw QevError(75, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    syncFolder(folder);
+    try {
+        SwitchDatabase(target);
+    } catch (...) {
+        removeWithLogs(QFile::encodeName(target));
+        throw;
+    }
+    return target;
+}
+
 bool IsOpenDatabase(const QString& target)
 {
     const QFileInfo open(gDbPath);
     const QFileInfo other(target);
     if (other.exists())
-        return open.canonicalFilePath() == other.canonicalFilePath();
+        return sameFileOnDisk(gDbPath, target);
     return QDir::cleanPath(open.absoluteFilePath()) == QDir::cleanPath(other.absoluteFilePath());
 }
 
 bool IsOpenDatabaseCompanion(const QString& target)
 {
-    // Compare within the real folder of each, letter case as the disk has it.
-    const QFileInfo open(gDbPath);
+    // SQLite names the logs after the file as the program opened it and
+    // after its real name; a folder may be reached by several paths (a link,
+    // a bind mount), so folders count as the same when they are on disk.
     const QFileInfo other(target);
-    const QString openDir = QFileInfo(open.absolutePath()).canonicalFilePath();
-    const QString otherDir = QFileInfo(other.absolutePath()).canonicalFilePath();
-    if (openDir.isEmpty() || openDir != otherDir)
-        return false;
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        if (other.fileName() == open.fileName() + suffix)
-            return true;
+    for (const QString& base : logBases(gDbPath)) {
+        const QFileInfo open(base);
+        if (!sameFileOnDisk(open.absolutePath(), other.absolutePath()))
+            continue;
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            if (other.fileName() == open.fileName() + suffix)
+                return true;
+        }
     }
     return false;
 }
@@ -317,15 +676,7 @@ bool IsOpenDatabaseFile(const QString& path)
         return true;
     // The same file under another name: a hard or symbolic link.
     struct stat target;
-    if (::stat(QFile::encodeName(path).constData(), &target) != 0)
-        return false;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        struct stat own;
-        if (::stat(QFile::encodeName(gDbPath + suffix).constData(), &own) == 0 && own.st_dev == target.st_dev &&
-            own.st_ino == target.st_ino)
-            return true;
-    }
-    return false;
+    return ::stat(QFile::encodeName(path).constData(), &target) == 0 && isOpenDatabaseFileAt(target);
 }
 
 void BackupDatabase(const QString& target)
@@ -396,11 +747,7 @@ void BackupDatabase(const QString& target)
     if (::rename(tmpName.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
         throw QevError(75, QString::fromLocal8Bit(std::strerror(errno)));
     tmp.setAutoRemove(false);
-    const int dirFd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    syncFolder(info.absolutePath());
 }
 
 void InitData()

@@ -3,6 +3,9 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVector>
+
+#include <optional>
 
 // Work on whole database files: open the program's own, switch to another,
 // back up the open one, empty the data tables. Failures throw QevError.
@@ -20,9 +23,13 @@ public:
         Damaged,
         MissingTable,
         MissingColumn,
-        Leftover,        // a log another program left beside it (`file`)
+        MissingKey,      // `table` has no key on `column`
+        Leftover,        // a log beside it (`file`): its own unfinished change or another copy's
         FileReadOnly,    // the file cannot be written
         FolderReadOnly,  // its folder (`file`) cannot be written
+        InUse,           // another program is writing it
+        OddCompanion,    // `file` beside it is no file the program may write (`companion` says why)
+        NotRecovered,    // the copy made with the log `file` is damaged or of another layout
     };
     DatabaseRefused(Why why, const QString& description, const QString& table = {}, const QString& column = {})
         : db::DbError(why == Damaged ? -1 : 0, description), why(why), table(table), column(column)
@@ -32,7 +39,37 @@ public:
     QString table;
     QString column;
     QString file;
+    int companion = 0;  // CompanionFacts::Kind of an odd companion
 };
+
+// What lies beside a chosen file under one of the names SQLite gives its
+// logs, looked at without opening it.
+struct CompanionFacts {
+    enum Kind { Regular, Folder, Pipe, Device, Socket, LinkToNothing, OpenDatabaseFile, Unknown };
+    QString path;  // absolute
+    Kind kind = Regular;
+    qint64 size = 0;
+    bool writable = false;  // the kernel's answer for this process
+    bool log = false;       // -journal or -wal: SQLite would play what it holds into the file
+};
+
+// The facts a switch judges a chosen file by, gathered once before anything
+// opens it for writing.
+struct ChosenFileFacts {
+    bool inUse = false;                  // another process holds SQLite's locks on it or its -shm
+    QVector<CompanionFacts> companions;  // those present: by the real name first, then by the name given
+    bool fileWritable = true;
+    QString folder;                      // the real folder
+    bool folderWritable = true;
+};
+
+// Gathers the facts; opens nothing but the file and its -shm (regular files
+// only, never a pipe or a device) to ask the kernel about their locks. Not
+// for the open database, whose locks a descriptor closed here would drop.
+ChosenFileFacts GatherChosenFileFacts(const QString& path);
+// The refusal the facts call for, or none: in use, then a log to play, then
+// an odd companion, then a file or folder that cannot be written.
+std::optional<DatabaseRefused> JudgeChosenFile(const ChosenFileFacts& facts);
 
 // A backup that cannot fit on the target's disk: refused before anything is
 // written.
@@ -52,31 +89,43 @@ void CheckDatabaseLayout(const QSqlDatabase& conn);
 // here, or a settings reader's UnusableValue), naming the file, in the
 // interface language.
 QString RefusalReason(const QString& path, const QevError& error);
+// The question offering a recovered copy of `path`, the word that the copy
+// was made and is open, and why it could not be made (not for a refusal of
+// the copy itself, which RefusalReason says).
+QString RecoveryOffer(const QString& path);
+QString RecoveredNotice(const QString& copy);
+QString RecoveryFailedReason(const QString& path, const QevError& error);
 // Why a backup could not start, naming both sizes, in the interface language.
 QString NoSpaceReason(const BackupNoSpace& error);
 // A number of bytes as the interface language writes a size ("61.04 GB").
 QString SizeText(qint64 bytes);
 
-// The log beside the database file at `path` that SQLite would play into it
-// when it opens it (a non-empty -wal or -journal), or an empty text. The
-// bytes cannot tell the file's own log from one another copy left there.
-QString LeftoverLog(const QString& path);
-
 // True when the file is a readable database holding every required table
 // (names compared without letter case). Throws when it cannot be read.
 bool HasRequiredTables(const QString& path);
 
-// Switches the shared connection to `path`. Refuses (throws) a file that has
-// a leftover log beside it, cannot be written (the file or its folder), is
-// not a database, is damaged, is not of this program's layout, was written
-// by a newer program (db::NewerFileError) or cannot be upgraded; the open
-// database then stays open and the chosen file as it was. The file is only
-// looked at read-only and immutable until it passed every check.
+// Switches the shared connection to `path`. Refuses (throws) a file that
+// another program is writing, has a log or an odd companion beside it,
+// cannot be written (the file or its folder), is not a database, is damaged,
+// is not of this program's layout, was written by a newer program
+// (db::NewerFileError) or cannot be upgraded; the open database then stays
+// open and the chosen file as it was. The file is only looked at read-only
+// and immutable until it passed every check.
 void SwitchDatabase(const QString& path);
+
+// Finishes or undoes, in a copy, the change that the log beside `path`
+// holds: the file and its log are copied together into a private folder,
+// opened there, checked whole and of this layout, and written beside `path`
+// as a new file ("shop (recovered).db"), to which the program then switches.
+// Returns the new file. `path` and its log are never changed. A copy that is
+// damaged or of another layout is refused (NotRecovered), and nothing is
+// left behind.
+QString SwitchToRecoveredCopy(const QString& path);
 
 // True when `target` names the open database file (same file on disk).
 bool IsOpenDatabase(const QString& target);
-// True when `target` is named like the open file's journal, -wal or -shm.
+// True when `target` is named like the open file's journal, -wal or -shm in
+// its folder, the folders compared as the same folder on disk.
 bool IsOpenDatabaseCompanion(const QString& target);
 // True when `path` is the open database file or one of its companions, by
 // name or as the same file on disk (a link to it included). Nothing but

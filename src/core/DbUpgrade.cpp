@@ -38,7 +38,7 @@ const Step kSteps[] = {
         "(pluid, \"time\", billnumber, opentable, operation, \"quantity\")"},
     // Settings of the program itself, by name; the manager password that an
     // empty parameter table starts from.
-    {4, "CREATE TABLE IF NOT EXISTS settings (\"name\" TEXT PRIMARY KEY COLLATE NOCASE, \"value\" TEXT);"
+    {SettingsTableVersion, "CREATE TABLE IF NOT EXISTS settings (\"name\" TEXT PRIMARY KEY COLLATE NOCASE, \"value\" TEXT);"
         "INSERT INTO settings (name, value) SELECT 'DefaultManagerPwd', '470213' "
         "WHERE NOT EXISTS (SELECT 1 FROM settings WHERE name = 'DefaultManagerPwd')"},
     // Every report reads the journal by its time index (named in the report

@@ -38,6 +38,9 @@ private:
     QString mCause;
 };
 
+// The version from which every file holds table settings.
+constexpr int SettingsTableVersion = 4;
+
 // The version this program writes: the number of the last upgrade step.
 int CurrentSchemaVersion();
 int SchemaVersion(const QSqlDatabase& conn);

@@ -110,12 +110,29 @@ constexpr int MSG_DB_LACKS_TABLE = 111947;   // "%2" table
 constexpr int MSG_DB_LACKS_COLUMN = 111948;  // "%2" table, "%3" column
 constexpr int MSG_DB_VERSION = 111949;       // "%2" the file's version, "%3" the newest this program knows
 constexpr int MSG_DB_NOT_CHANGED = 111950;   // "%2" what the database said
-constexpr int MSG_DB_LEFTOVER = 112050;          // "%2" the log another program left beside it
+constexpr int MSG_DB_LEFTOVER = 112050;          // "%2" a log beside it: its own unfinished change or another copy's
 constexpr int MSG_DB_FILE_READ_ONLY = 112051;
 constexpr int MSG_DB_FOLDER_READ_ONLY = 112052;  // "%2" the folder
 // A backup that cannot fit: "%1" the size to copy, "%2" the target's folder,
 // "%3" the free space there.
 constexpr int MSG_BACKUP_NO_SPACE = 112053;
+constexpr int MSG_DB_IN_USE = 112060;
+constexpr int MSG_DB_ODD_COMPANION = 112061;  // "%2" the companion, "%3" what it is (one of the next seven)
+constexpr int MSG_COMPANION_FOLDER = 112062;
+constexpr int MSG_COMPANION_PIPE = 112063;
+constexpr int MSG_COMPANION_DEVICE = 112064;
+constexpr int MSG_COMPANION_LINK_TO_NOTHING = 112065;
+constexpr int MSG_COMPANION_NOT_WRITABLE = 112066;
+constexpr int MSG_COMPANION_OPEN_DATABASE = 112067;
+constexpr int MSG_COMPANION_SPECIAL = 112068;
+constexpr int MSG_DB_LACKS_KEY = 112069;  // "%2" table, "%3" column
+// A recovered copy of a file left in the middle of a change.
+constexpr int MSG_DB_OFFER_RECOVERY = 112070;   // Yes/No
+constexpr int MSG_DB_RECOVERED = 112071;        // "%1" the new file
+constexpr int MSG_DB_NOT_RECOVERED = 112072;    // "%2" the log
+constexpr int MSG_DB_RECOVERY_FAILED = 112073;  // "%2" the system's reason
+// "%1" the stored text, "%2" the code page used for now.
+constexpr int MSG_CODE_PAGE_STORED_UNKNOWN = 112074;
 // A value start-up reads is unusable ("%1" the file, "%2" table, "%3" column).
 constexpr int MSG_DB_VALUE_EMPTY = 112150;
 constexpr int MSG_DB_VALUE_NOT_NUMBER = 112151;

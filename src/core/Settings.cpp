@@ -5,12 +5,16 @@
 #include "core/Globals.h"
 #include "core/Password.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <climits>
 #include <cmath>
 
 namespace {
+
+const char* const kSaveSetting =
+    "INSERT INTO settings (name, value) VALUES (?, ?) ON CONFLICT (name) DO UPDATE SET value = excluded.value";
 
 bool infoHasRow()
 {
@@ -121,14 +125,33 @@ QString DefaultManagerPassword()
 
 int StoredRegisterCodePage()
 {
-    return CodePageNamed(db::Scalar("SELECT value FROM settings WHERE name = ?", {QStringLiteral("RegisterCodePage")})
-                             .toString());
+    return CodePageNamed(StoredRegisterCodePageText());
+}
+
+QString StoredRegisterCodePageText()
+{
+    return db::Scalar("SELECT value FROM settings WHERE name = ?", {QStringLiteral("RegisterCodePage")}).toString();
 }
 
 void SaveRegisterCodePage(int codePage)
 {
-    db::Exec("INSERT INTO settings (name, value) VALUES (?, ?) ON CONFLICT (name) DO UPDATE SET value = excluded.value",
-             {QStringLiteral("RegisterCodePage"), QString::number(codePage)});
+    db::Exec(kSaveSetting, {QStringLiteral("RegisterCodePage"), QString::number(codePage)});
+}
+
+SettingsTable SettingsTableOf(const QSqlDatabase& conn)
+{
+    QSqlQuery kind(conn);
+    kind.prepare("SELECT type FROM sqlite_master WHERE lower(name) = 'settings' AND type IN ('table', 'view')");
+    if (!kind.exec())
+        throw db::DbError(-1, kind.lastError().text());
+    if (!kind.next())
+        return SettingsTable::Missing;
+    if (kind.value(0).toString() != "table")
+        return SettingsTable::NotATable;
+    // Preparing writes nothing: SQLite refuses an upsert whose target is no
+    // key when it compiles it.
+    QSqlQuery save(conn);
+    return save.prepare(kSaveSetting) ? SettingsTable::Usable : SettingsTable::NoKey;
 }
 
 bool RefreshRegisterVersion()

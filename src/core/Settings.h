@@ -65,7 +65,15 @@ QString DefaultManagerPassword();
 // The register's code page (table settings, name RegisterCodePage): 0 while
 // the file has none chosen (a new file before its first start).
 int StoredRegisterCodePage();
+// The stored text as it stands (empty when there is none), for saying what
+// the file holds when it names no known code page.
+QString StoredRegisterCodePageText();
 void SaveRegisterCodePage(int codePage);
+
+// Whether the file's settings table can take values by name as the program
+// stores them (its key on name), judged without writing.
+enum class SettingsTable { Usable, Missing, NotATable, NoKey };
+SettingsTable SettingsTableOf(const QSqlDatabase& conn);
 
 // The login's password check and what a successful login stores.
 bool LoginPasswordMatches(const QString& typed);

@@ -176,16 +176,31 @@ int CodePageVariable()
     return variableCodePage();
 }
 
-void ApplyRegisterCodePage(const QLocale& system, int lang)
+QString ApplyRegisterCodePage(const QLocale& system, int lang)
 {
-    int stored = StoredRegisterCodePage();
-    if (!stored) {
-        stored = FirstCodePage(system, lang);
-        if (stored)
-            SaveRegisterCodePage(stored);
+    const QString text = StoredRegisterCodePageText();
+    const int stored = CodePageNamed(text);
+    const int cp = stored ? stored : FirstCodePage(system, lang);
+    // In use before anything is stored: a store that fails must not leave
+    // the previous file's code page in force.
+    const int used = variableCodePage() ? variableCodePage() : cp;
+    SetRegisterCodePage(used ? CodePageName(used) : QString());
+    if (stored)
+        return QString();
+    if (text.trimmed().isEmpty()) {
+        if (cp)
+            SaveRegisterCodePage(cp);
+        return QString();
     }
-    const int cp = variableCodePage() ? variableCodePage() : stored;
-    SetRegisterCodePage(cp ? CodePageName(cp) : QString());
+    // Another program's value, or a damaged one: said, never overwritten.
+    QString shown = text.simplified();
+    if (shown.size() > 40)
+        shown = shown.left(40) + QChar(0x2026);
+    LogError("CodePage_ApplyRegisterCodePage",
+             QevError(0, QString("The stored register code page \"%1\" is none the program knows; %2 is used for now")
+                             .arg(shown, RegisterCodePage())));
+    return GetMessage(MSG_CODE_PAGE_STORED_UNKNOWN)
+        .arg(shown, used ? CodePageLabel(used) : RegisterCodePage());
 }
 
 void SetRegisterCodePage(const QString& name)

@@ -23,10 +23,13 @@ int CodePageVariable();
 
 // Uses the database's code page from now on, or QEV_CODEPAGE's. A file
 // without one is given it now: the system locale's where the locale names
-// one, else that of interface language `lang` (the login's). Called once the
-// run's language is known, again after a switch of database file and a
+// one, else that of interface language `lang` (the login's). A stored value
+// that names no known code page is left as it is (only saving the
+// communication settings changes it) and the first choice is used for now:
+// the text saying so is returned and logged; empty otherwise. Called once
+// the run's language is known, again after a switch of database file and a
 // change in the communication settings.
-void ApplyRegisterCodePage(const QLocale& system, int lang);
+QString ApplyRegisterCodePage(const QLocale& system, int lang);
 
 // Uses the code page of that name for the rest of the run (tests, tools);
 // an empty name goes back to what a new shop would start with. A name the

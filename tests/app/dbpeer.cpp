@@ -1,19 +1,51 @@
 // qev_test_dbpeer <file> <sql>: another program's connection to a database
-// file. Runs one statement, prints the first column of each row, closes.
+// file. Runs the statements, prints the first column of each row, closes.
 // qev_test_dbpeer <file> <sql> --leave: runs the statements and then stops
 // dead without closing the database, as a program that crashed or was
 // killed: whatever log it was writing stays beside the file.
+// qev_test_dbpeer <file> <sql> --hold: runs the statements, says "ready" and
+// keeps the file open, with whatever transaction they left open, until its
+// standard input closes; then commits and closes, as a program that is done.
+// qev_test_dbpeer <file> <sql> --loop: runs the statements again and again,
+// each run its own transaction, until its standard input closes.
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <unistd.h>
+
+namespace {
+
+bool run(sqlite3* h, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(h, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", error ? error : "failed");
+        sqlite3_free(error);
+        return false;
+    }
+    return true;
+}
+
+void waitForEndOfInput()
+{
+    char buffer[256];
+    while (::read(0, buffer, sizeof buffer) > 0) {
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    const bool leave = argc == 4 && std::strcmp(argv[3], "--leave") == 0;
-    if (argc != 3 && !leave) {
-        std::fprintf(stderr, "usage: qev_test_dbpeer <file> <sql> [--leave]\n");
+    const char* mode = argc == 4 ? argv[3] : "";
+    const bool leave = std::strcmp(mode, "--leave") == 0;
+    const bool hold = std::strcmp(mode, "--hold") == 0;
+    const bool loop = std::strcmp(mode, "--loop") == 0;
+    if (argc != 3 && !leave && !hold && !loop) {
+        std::fprintf(stderr, "usage: qev_test_dbpeer <file> <sql> [--leave | --hold | --loop]\n");
         return 2;
     }
     sqlite3* h = nullptr;
@@ -25,25 +57,54 @@ int main(int argc, char** argv)
     }
     sqlite3_busy_timeout(h, 5000);
     if (leave) {
-        char* error = nullptr;
-        if (sqlite3_exec(h, argv[2], nullptr, nullptr, &error) != SQLITE_OK) {
-            std::fprintf(stderr, "%s\n", error ? error : "failed");
+        if (!run(h, argv[2]))
             return 1;
-        }
         std::fflush(stdout);
         _exit(0);
     }
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(h, argv[2], -1, &st, nullptr);
-    if (rc == SQLITE_OK) {
+    if (hold) {
+        if (!run(h, argv[2]))
+            return 1;
+        std::printf("ready\n");
+        std::fflush(stdout);
+        waitForEndOfInput();
+        sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        return sqlite3_close(h) == SQLITE_OK ? 0 : 1;
+    }
+    if (loop) {
+        std::atomic<bool> done{false};
+        std::thread input([&] {
+            waitForEndOfInput();
+            done = true;
+        });
+        bool ok = run(h, argv[2]);
+        std::printf("ready\n");
+        std::fflush(stdout);
+        while (ok && !done)
+            ok = run(h, argv[2]);
+        input.join();
+        return sqlite3_close(h) == SQLITE_OK && ok ? 0 : 1;
+    }
+    // Each statement in turn, the rows of each printed.
+    const char* sql = argv[2];
+    int rc = SQLITE_DONE;
+    while (rc == SQLITE_DONE && sql && *sql) {
+        sqlite3_stmt* st = nullptr;
+        rc = sqlite3_prepare_v2(h, sql, -1, &st, &sql);
+        if (rc != SQLITE_OK)
+            break;
+        if (!st) {
+            rc = SQLITE_DONE;
+            continue;
+        }
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             const unsigned char* text = sqlite3_column_text(st, 0);
             std::printf("%s\n", text ? reinterpret_cast<const char*>(text) : "");
         }
+        sqlite3_finalize(st);
     }
     if (rc != SQLITE_DONE)
         std::fprintf(stderr, "%s\n", sqlite3_errmsg(h));
-    sqlite3_finalize(st);
     sqlite3_close(h);
     return rc == SQLITE_DONE ? 0 : 1;
 }

@@ -27,6 +27,7 @@
 #include "platform/FormFont.h"
 #include "platform/WindowRegistry.h"
 #include "sales/PluListings.h"
+#include "support/DbPeer.h"
 #include "support/MsgRecorder.h"
 #include "support/OrdinaryUser.h"
 #include "support/PaintedText.h"
@@ -104,61 +105,6 @@ QChar maskCharacter(QLineEdit* box)
     return QChar(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &opt, box));
 }
 
-// Another program's connection: opens the file, runs `sql`, closes it.
-QString peer(const QString& file, const QString& sql)
-{
-    QProcess p;
-    p.start(QStringLiteral(QEV_DBPEER), {file, sql});
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return "failed: " + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// Another program that writes `sql` into `file` and stops dead without
-// closing it, as one that crashed: the log it was writing stays beside it.
-bool peerLeaves(const QString& file, const QString& sql)
-{
-    QProcess p;
-    p.start(QStringLiteral(QEV_DBPEER), {file, sql, "--leave"});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// A hash of the bytes of each file that exists, by path, read by another
-// process: a descriptor of our own on the open database, closed again,
-// would drop SQLite's locks on it.
-QMap<QString, QString> hashes(const QStringList& files)
-{
-    QStringList present;
-    for (const QString& f : files) {
-        if (QFileInfo::exists(f))
-            present << f;
-    }
-    QMap<QString, QString> out;
-    if (present.isEmpty())
-        return out;
-    QProcess p;
-    p.start("sha256sum", present);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000))
-        return {{"sha256sum", "did not finish"}};
-    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
-        const int space = line.indexOf(' ');
-        if (space > 0)
-            out[QString::fromLocal8Bit(line.mid(space + 2))] = QString::fromLatin1(line.left(space));
-    }
-    return out;
-}
-
-// Every entry of `folder`, hidden ones too, with a hash of its bytes.
-QMap<QString, QString> folderState(const QString& folder)
-{
-    QStringList files;
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        files << dir.filePath(name);
-    return hashes(files);
-}
-
 // While one lives, a write of this process past `bytes` into any file fails
 // as on a full disk (the kernel's file size limit).
 class FileSizeLimit {
@@ -195,13 +141,6 @@ struct DialogVisit {
     bool ownIcons = false;
     QString startedIn;
 };
-
-// Of the database in `folder` and its shared-memory file, how many still
-// hold SQLite's locks (2 while the connection is open).
-int dbLocks(const QString& folder)
-{
-    return FilesLocked({folder + "/qev.db", folder + "/qev.db-shm"});
-}
 
 void visitNextFileDialog(const QString& folder, int locks, DialogVisit* visit)
 {
@@ -304,10 +243,6 @@ private slots:
     void commEvents();
     void selectDatabase();
     void backupWindow();
-    void chosenFileLeftovers_data();
-    void chosenFileLeftovers();
-    void chosenFileNotWritable_data();
-    void chosenFileNotWritable();
     void failedBackupLeavesTheFolder_data();
     void failedBackupLeavesTheFolder();
     void fileDialogsKeepTheDatabaseLocks_data();
@@ -1116,130 +1051,6 @@ void TstApp::backupWindow()
     QVERIFY(failing.isVisible());
     QVERIFY(db::IsOpen());
     QVERIFY(env.log().contains("frmBackupDb_cmdSave_Click"));
-}
-
-void TstApp::chosenFileLeftovers_data()
-{
-    QTest::addColumn<QString>("leftover");  // what lies beside the chosen file
-    QTest::addColumn<QString>("suffix");    // of the log the refusal names; empty: accepted
-    QTest::newRow("write-ahead log of another file") << "foreign wal" << "-wal";
-    QTest::newRow("write-ahead log of another page size and tables") << "alien wal" << "-wal";
-    QTest::newRow("hot journal of another file") << "hot journal" << "-journal";
-    QTest::newRow("shared memory alone") << "shm" << "";
-    QTest::newRow("empty write-ahead log") << "empty wal" << "";
-}
-
-// A chosen file is only looked at until it is accepted: a log that another
-// copy left beside it is named and refused, and no byte of any file moves.
-void TstApp::chosenFileLeftovers()
-{
-    QFETCH(QString, leftover);
-    QFETCH(QString, suffix);
-    TestEnv env;
-    MsgRecorder rec;
-    db::Exec("INSERT INTO depart (id, name) VALUES (9, 'home')");
-    QVERIFY(QDir().mkpath(env.file("chosen")));
-    QVERIFY(QDir().mkpath(env.file("other")));
-    const QString chosen = env.copyDatabase("chosen/shop.db");
-    const QString other = env.file("other/shop.db");
-    const bool wal = leftover != "hot journal";
-    if (wal)
-        QCOMPARE(peer(chosen, "PRAGMA journal_mode = WAL"), QString("wal"));
-    QCOMPARE(peer(chosen, "INSERT INTO plu (id, name) VALUES ('111', 'Own item')"), QString());
-
-    // The other copy, written by a program that never closed it.
-    if (leftover == "alien wal") {
-        QVERIFY(peerLeaves(other, "PRAGMA page_size = 1024; PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
-                                  "CREATE TABLE foreign_items (code, name);"
-                                  "INSERT INTO foreign_items VALUES (222, 'Foreign item')"));
-    } else {
-        env.copyDatabase("other/shop.db");
-        if (wal) {
-            QCOMPARE(peer(other, "PRAGMA journal_mode = WAL"), QString("wal"));
-            QVERIFY(peerLeaves(other, "PRAGMA wal_autocheckpoint = 0;"
-                                      "INSERT INTO plu (id, name) VALUES ('222', 'Foreign item')"));
-        } else {
-            QCOMPARE(peer(other, "INSERT INTO plu (id, name) VALUES ('222', 'Foreign item')"), QString());
-            // More than the cache holds: the open transaction spills into
-            // the file, and its journal is hot.
-            QVERIFY(peerLeaves(other, "PRAGMA cache_size = 10; BEGIN;"
-                                      "WITH RECURSIVE n(x) AS (SELECT 1000 UNION ALL SELECT x + 1 FROM n WHERE x < 1400)"
-                                      "INSERT INTO plu (id, name) SELECT x, printf('%0500d', x) FROM n"));
-        }
-    }
-    if (leftover == "shm") {
-        QVERIFY(QFile::copy(other + "-shm", chosen + "-shm"));
-    } else if (leftover == "empty wal") {
-        QFile empty(chosen + "-wal");
-        QVERIFY(empty.open(QIODevice::WriteOnly));
-    } else {
-        QVERIFY(QFile::copy(other + suffix, chosen + suffix));
-        QVERIFY(QFileInfo(chosen + suffix).size() > 0);
-    }
-    const QStringList files{chosen,           chosen + "-wal",    chosen + "-journal",
-                            chosen + "-shm",  env.file("qev.db"), env.file("qev.db-wal")};
-    const auto before = hashes(files);
-
-    frmSelectDb w;
-    rec.files << chosen;
-    click(&w, "Command1");
-    click(&w, "cmdSave");
-    if (!suffix.isEmpty()) {
-        QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + GetMessage(MSG_DB_LEFTOVER).arg(chosen, chosen + suffix));
-        QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
-        QCOMPARE(hashes(files), before);
-        QCOMPARE(gDbPath, env.file("qev.db"));
-        QCOMPARE(dbLocks(env.dir()), 2);
-        QCOMPARE(Sql("SELECT name FROM depart WHERE id = 9").toString(), QString("home"));
-        // Moved away, the same file is taken.
-        QVERIFY(QFile::remove(chosen + suffix));
-        click(&w, "cmdSave");
-    }
-    QCOMPARE(gDbPath, chosen);
-    QCOMPARE(Sql("SELECT name FROM plu WHERE id = '111'").toString(), QString("Own item"));
-    QCOMPARE(Sql("SELECT count(*) FROM plu WHERE id = '222'").toInt(), 0);
-}
-
-void TstApp::chosenFileNotWritable_data()
-{
-    QTest::addColumn<bool>("folder");  // the folder cannot be written, else the file
-    QTest::newRow("read-only file") << false;
-    QTest::newRow("read-only folder") << true;
-}
-
-// Every store into such a file would fail: refused at the switch, saying
-// which of the two cannot be written.
-void TstApp::chosenFileNotWritable()
-{
-    QFETCH(bool, folder);
-    TestEnv env;
-    MsgRecorder rec;
-    db::Exec("INSERT INTO depart (id, name) VALUES (9, 'home')");
-    QVERIFY(QDir().mkpath(env.file("cd")));
-    const QString chosen = env.copyDatabase("cd/shop.db");
-    const QString locked = folder ? env.file("cd") : chosen;
-    const QFile::Permissions writable = QFile::permissions(locked);
-    QVERIFY(QFile::setPermissions(locked, writable & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup |
-                                                       QFile::WriteOther)));
-    auto restore = qScopeGuard([&] { QFile::setPermissions(locked, writable); });
-    const QStringList files{chosen, chosen + "-journal", env.file("qev.db"), env.file("qev.db-wal")};
-    const auto before = hashes(files);
-    {
-        OrdinaryUser user;
-        if (!user.active())
-            QSKIP("Root's capabilities cannot be set aside here, and root may write any file.");
-        frmSelectDb w;
-        rec.files << chosen;
-        click(&w, "Command1");
-        click(&w, "cmdSave");
-    }
-    const QString why = folder ? GetMessage(MSG_DB_FOLDER_READ_ONLY).arg(chosen, QFileInfo(chosen).canonicalPath())
-                               : GetMessage(MSG_DB_FILE_READ_ONLY).arg(chosen);
-    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + why);
-    QCOMPARE(gDbPath, env.file("qev.db"));
-    QCOMPARE(hashes(files), before);
-    QCOMPARE(Sql("SELECT name FROM depart WHERE id = 9").toString(), QString("home"));
-    QVERIFY(env.log().contains("frmSelectDb_cmdSave_Click"));
 }
 
 void TstApp::failedBackupLeavesTheFolder_data()

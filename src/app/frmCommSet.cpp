@@ -15,6 +15,7 @@
 #include "offers/Members.h"
 #include "offers/Promotions.h"
 #include "platform/MsgBox.h"
+#include "platform/WrappedText.h"
 
 #include "ui_frmCommSet.h"
 #include "widgets/FormHelper.h"
@@ -40,6 +41,11 @@ frmCommSet::frmCommSet(QWidget* parent)
     connect(ui->cmdSave, &QPushButton::clicked, this, &frmCommSet::cmdSave_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     ApplyForm(this);
+    // The list shows what the file keeps; QEV_CODEPAGE rules this run.
+    const int variable = CodePageVariable();
+    ui->lblCodePageVariable->setVisible(variable != 0);
+    if (variable)
+        SetWrappingText(ui->lblCodePageVariable, AppMessage(MSG_CODE_PAGE_VARIABLE_IN_FORCE).arg(CodePageLabel(variable)));
 }
 
 frmCommSet::~frmCommSet() = default;

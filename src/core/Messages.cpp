@@ -204,6 +204,10 @@ QString AppMessage(int number, int lang)
         return QStringLiteral("Register code page");
     case MSG_CODE_PAGE_NOTE:
         return QStringLiteral("The register must be set up for the same character set.");
+    case MSG_CODE_PAGE_VARIABLE_IN_FORCE:
+        return QStringLiteral("For this run the environment variable QEV_CODEPAGE sets the register code page to %1, "
+                              "and every send uses it. A code page chosen here is used from the next run without "
+                              "QEV_CODEPAGE.");
     case MSG_TEXT_WOULD_BE_LOST:
         return QStringLiteral("Records holding characters that the register's code page (%2) lacks: %1. Sent now, "
                               "those characters would reach the register as \"?\", and the next read from the "
@@ -309,6 +313,9 @@ QString AppMessage(int number, int lang)
     case MSG_IMPORT_CONTROL_CHARACTER:
         return QStringLiteral("Row %1, %2: the text holds the control character %3, which the register cannot take. "
                               "Remove it and import again.");
+    case MSG_IMPORT_NUMBER_TOO_LONG:
+        return QStringLiteral("Row %1, %2: the number %3 is too long for an item code, which holds at most 16 "
+                              "digits. Store item codes as text and import again.");
     default:
         return text;
     }

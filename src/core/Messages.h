@@ -47,6 +47,7 @@ constexpr int MSG_TEXT_WOULD_BE_LOST = 112002;  // "%1" records, "%2" code page;
 constexpr int MSG_SEND_ANYWAY = 112003;
 constexpr int MSG_CODE_PAGE_WOULD_LOSE = 112004;  // "%1" records, "%2" code page
 constexpr int MSG_CODE_PAGE_VARIABLE_REFUSED = 112005;  // "%1" the variable's value
+constexpr int MSG_CODE_PAGE_VARIABLE_IN_FORCE = 112160;  // "%1" QEV_CODEPAGE's code page, as the list names it
 // 112010 to 112023: the script of each known code page (core/CodePages).
 constexpr int MSG_WHOLE_OUT_OF_RANGE = 111750;  // "%1" field, "%2" to "%3"
 constexpr int MSG_TOO_MANY_DECIMALS = 111751;   // "%1" field, "%2" places

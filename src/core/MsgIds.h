@@ -171,3 +171,4 @@ constexpr int MSG_IMPORT_NOT_A_NUMBER = 112100;      // "%3" a number cell's val
 constexpr int MSG_IMPORT_NUMBER_NOT_CODE = 112101;   // "%3" a number that no code is (negative, a fraction)
 constexpr int MSG_IMPORT_CODE_NOT_EXACT = 112102;    // "%3" a number code an .xls double does not hold exactly
 constexpr int MSG_IMPORT_CONTROL_CHARACTER = 112103; // "%3" the character, as U+0001
+constexpr int MSG_IMPORT_NUMBER_TOO_LONG = 112110;    // "%3" a number of more digits than any code, as 1E+300

@@ -8,6 +8,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <climits>
+#include <cmath>
+
 namespace {
 
 const char* const kSaveSetting =
@@ -23,14 +26,26 @@ bool isEmptyValue(const QVariant& v)
     return v.isNull() || v.toString().trimmed().isEmpty();
 }
 
-// A whole number of info that must be present.
-int requiredInt(const QVariant& v, const char* column)
+// A whole number of info that must be present and lie in [low, high]. A real
+// is taken only when it is whole, and nothing is taken that the program's
+// 32-bit settings would wrap: 99999999999 is no port, 1.5 no language.
+int requiredInt(const QVariant& v, const char* column, qint64 low = INT_MIN, qint64 high = INT_MAX)
 {
+    if (isEmptyValue(v))
+        throw UnusableValue("info", column, true);
     bool ok = false;
-    const int n = v.toInt(&ok);
-    if (isEmptyValue(v) || !ok)
-        throw UnusableValue("info", column, isEmptyValue(v));
-    return n;
+    qint64 n = 0;
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        ok = std::isfinite(d) && d == std::trunc(d) && d >= double(low) && d <= double(high);
+        if (ok)
+            n = qint64(d);
+    } else {
+        n = v.toLongLong(&ok);
+    }
+    if (!ok || n < low || n > high)
+        throw UnusableValue("info", column, v);
+    return int(n);
 }
 
 } // namespace
@@ -40,6 +55,14 @@ UnusableValue::UnusableValue(const QString& table, const QString& column, bool e
       table(table),
       column(column),
       empty(empty)
+{
+}
+
+UnusableValue::UnusableValue(const QString& table, const QString& column, const QVariant& held)
+    : db::DbError(13, QString("Type mismatch (%1.%2 = %3)").arg(table, column, held.toString().left(40))),
+      table(table),
+      column(column),
+      empty(false)
 {
 }
 
@@ -80,7 +103,9 @@ int GetVer()
     QSqlQuery q = db::Query("SELECT ver FROM info LIMIT 1");
     if (!q.next())
         return 320;
-    return requiredInt(q.value(0), "ver");
+    // The register version is "100" and this in 32 bits: 100 followed by a
+    // sign, or by eight digits, would read as no version at all.
+    return requiredInt(q.value(0), "ver", 0, 9999999);
 }
 
 int RegisterVersionOf(int ver)
@@ -171,9 +196,11 @@ void LoadStartupSettings()
     gLoginMode = 0;
     QSqlQuery q = db::Query("SELECT lang, port, rate, oem FROM info LIMIT 1");
     if (q.next()) {
+        // A language the login does not know is its "no choice"; a port or
+        // rate below 1 is no port or rate anyone set.
         gLang = requiredInt(q.value(0), "lang");
-        gPort = requiredInt(q.value(1), "port");
-        gBaud = requiredInt(q.value(2), "rate");
+        gPort = requiredInt(q.value(1), "port", 1);
+        gBaud = requiredInt(q.value(2), "rate", 1);
         if (!q.value(3).isNull() && q.value(3).toInt() == 1)
             gLoginMode = 2;
     } else {
@@ -187,10 +214,15 @@ void LoadStartupSettings()
     QSqlQuery p = db::Query("SELECT TaxDefaultValue FROM params LIMIT 1");
     if (p.next()) {
         const QVariant tax = p.value(0);
+        if (isEmptyValue(tax))
+            throw UnusableValue("params", "TaxDefaultValue", true);
         bool ok = false;
-        gTaxDefault = tax.toDouble(&ok);
-        if (isEmptyValue(tax) || !ok)
-            throw UnusableValue("params", "TaxDefaultValue", isEmptyValue(tax));
+        const double rate = tax.toDouble(&ok);
+        // "inf" and "nan" read as doubles, and 1e999 is stored as infinity:
+        // no rate a journal line or a summary can carry.
+        if (!ok || !std::isfinite(rate))
+            throw UnusableValue("params", "TaxDefaultValue", tax);
+        gTaxDefault = rate;
     } else {
         gTaxDefault = 0;
     }

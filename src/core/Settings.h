@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 // Readers and writers of the settings row (table info) and the start-up
@@ -29,12 +30,15 @@ void SaveLanguage(int lang);
 void SaveCommSetting(int port, int rate);
 QString CommStatusText();  // "COM1:115200"
 
-// A value start-up must read is empty (no value, or only blanks) or no
-// number, as a file another program wrote may hold; the refusal names the
-// table and column.
+// A value start-up must read is empty (no value, or only blanks), no number
+// or no number the program can use (a fraction, infinity, beyond its range),
+// as a file another program wrote may hold; the refusal names the table and
+// column.
 class UnusableValue : public db::DbError {
 public:
     UnusableValue(const QString& table, const QString& column, bool empty);
+    // Not empty; the log names what the column holds.
+    UnusableValue(const QString& table, const QString& column, const QVariant& held);
     QString table;
     QString column;
     bool empty;

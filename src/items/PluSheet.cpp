@@ -245,7 +245,8 @@ PluImportRefused tooLong(const SheetImport& im, int sheetRow, int column)
 // characters, tabs and line breaks taken out. The cut falls between whole
 // characters as the reader sees them: never inside a pair of surrogates,
 // never between a letter and its marks (so it may keep fewer than 20).
-// Other control characters would reach the register: they are refused.
+// Other control characters (C0, DEL and C1) would reach the register, or
+// become '?' there: they are refused.
 // A cut cell is settled only when more than 20 of its kept characters
 // stand between blanks.
 QString cellText20(const SheetCell& cell, const SheetImport& im, int sheetRow, int column)
@@ -254,7 +255,8 @@ QString cellText20(const SheetCell& cell, const SheetImport& im, int sheetRow, i
         throw tooLong(im, sheetRow, column);
     const QString whole = cell.toText();
     for (const QChar c : whole) {
-        if (c.unicode() < 0x20 && c != '\t' && c != '\r' && c != '\n')
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && c != '\t' && c != '\r' && c != '\n') || (u >= 0x7F && u <= 0x9F))
             throw refusedCell(im, MSG_IMPORT_CONTROL_CHARACTER, sheetRow, column,
                               QString::asprintf("U+%04X", c.unicode()));
     }
@@ -334,11 +336,22 @@ QString numberCode(const SheetCell& cell, const SheetImport& im, int sheetRow)
     if (cell.cut)
         throw tooLong(im, sheetRow, ColId);
     constexpr double kExact = 9007199254740992.0;  // 2^53
+    // A double tells 17 digits at most: the digits of a longer number are
+    // no one's typing, and 1E+300 would take 301 of them.
+    constexpr int kShownDigits = 17;
+    auto tooManyDigits = [&] {
+        return refusedCell(im, MSG_IMPORT_NUMBER_TOO_LONG, sheetRow, ColId,
+                           QString::number(cell.number, 'g', 15).toUpper());
+    };
     bool negative = cell.number < 0;
     QString digits;
     if (!cell.text.isEmpty()) {
         digits = wholeDigits(cell.text, &negative);
+        if (digits.size() > kShownDigits)
+            throw tooManyDigits();
     } else if (cell.number == std::trunc(cell.number)) {
+        if (std::fabs(cell.number) >= 1e17)
+            throw tooManyDigits();
         if (std::fabs(cell.number) >= kExact)
             throw refusedCell(im, MSG_IMPORT_CODE_NOT_EXACT, sheetRow, ColId, QString::number(cell.number, 'f', 0));
         digits = QString::number(static_cast<qint64>(std::fabs(cell.number)));

@@ -171,6 +171,11 @@ QString UseCodePageVariable(const QString& value)
     return AppMessage(MSG_CODE_PAGE_VARIABLE_REFUSED).arg(value);
 }
 
+int CodePageVariable()
+{
+    return variableCodePage();
+}
+
 QString ApplyRegisterCodePage(const QLocale& system, int lang)
 {
     const QString text = StoredRegisterCodePageText();

@@ -18,6 +18,8 @@ constexpr const char* kCodePageVariable = "QEV_CODEPAGE";
 // no code page the program knows, a Unicode encoding included, is not used:
 // the text saying so is returned, once, and logged; empty otherwise.
 QString UseCodePageVariable(const QString& value);
+// The code page QEV_CODEPAGE gives this run, 0 for none.
+int CodePageVariable();
 
 // Uses the database's code page from now on, or QEV_CODEPAGE's. A file
 // without one is given it now: the system locale's where the locale names

@@ -820,6 +820,21 @@ private:
     {
         if (text.isEmpty())
             return;
+        // The file's texts are UTF-16, which may hold half of a pair alone:
+        // no character, and the answer to the program (UTF-8) would carry a
+        // '?' in its place.
+        if (row < mLimits.maxRows && column < mLimits.maxColumns) {
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const QChar c = text[i];
+                if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                    ++i;
+                else if (c.isSurrogate())
+                    throw damaged(QString("the text in cell %1 holds U+%2, half of a character without its other "
+                                          "half")
+                                      .arg(CellName(row, column),
+                                           QString::number(c.unicode(), 16).toUpper()));
+            }
+        }
         SheetCell cell;
         cell.kind = SheetCell::Text;
         cell.text = text;

@@ -229,6 +229,8 @@ private slots:
     void startupFailure();
     void startupNamesUnusableValue_data();
     void startupNamesUnusableValue();
+    void startupTakesUsableValues_data();
+    void startupTakesUsableValues();
     void menusAndCaptions();
     void languageSwitching();
     void qtTextsFollowLanguage_data();
@@ -534,6 +536,25 @@ void TstApp::startupNamesUnusableValue_data()
     QTest::newRow("rate of words") << "UPDATE info SET rate = 'fast'" << "info" << "rate"
                                    << int(MSG_DB_VALUE_NOT_NUMBER);
     QTest::newRow("version") << "UPDATE info SET ver = NULL" << "info" << "ver" << int(MSG_DB_VALUE_EMPTY);
+    // Read as doubles, these would reach journal lines and summaries.
+    for (const char* tax : {"'inf'", "'-inf'", "'nan'", "'1e999'", "1e999", "-1e999"})
+        QTest::addRow("tax rate of %s", tax) << QString("INSERT INTO params (TaxDefaultValue) VALUES (%1)").arg(tax)
+                                             << "params" << "TaxDefaultValue" << int(MSG_DB_VALUE_NOT_NUMBER);
+    // Whole numbers the program's settings would wrap, and fractions it
+    // would round.
+    for (const char* column : {"lang", "port", "rate", "ver"}) {
+        for (const char* value : {"99999999999", "1.5", "-2147483649", "1e999"})
+            QTest::addRow("%s of %s", column, value)
+                << QString("UPDATE info SET %1 = %2").arg(column, value) << "info" << column
+                << int(MSG_DB_VALUE_NOT_NUMBER);
+    }
+    QTest::newRow("port 0") << "UPDATE info SET port = 0" << "info" << "port" << int(MSG_DB_VALUE_NOT_NUMBER);
+    QTest::newRow("rate 0") << "UPDATE info SET rate = 0" << "info" << "rate" << int(MSG_DB_VALUE_NOT_NUMBER);
+    // "100" and the version: no register version number in 32 bits.
+    QTest::newRow("version of eight digits") << "UPDATE info SET ver = 10000000" << "info" << "ver"
+                                             << int(MSG_DB_VALUE_NOT_NUMBER);
+    QTest::newRow("version below 0") << "UPDATE info SET ver = -1" << "info" << "ver"
+                                     << int(MSG_DB_VALUE_NOT_NUMBER);
 }
 
 // A value start-up cannot use keeps the start refused, and a second line
@@ -559,6 +580,57 @@ void TstApp::startupNamesUnusableValue()
     QCOMPARE(rec.asked[0].icon, QMessageBox::Critical);
     QVERIFY(env.log().startsWith("Location:      Main\r\n"));
     QVERIFY(env.log().contains(table + "." + column));
+}
+
+void TstApp::startupTakesUsableValues_data()
+{
+    QTest::addColumn<QStringList>("sql");  // what another program wrote
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("ver");
+    QTest::addColumn<double>("tax");
+    QTest::newRow("largest values") << QStringList{"UPDATE info SET lang = 2147483647, port = 2147483647, "
+                                                   "rate = 2147483647, ver = 9999999"}
+                                    << 2147483647 << 2147483647 << 9999999 << 0.0;
+    QTest::newRow("smallest values") << QStringList{"UPDATE info SET lang = -2147483648, port = 1, rate = 1, ver = 0"}
+                                     << 1 << 1 << 0 << 0.0;
+    // A file whose columns were declared as reals keeps 3.0 a real.
+    QTest::newRow("whole reals") << QStringList{"DROP TABLE info",
+                                                "CREATE TABLE info (lang REAL, port REAL, rate REAL, oem REAL, "
+                                                "qevtype TEXT, keyboard REAL, ver REAL, passwd TEXT)",
+                                                "INSERT INTO info VALUES (3.0, 4.0, 9600.0, 0.0, '2000', 1.0, "
+                                                "321.0, 'pw')",
+                                                "INSERT INTO params (TaxDefaultValue) VALUES (17.5)"}
+                                 << 4 << 9600 << 321 << 17.5;
+    QTest::newRow("tax rate of -1e300") << QStringList{"INSERT INTO params (TaxDefaultValue) VALUES ('-1e300')"} << 1
+                                      << 115200 << 320 << -1e300;
+}
+
+// The refusals above stop at what the program cannot use: a language the
+// login does not know, a rate the port settings do not list and the largest
+// values that fit start as before.
+void TstApp::startupTakesUsableValues()
+{
+    QFETCH(QStringList, sql);
+    QFETCH(int, port);
+    QFETCH(int, rate);
+    QFETCH(int, ver);
+    QFETCH(double, tax);
+    TestEnv env;
+    MsgRecorder rec;
+    SetLoginPassword("pw");
+    db::Close();
+    for (const QString& statement : sql)
+        QCOMPARE(peer(env.file("qev.db"), statement), QString());
+    std::unique_ptr<frmMain> w(Main([](frmLogin& l) { login(l, 3, 2, "pw"); }));
+    QVERIFY(w);
+    QVERIFY2(rec.asked.isEmpty(), qPrintable(rec.lastText()));
+    QCOMPARE(gPort, port);
+    QCOMPARE(gBaud, rate);
+    QCOMPARE(gVer, ver);
+    QCOMPARE(gRegisterVersion, QString("100%1").arg(ver).toInt());
+    QCOMPARE(gTaxDefault, tax);
+    w->hide();
 }
 
 void TstApp::menusAndCaptions()
@@ -1245,8 +1317,12 @@ void TstApp::setupRunNeedsAGraphicalSession()
 void TstApp::setupConfiguresAMovedBuildAnew_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("how");  // the tree configured in "shop" is used "here", or "moved" or "copied" to "shop2"
+    // the tree configured in "shop" is used "here", or "moved" or "copied" to
+    // "shop2", or "linked" from "shop2" (a symbolic link to it)
+    QTest::addColumn<QString>("how");
     QTest::newRow("run: configured here") << "run" << "here";
+    // The same folder, though its path reads otherwise.
+    QTest::newRow("run: through a link to the folder") << "run" << "linked";
     QTest::newRow("run: folder moved") << "run" << "moved";
     // The old build folder still exists: it is another folder all the same.
     QTest::newRow("test: folder copied") << "test" << "copied";
@@ -1283,6 +1359,8 @@ void TstApp::setupConfiguresAMovedBuildAnew()
     const QString tree = how == "here" ? first : dir.filePath("shop2");
     if (how == "moved") {
         QVERIFY(QDir().rename(first, tree));
+    } else if (how == "linked") {
+        QVERIFY(QFile::link(first, tree));
     } else if (how == "copied") {
         QProcess cp;
         cp.start("cp", {"-a", first, tree});
@@ -1314,11 +1392,12 @@ void TstApp::setupConfiguresAMovedBuildAnew()
         QVERIFY2(out.contains("started"), qPrintable(out));
 
     // One line says so; CMake's own files were made anew, nothing else.
+    const bool sameFolder = how == "here" || how == "linked";
     const QStringList said = out.split('\n').filter("configuring it anew");
-    QCOMPARE(said.size(), how == "here" ? 0 : 1);
-    if (how != "here")
+    QVERIFY2(said.size() == (sameFolder ? 0 : 1), qPrintable(out));
+    if (!sameFolder)
         QVERIFY2(said.first().contains(first + "/build"), qPrintable(said.first()));
-    QCOMPARE(QFile::exists(tree + "/build/CMakeFiles/marker"), how == "here");
+    QCOMPARE(QFile::exists(tree + "/build/CMakeFiles/marker"), sameFolder);
     QCOMPARE(cacheDir(tree + "/build"), QFileInfo(tree + "/build").canonicalFilePath());
     for (const auto& [name, text] : kept) {
         QFile f(tree + name);
@@ -1462,8 +1541,38 @@ void TstApp::codePageVariable()
     w->SetLanguage(LANG_VIETNAM);
     QCOMPARE(RegisterCodePage(), CodePageName(codePage ? codePage : 936));
     QCOMPARE(rec.asked.size(), codePage ? 0 : 1);
+    // The communication settings show the file's code page and, under it,
+    // the one that rules this run; a choice made there waits for a run
+    // without the variable.
+    {
+        frmCommSet settings;
+        settings.show();
+        auto* list = child<QComboBox>(&settings, "cboCodePage");
+        auto* note = child<QLabel>(&settings, "lblCodePageVariable");
+        QCOMPARE(list->currentData().toInt(), 936);
+        QCOMPARE(note->isVisible(), codePage != 0);
+        if (codePage) {
+            QVERIFY(note->y() > list->y());
+            const QString named =
+                QString("%1 \u2013 %2").arg(codePage).arg(GetMessage(CodePageScriptMessage(codePage)));
+            QCOMPARE(ShownText(note), GetMessage(MSG_CODE_PAGE_VARIABLE_IN_FORCE).arg(named));
+            QVERIFY(ShownText(note).contains(kCodePageVariable));
+            list->setCurrentIndex(list->findData(1252));
+            click(&settings, "cmdSave");
+            QCOMPARE(StoredRegisterCodePage(), 1252);
+            QCOMPARE(RegisterCodePage(), CodePageName(codePage));
+        }
+    }
     w->hide();
+    w.reset();
     UseCodePageVariable(QString());
+    db::Close();
+    std::unique_ptr<frmMain> next(Main([&](frmLogin& l) { login(l, LANG_THAILAND, 2, ""); }));
+    QVERIFY(next);
+    QCOMPARE(RegisterCodePage(), CodePageName(codePage ? 1252 : 936));
+    frmCommSet settings;
+    QVERIFY(child<QLabel>(&settings, "lblCodePageVariable")->isHidden());
+    next->hide();
 }
 
 // Another database file brings its own code page, and the first one's comes
@@ -1694,6 +1803,18 @@ void TstApp::notesKeepEveryLetter()
     settings.show();
     QString loss = FirstLetterLoss(&settings, child<QLabel>(&settings, "lblCodePageNote"), GetMessage(MSG_CODE_PAGE_NOTE));
     QVERIFY2(loss.isEmpty(), qPrintable("code page note " + loss));
+    {
+        UseCodePageVariable("1258");
+        frmCommSet ruled;
+        UseCodePageVariable(QString());
+        ruled.show();
+        auto* note = child<QLabel>(&ruled, "lblCodePageVariable");
+        const QString text = GetMessage(MSG_CODE_PAGE_VARIABLE_IN_FORCE)
+                                 .arg(QString("1258 \u2013 %1").arg(GetMessage(CodePageScriptMessage(1258))));
+        QCOMPARE(ShownText(note), text);
+        loss = FirstLetterLoss(&ruled, note, text);
+        QVERIFY2(loss.isEmpty(), qPrintable("code page variable note " + loss));
+    }
     frmLogin login;
     login.show();
     auto* hint = child<QLabel>(&login, "lblHint");

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <zip.h>
@@ -288,6 +289,22 @@ QByteArray sheetStream(const XlsSheet& sheet, const QStringList& strings)
             }
             if (text && c.kind != XlsCell::FormulaLost)
                 s += record(0x0207, unicodeString(c.value.toString(), false));  // STRING
+            continue;
+        }
+        case XlsCell::Label: {
+            // One byte a character where every one fits, as older programs
+            // save a text of their own code page's first half.
+            const QString t = c.value.toString();
+            const bool narrow = std::all_of(t.cbegin(), t.cend(), [](QChar ch) { return ch.unicode() < 0x100; });
+            put16(b, t.size());
+            b.append(narrow ? '\x00' : '\x01');
+            for (const QChar ch : t) {
+                if (narrow)
+                    b.append(static_cast<char>(ch.unicode()));
+                else
+                    put16(b, ch.unicode());
+            }
+            s += record(0x0204, b);  // LABEL
             continue;
         }
         case XlsCell::Plain:

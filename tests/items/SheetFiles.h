@@ -29,9 +29,10 @@ QByteArray SheetXml(const QByteArray& sheetDataContent);
 // next to each other in one record. Formula and SharedFormula cells carry
 // their parsed tokens in `tokens` (none: "=6"); the SharedFormula cells of
 // a column with the same tokens share them, as a formula filled down is
-// saved.
+// saved. Label: a QString in a LABEL record of the cell's own, one byte a
+// character when every character is below U+0100.
 struct XlsCell {
-    enum Kind { Plain, Boolean, Error, Date, Formula, FormulaError, FormulaLost, Rk, SharedFormula };
+    enum Kind { Plain, Boolean, Error, Date, Formula, FormulaError, FormulaLost, Rk, SharedFormula, Label };
     int row;
     int column;
     QVariant value;

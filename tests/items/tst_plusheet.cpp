@@ -78,19 +78,24 @@ QString sheetFile(const QTemporaryDir& dir, const QString& name, const QList<Row
 // `format`: a QString cell as a text (shared, in an .xlsx), an int or a
 // double as a number, a QByteArray as a number cell whose value an .xlsx
 // writes as these bytes (an .xls holds the double they read as), an
-// invalid QVariant as no cell.
+// invalid QVariant as no cell. Format "xls label" is an .xls that keeps
+// the data row's texts in LABEL records.
 QString rowFile(const QTemporaryDir& dir, const QString& format, const Row& cells)
 {
     const QStringList titles{"code", "name", "dept", "price", "member", "average", "safe", "stock", "loose"};
-    const QString path = dir.filePath("one." + format);
-    if (format == "xls") {
+    // "xls label": an .xls whose data row keeps its texts in LABEL records.
+    const bool labels = format == "xls label";
+    const QString path = dir.filePath(labels ? "one.xls" : "one." + format);
+    if (format == "xls" || labels) {
         XlsSheet sheet{"PLU", {}};
         for (int c = 0; c < titles.size(); ++c)
             sheet.cells << XlsCell{0, c, titles[c]};
         for (int c = 0; c < cells.size(); ++c) {
             const QVariant& v = cells[c];
+            const bool text = v.typeId() == QMetaType::QString;
             if (v.isValid())
-                sheet.cells << XlsCell{1, c, v.typeId() == QMetaType::QByteArray ? v.toByteArray().toDouble() : v};
+                sheet.cells << XlsCell{1, c, v.typeId() == QMetaType::QByteArray ? v.toByteArray().toDouble() : v,
+                                       labels && text ? XlsCell::Label : XlsCell::Plain};
         }
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(BuildXls({sheet})) < 0)
@@ -470,6 +475,40 @@ void TstPluSheet::importCells_data()
         stored("1", 1, 1.5, 2, 10, 0, "AB"), "", xlsx);
     add("lone surrogate escape", row("1", 1, 1.5, 2, 10, "NO", "A_xD800_B"), 3, none, Row{},
         "damaged or not a spreadsheet file: a text holds the escape _xD800_", xlsx);
+    // DEL and the C1 controls too: raw in the XML, escaped, as UTF-16 units
+    // of an .xls, and as one byte of a LABEL (0x85).
+    const QStringList all{"xlsx", "xls", "xls label"};
+    add("DEL in a name", row("1", 1, 1.5, 2, 10, "NO", QString("A\x7F" "B")), 3, none, Row{},
+        "column B (PLU name): the text holds the control character U+007F", all);
+    add("DEL escape in a code", row("12_x007F_"), 3, none, Row{},
+        "column A (PLU code): the text holds the control character U+007F", xlsx);
+    add("C1 in a name", row("1", 1, 1.5, 2, 10, "NO", QString("A\u0085B")), 3, none, Row{},
+        "column B (PLU name): the text holds the control character U+0085", all);
+    add("C1 escape in a name", row("1", 1, 1.5, 2, 10, "NO", "A_x0085_B"), 3, none, Row{},
+        "column B (PLU name): the text holds the control character U+0085", xlsx);
+    add("last C1 in a code", row(QString("1\u009F2")), 1, none, Row{}, "A 列（PLU编号）：文字中含有控制字符 U+009F",
+        all);
+    add("neighbours of DEL and C1 kept", row("1", 1, 1.5, 2, 10, "NO", QString("~A\u00A0B")), 3, none,
+        stored("1", 1, 1.5, 2, 10, 0, QString("~A\u00A0B")), "", all);
+    // Half of a pair alone in an .xls text is no character: named, not sent
+    // as '?'.
+    const QStringList xlsBoth{"xls", "xls label"};
+    add("lone high surrogate in a name", row("1", 1, 1.5, 2, 10, "NO", "T" + QString(QChar(0xD800)) + "a"), 3, none,
+        Row{}, "damaged or not a spreadsheet file: the text in cell B2 holds U+D800, half of a character", xlsBoth);
+    add("lone low surrogate in a code", row("1" + QString(QChar(0xDC00)) + "2"), 3, none, Row{},
+        "damaged or not a spreadsheet file: the text in cell A2 holds U+DC00", xlsBoth);
+    add("pair the other way round", row("1", 1, 1.5, 2, 10, "NO", QString(QChar(0xDC00)) + QChar(0xD800)), 3,
+        none, Row{}, "the text in cell B2 holds U+DC00", xlsBoth);
+    add("whole pair in a label", row("1", 1, 1.5, 2, 10, "NO", "T𠮷a"), 3, none,
+        stored("1", 1, 1.5, 2, 10, 0, "T𠮷a"), "", {"xls label"});
+    // A number past any code is said short, not in its hundreds of digits.
+    add("code of 1E+300", row(1e300), 3, none, Row{},
+        "Row 2, column A (PLU code): the number 1E+300 is too long for an item code, which holds at most 16 digits",
+        xls);
+    add("code of 1E+300", row(QByteArray("1E+300")), 3, none, Row{},
+        "Row 2, column A (PLU code): the number 1E+300 is too long for an item code", xlsx);
+    add("code of 18 digits", row(1e17), 1, none, Row{}, "A 列（PLU编号）：数字 1E+17 太长");
+    add("negative code of 1E+300", row(-1e300), 3, none, Row{}, "the number -1E+300 is too long", xls);
     // Departments: the whole number, 0 to 255.
     add("department 123 whole", row("1", 123), 3, none, stored("1", 123), "");
     add("department 5.5", row("1", 5.5), 3, none, stored("1", 5), "");

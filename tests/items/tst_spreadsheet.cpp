@@ -527,8 +527,11 @@ void TstSpreadsheet::hostileFiles_data()
                                                << "damaged or not a spreadsheet file: the cell A2 is there twice";
     QTest::newRow("second row of one number") << "row twice.xlsx" << QByteArray("row twice")
                                               << "damaged or not a spreadsheet file: row 2 is there twice";
-    QTest::newRow("second cell for one place, xls") << "cell twice.xls" << QByteArray("xls cell twice")
-                                                    << "damaged or not a spreadsheet file: the cell A2 is there twice";
+    // In an .xls each kind of cell record has its place checked.
+    for (const char* cellKind : {"number", "text", "label", "RK", "boolean", "formula"})
+        QTest::addRow("second cell for one place, xls %s", cellKind)
+            << "cell twice.xls" << QByteArray("xls cell twice: ") + cellKind
+            << "damaged or not a spreadsheet file: the cell A2 is there twice";
     QTest::newRow("part named twice") << "part twice.xlsx" << QByteArray("part twice")
                                       << "damaged or not a spreadsheet file: the part xl/worksheets/sheet1.xml is "
                                          "there twice";
@@ -612,8 +615,17 @@ void TstSpreadsheet::hostileFiles()
         WriteZip(path, XlsxPackage(SheetXml("<row r=\"2\"><c r=\"A2\"><v>1001</v></c></row>"
                                             "<row r=\"3\"><c r=\"A3\"><v>1</v></c></row>"
                                             "<row r=\"2\"><c r=\"A2\"><v>7</v></c></row>")));
-    } else if (kind == "xls cell twice") {
-        writeFile(dir, name, BuildXls({{"S", {{1, 0, 1001}, {1, 1, 1}, {1, 0, 7}}}}));
+    } else if (kind.startsWith("xls cell twice: ")) {
+        // Both cells of A2 of one kind, a cell of another place between them.
+        const QMap<QByteArray, QPair<XlsCell, XlsCell>> twice{
+            {"number", {{1, 0, 1001.5}, {1, 0, 7.5}}},
+            {"text", {{1, 0, QString("Tea")}, {1, 0, QString("Cola")}}},
+            {"label", {{1, 0, QString("Tea"), XlsCell::Label}, {1, 0, QString("Cola"), XlsCell::Label}}},
+            {"RK", {{1, 0, 1001}, {1, 0, 7}}},
+            {"boolean", {{1, 0, true, XlsCell::Boolean}, {1, 0, false, XlsCell::Boolean}}},
+            {"formula", {{1, 0, 6.0, XlsCell::Formula}, {1, 0, 7.0, XlsCell::Formula}}}};
+        const auto cells = twice.value(kind.mid(16));
+        writeFile(dir, name, BuildXls({{"S", {cells.first, {1, 1, 1}, cells.second}}}));
     } else if (kind == "part twice" || kind == "part case") {
         // The second sheet part is written under a stand-in name of the same
         // length, then renamed in the archive's bytes.

@@ -8,6 +8,7 @@
 #include "link/BlockCodes.h"
 #include "link/CodePage.h"
 #include "support/LinkBench.h"
+#include "link/PagedTransfer.h"
 #include "link/ParamBlock.h"
 #include "parameters/frmPara.h"
 #include "support/MsgRecorder.h"
@@ -480,6 +481,58 @@ private slots:
         QCOMPARE(child<QLabel>(w, "lblProgress")->text(), QString());
         click(&w, "cmdExit");
         QVERIFY(!w.isVisible());
+    }
+
+    void stopAgainInTheNextRun_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("read, then read") << "cmdUpload" << "cmdUpload";
+        QTest::newRow("read, then send") << "cmdUpload" << "cmdDownload";
+        QTest::newRow("send, then read") << "cmdDownload" << "cmdUpload";
+        QTest::newRow("send, then send") << "cmdDownload" << "cmdDownload";
+    }
+    // Stop serves every run: after one Stop the next read or send shows it
+    // enabled again, and it ends that run as soon as the first attempt.
+    void stopAgainInTheNextRun()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, next);
+        MsgRecorder msgs;
+        SetReplyTimeoutMs(20000);  // 31 attempts of it: ten minutes without Stop
+        bench->sim.setFault(Fault::Silent);
+        frmPara w;
+        w.show();
+        auto* stop = w.findChild<QPushButton*>("cmdStop");
+        QVERIFY(stop);
+        QString expected;
+        for (const QString& button : {first, next}) {
+            bool pressable = false;
+            QElapsedTimer sinceStop;
+            atFrame(bench->sim, 1, [&] {
+                pressable = stop->isVisible() && stop->isEnabled();
+                sinceStop.start();
+                click(&w, "cmdStop");
+            });
+            // A Stop that cannot be pressed must not hold the test for minutes.
+            QTimer guard;
+            guard.setSingleShot(true);
+            connect(&guard, &QTimer::timeout, [] { StopTransfer(); });
+            guard.start(10000);
+            click(&w, qPrintable(button));
+            guard.stop();
+            QVERIFY2(pressable, qPrintable(button + " after a stop"));
+            QVERIFY2(sinceStop.isValid() && sinceStop.elapsed() < 5000, qPrintable(QString::number(sinceStop.elapsed())));
+            expected += 'R';
+            QCOMPARE(traffic(bench->sim), expected);
+            QVERIFY(msgs.asked.isEmpty());
+            QCOMPARE(child<QLabel>(w, "lblProgress")->text(),
+                     GetMessage(button == "cmdUpload" ? MSG_PARAMS_READ_STOPPED : MSG_PARAMS_SEND_STOPPED));
+            QVERIFY(stop->isHidden());
+            QVERIFY(!MSComm1().isOpen());
+            QVERIFY(w.cmdUpload->isEnabled() && w.cmdDownload->isEnabled() && w.cmdExit->isEnabled());
+        }
+        bench->sim.setLogger({});
     }
 
     void stopWithTheReply_data()

@@ -120,7 +120,8 @@ inline QString LetterLoss(QLabel* label, const QString& text)
 // `label` has room for the longest line of `text`, and tells the first
 // width at which the label loses a letter. Empty when none does. A window
 // takes the height its width needs; a label alone keeps the height of its
-// narrowest, which leaves its lines where they are across.
+// narrowest, which leaves its lines where they are across. A window the
+// screen keeps narrower is tried up to its widest.
 inline QString FirstLetterLoss(QWidget* sized, QLabel* label, const QString& text)
 {
     qreal widest = 0;
@@ -131,6 +132,10 @@ inline QString FirstLetterLoss(QWidget* sized, QLabel* label, const QString& tex
     const int tallest = qMax(sized->heightForWidth(smallest.width()), smallest.height());
     for (int width = smallest.width(); width < smallest.width() + 4000; ++width) {
         sized->resize(width, sized == label ? tallest : qMax(sized->heightForWidth(width), smallest.height()));
+        // A window the screen keeps from widening further is as wide as it
+        // gets: what it shows there was tried one width before.
+        if (sized->width() < width)
+            return {};
         if (sized->layout())
             sized->layout()->activate();
         if (label->width() > widest + 10)

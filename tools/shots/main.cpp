@@ -3,6 +3,7 @@
 // in Simplified Chinese, English, Thai and Farsi, under the offscreen platform.
 #include "SetupWindows.h"
 #include "app/frmCommSet.h"
+#include "link/CodePage.h"
 #include "core/AppPaths.h"
 #include "core/Database.h"
 #include "core/DbFiles.h"
@@ -267,6 +268,10 @@ int main(int argc, char** argv)
             grab(k, out + "/frmKeyboardType_" + l + ".png");
             frmCommSet cs;
             grab(cs, out + "/frmCommSet_" + l + ".png");
+            UseCodePageVariable("1258");
+            frmCommSet ruled;
+            UseCodePageVariable(QString());
+            grab(ruled, out + "/frmCommSet_QEV_CODEPAGE_" + l + ".png");
         }
         {
             frmRpt2 w;

@@ -226,6 +226,8 @@ bool sameFileOnDisk(const QString& a, const QString& b)
 }
 
 // Copies a regular file byte for byte; never opens a pipe or a device.
+// Failures say the system's reason alone: the message around it names the
+// file, in the order its language reads.
 void copyRegularFile(const QString& from, const QString& to)
 {
     QFile in;
@@ -234,16 +236,16 @@ void copyRegularFile(const QString& from, const QString& to)
         throw QevError(75, error);
     QFile out(to);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw QevError(75, to + ": " + out.errorString());
+        throw QevError(75, out.errorString());
     QByteArray chunk;
     while (!(chunk = in.read(1 << 20)).isEmpty()) {
         if (out.write(chunk) != chunk.size())
-            throw QevError(75, to + ": " + out.errorString());
+            throw QevError(75, out.errorString());
     }
     if (in.error() != QFileDevice::NoError)
-        throw QevError(75, from + ": " + in.errorString());
+        throw QevError(75, in.errorString());
     if (!out.flush())
-        throw QevError(75, to + ": " + out.errorString());
+        throw QevError(75, out.errorString());
 }
 
 void syncFile(const QString& path)
@@ -253,7 +255,7 @@ void syncFile(const QString& path)
         const QString why = QString::fromLocal8Bit(std::strerror(errno));
         if (fd >= 0)
             ::close(fd);
-        throw QevError(75, path + ": " + why);
+        throw QevError(75, why);
     }
     ::close(fd);
 }
@@ -585,7 +587,7 @@ QString SwitchToRecoveredCopy(const QString& path)
     const QString folder = given.absolutePath();
     QTemporaryDir work(QDir(folder).filePath(".qev-recover-XXXXXX"));
     if (!work.isValid())
-        throw QevError(75, "No private folder can be made in " + folder + ": " + work.errorString());
+        throw QevError(75, work.errorString());
     const QString copy = work.filePath("copy.db");
     copyRegularFile(base, copy);
     for (const QString& suffix : logs)

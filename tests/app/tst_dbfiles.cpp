@@ -33,6 +33,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/mount.h>
@@ -140,6 +142,7 @@ private slots:
     void ownUnfinishedChange_data();
     void ownUnfinishedChange();
     void anotherDatabasesLogGivesNoCopy();
+    void recoveredCopyThatCannotBeWritten();
     void logMessagesNeverAdviseMovingIt();
     void chosenFileLeftovers_data();
     void chosenFileLeftovers();
@@ -374,6 +377,37 @@ void TstDbFiles::anotherDatabasesLogGivesNoCopy()
     QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
     QCOMPARE(folderState(env.file("shop")), before);
     QCOMPARE(gDbPath, env.file("qev.db"));
+}
+
+// A folder that cannot take the copy: said with the system's reason, and
+// nothing is left behind.
+void TstDbFiles::recoveredCopyThatCannotBeWritten()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = env.file("shop");
+    QVERIFY(QDir().mkpath(folder));
+    const QString chosen = env.copyDatabase("shop/shop.db");
+    QVERIFY(peerLeaves(chosen, "PRAGMA cache_size = 10; BEGIN;"
+                               "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
+                               "INSERT INTO plu (id, name) SELECT x, printf('%0300d', x) FROM n"));
+    const auto before = folderState(folder);
+    const QFile::Permissions writable = QFile::permissions(folder);
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup));
+    auto restore = qScopeGuard([&] { QFile::setPermissions(folder, writable); });
+    {
+        OrdinaryUser user;
+        if (!user.active())
+            QSKIP("Root's capabilities cannot be set aside here, and root may write any folder.");
+        rec.answers << QMessageBox::Yes;
+        choose(rec, chosen);
+    }
+    QCOMPARE(rec.lastText(), GetMessage(MSG_DB_RECOVERY_FAILED).arg(chosen, QString::fromLocal8Bit(std::strerror(EACCES))));
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(gDbPath, env.file("qev.db"));
+    restore.dismiss();
+    QVERIFY(QFile::setPermissions(folder, writable));
+    QCOMPARE(folderState(folder), before);
 }
 
 // A log beside a file may hold the rest of the file's own change: no text

@@ -206,8 +206,7 @@ std::optional<CompanionFacts> companionAt(const QString& path, bool log)
 // shared memory while it has the file open in write-ahead-log mode.
 bool inUse(const QString& path)
 {
-    const QString real = QFileInfo(path).canonicalFilePath();
-    const QString file = real.isEmpty() ? QFileInfo(path).absoluteFilePath() : real;
+    const QString file = logBases(path).first();
     return lockedByAnother(file, kLockBytes, kLockByteCount) || lockedByAnother(file + "-shm", 0, 0);
 }
 
@@ -470,8 +469,7 @@ ChosenFileFacts GatherChosenFileFacts(const QString& path)
     facts.fileWritable = mayWrite(file.absoluteFilePath());
     // SQLite creates its journal or write-ahead log beside the file, in the
     // folder it finds the file in.
-    const QString real = file.canonicalFilePath();
-    facts.folder = QFileInfo(real.isEmpty() ? file.absoluteFilePath() : real).absolutePath();
+    facts.folder = QFileInfo(logBases(path).first()).absolutePath();
     facts.folderWritable = mayWrite(facts.folder, W_OK | X_OK);
     return facts;
 }
@@ -536,16 +534,16 @@ void SwitchDatabase(const QString& path)
         // A writer between its transactions holds no lock: a change during
         // the look is the sign, and what the look then saw was half of it.
         const FileStamp before = stampOf(path);
-        const auto changed = [&] { return !(stampOf(path) == before) || inUse(path); };
+        std::exception_ptr refused;
         try {
             onSideConnection(path, true, refuseOtherLayouts);
         } catch (const QevError&) {
-            if (changed())
-                throw DatabaseRefused(DatabaseRefused::InUse, "Another program changed the database file meanwhile.");
-            throw;
+            refused = std::current_exception();
         }
-        if (changed())
+        if (!(stampOf(path) == before) || inUse(path))
             throw DatabaseRefused(DatabaseRefused::InUse, "Another program changed the database file meanwhile.");
+        if (refused)
+            std::rethrow_exception(refused);
         // Accepted: only now is the file opened for writing.
         onSideConnection(path, false, [](QSqlDatabase& conn) { db::UpgradeDatabase(conn); });
     }

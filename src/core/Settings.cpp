@@ -3,6 +3,7 @@
 #include "core/CodePages.h"
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/Numbers.h"
 #include "core/Password.h"
 
 #include <QSqlError>
@@ -219,8 +220,9 @@ void LoadStartupSettings()
         bool ok = false;
         const double rate = tax.toDouble(&ok);
         // "inf" and "nan" read as doubles, and 1e999 is stored as infinity:
-        // no rate a journal line or a summary can carry.
-        if (!ok || !std::isfinite(rate))
+        // no rate a journal line or a summary can carry. Nor is a rate the
+        // register's field cannot hold, which the parameter window refuses.
+        if (!ok || !FitsField(std::fabs(rate), kTaxDecimals, kTaxFieldBytes))
             throw UnusableValue("params", "TaxDefaultValue", tax);
         gTaxDefault = rate;
     } else {

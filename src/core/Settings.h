@@ -44,6 +44,11 @@ public:
     bool empty;
 };
 
+// The register's field of the default tax rate: two decimals in four bytes,
+// so a rate of at most 21,474,836.47 in size.
+constexpr int kTaxDecimals = 2;
+constexpr int kTaxFieldBytes = 4;
+
 // Start-up steps that read the database: version, language, port, rate,
 // OEM flag and default tax rate into the program-wide settings.
 void LoadStartupSettings();

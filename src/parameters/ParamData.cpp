@@ -367,7 +367,7 @@ ParamSave BuildParamRow(const ParamForm& f, int registerVersion)
     // The box shows percent; the field carries tenths of a percent.
     const double service =
         refused() ? 0 : decimalBox(f, "txtServiceChargeValue", GetMessage(111477), 1, &refusal);
-    const double tax = refused() ? 0 : decimalBox(f, "txtTaxDefaultValue", GetMessage(111258), 2, &refusal);
+    const double tax = refused() ? 0 : decimalBox(f, "txtTaxDefaultValue", GetMessage(111258), kTaxDecimals, &refusal);
     qint64 rates[4][2] = {};
     for (int way = 3; way <= 6 && !refused(); ++way) {
         const QString native = QString("txtPayWay%1NativeCurrency").arg(way);

@@ -540,6 +540,11 @@ void TstApp::startupNamesUnusableValue_data()
     for (const char* tax : {"'inf'", "'-inf'", "'nan'", "'1e999'", "1e999", "-1e999"})
         QTest::addRow("tax rate of %s", tax) << QString("INSERT INTO params (TaxDefaultValue) VALUES (%1)").arg(tax)
                                              << "params" << "TaxDefaultValue" << int(MSG_DB_VALUE_NOT_NUMBER);
+    // Beyond what the register's field carries (21,474,836.47 in size), as
+    // the parameter window refuses it.
+    for (const char* tax : {"1e308", "'1e308'", "'-1e300'", "21474836.48", "-21474836.48", "'21474836.5'"})
+        QTest::addRow("tax rate of %s", tax) << QString("INSERT INTO params (TaxDefaultValue) VALUES (%1)").arg(tax)
+                                             << "params" << "TaxDefaultValue" << int(MSG_DB_VALUE_NOT_NUMBER);
     // Whole numbers the program's settings would wrap, and fractions it
     // would round.
     for (const char* column : {"lang", "port", "rate", "ver"}) {
@@ -602,8 +607,12 @@ void TstApp::startupTakesUsableValues_data()
                                                 "321.0, 'pw')",
                                                 "INSERT INTO params (TaxDefaultValue) VALUES (17.5)"}
                                  << 4 << 9600 << 321 << 17.5;
-    QTest::newRow("tax rate of -1e300") << QStringList{"INSERT INTO params (TaxDefaultValue) VALUES ('-1e300')"} << 1
-                                      << 115200 << 320 << -1e300;
+    // The largest rates the register's field carries, either sign.
+    QTest::newRow("tax rate of 21474836.47") << QStringList{"INSERT INTO params (TaxDefaultValue) VALUES (21474836.47)"}
+                                             << 1 << 115200 << 320 << 21474836.47;
+    QTest::newRow("tax rate of '-21474836.47'")
+        << QStringList{"INSERT INTO params (TaxDefaultValue) VALUES ('-21474836.47')"} << 1 << 115200 << 320
+        << -21474836.47;
 }
 
 // The refusals above stop at what the program cannot use: a language the

@@ -13,21 +13,24 @@
 #include "platform/MsgBox.h"
 
 namespace {
-void startupFailed(const QevError& e)
+// `reason`: why the file was refused, read while it was open; empty while
+// it still is.
+void startupFailed(const QevError& e, QString reason = QString())
 {
     LogError("Main", e);
     QString text = "Data file path is failed, please check file install path!";
     // The path is fine when a value in the file is not: say which one.
     if (dynamic_cast<const UnusableValue*>(&e) || dynamic_cast<const DatabaseRefused*>(&e))
-        text += "\n" + RefusalReason(gDbPath, e);
+        text += "\n" + (reason.isEmpty() ? RefusalReason(gDbPath, e) : reason);
     MsgBox::Critical(nullptr, text, "Error Message");
 }
 
 // The shop's file is never changed by a program that cannot read it right.
 bool openDatabase()
 {
+    QString reason;
     try {
-        OpenProgramDatabase("qev.db");
+        OpenProgramDatabase("qev.db", &reason);
         return true;
     } catch (const db::NewerFileError& e) {
         LogError("Main", e);
@@ -36,7 +39,7 @@ bool openDatabase()
         LogError("Main", e);
         MsgBox::Critical(nullptr, AppMessage(MSG_DATABASE_UPGRADE_FAILED), "Error Message");
     } catch (const QevError& e) {
-        startupFailed(e);
+        startupFailed(e, reason);
     }
     return false;
 }

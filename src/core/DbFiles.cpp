@@ -331,15 +331,24 @@ BackupNoSpace::BackupNoSpace(qint64 needed, qint64 available, const QString& fol
 {
 }
 
-void OpenProgramDatabase(const QString& fileName)
+void OpenProgramDatabase(const QString& fileName, QString* reason)
 {
     gDbFileName = fileName;
     gDbPath = ProgramFile(fileName);
     db::Open(gDbPath);
     try {
-        // Upgrade first: a file that fails is left byte for byte as it was.
+        // A settings table of another layout is said as such before the
+        // upgrade would fail on it; a newer file is said as newer. A file
+        // that fails either is left byte for byte as it was.
+        if (db::SchemaVersion(db::Connection()) <= db::CurrentSchemaVersion())
+            refuseUnusableSettings(db::Connection());
         db::UpgradeDatabase(db::Connection());
-        refuseUnusableSettings(db::Connection());
+    } catch (const QevError& e) {
+        // The texts that say why are in the file.
+        if (reason)
+            *reason = RefusalReason(gDbPath, e);
+        db::Close();
+        throw;
     } catch (...) {
         db::Close();
         throw;

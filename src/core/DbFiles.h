@@ -13,8 +13,9 @@
 // Opens `fileName` in the program's folder as the shared connection, in
 // write-ahead-log mode, and brings it up to date (db::UpgradeDatabase).
 // Throws db::NewerFileError for a file of a newer program, QevError when it
-// cannot be opened or upgraded; the connection is then closed.
-void OpenProgramDatabase(const QString& fileName = "qev.db");
+// cannot be opened or upgraded; the connection is then closed, and `reason`,
+// when given, holds RefusalReason of the error, read while the file was open.
+void OpenProgramDatabase(const QString& fileName = "qev.db", QString* reason = nullptr);
 
 // A database file the program will not take, and why.
 class DatabaseRefused : public db::DbError {

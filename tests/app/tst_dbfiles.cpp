@@ -13,6 +13,7 @@
 #include "core/DbUpgrade.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/Regional.h"
 #include "core/Settings.h"
 #include "link/CodePage.h"
 #include "platform/WindowRegistry.h"
@@ -164,6 +165,8 @@ private slots:
     void backupOntoACompanionReachedAnotherWay_data();
     void backupOntoACompanionReachedAnotherWay();
     void backupFreeSpaceCountsEveryPage();
+    void freeSpaceSizesInTheInterfaceLanguage_data();
+    void freeSpaceSizesInTheInterfaceLanguage();
 };
 
 void TstDbFiles::chosenFileLeftovers_data()
@@ -685,6 +688,10 @@ void TstDbFiles::settingsTableOfAnotherLayout_data()
            "INSERT INTO settings VALUES ('RegisterCodePage', '936'), ('DefaultManagerPwd', '470213')"
         << MSG_DB_LACKS_KEY;
     QTest::newRow("no settings table") << "DROP TABLE settings" << MSG_DB_LACKS_TABLE;
+    // The first version that has the table: the upgrade would not make it.
+    QTest::newRow("no settings table in a file of its first version")
+        << QString("DROP TABLE settings; PRAGMA user_version = %1").arg(db::SettingsTableVersion)
+        << MSG_DB_LACKS_TABLE;
     QTest::newRow("a view named settings")
         << "DROP TABLE settings; CREATE VIEW settings AS SELECT 'RegisterCodePage' AS name, '936' AS value"
         << MSG_DB_LACKS_TABLE;
@@ -702,30 +709,39 @@ void TstDbFiles::settingsTableOfAnotherLayout()
     const QString chosen = env.copyDatabase("other.db");
     QCOMPARE(peer(chosen, "BEGIN; " + sql + "; COMMIT"), QString());
     const QString why = GetMessage(reason).arg(chosen, "settings", "name");
+    QVERIFY(why.contains(chosen) && why.contains("settings"));
     choose(rec, chosen);
     QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + why);
     QCOMPARE(gDbPath, env.file("qev.db"));
 
+    // Read while a file is open: the texts are in it.
+    const QString own = GetMessage(reason).arg(env.file("qev.db"), "settings", "name");
+    QVERIFY(own.contains(env.file("qev.db")));
     db::Close();
     QCOMPARE(peer(env.file("qev.db"), "BEGIN; " + sql + "; COMMIT"), QString());
+    const auto before = hashes({env.file("qev.db")});
     rec.asked.clear();
     std::unique_ptr<frmMain> w(Main([](frmLogin&) { QFAIL("no login with a file of another layout"); }));
     QVERIFY(!w);
     QCOMPARE(rec.asked.size(), 1);
-    QCOMPARE(rec.asked[0].text, "Data file path is failed, please check file install path!\n" +
-                                    GetMessage(reason).arg(env.file("qev.db"), "settings", "name"));
+    QCOMPARE(rec.asked[0].text, "Data file path is failed, please check file install path!\n" + own);
+    QCOMPARE(hashes({env.file("qev.db")}), before);
 }
 
 void TstDbFiles::unknownStoredCodePage_data()
 {
-    QTest::addColumn<QString>("stored");  // an SQL expression
-    QTest::addColumn<QString>("shown");   // as the message quotes it
+    QTest::addColumn<QString>("stored");    // an SQL expression
+    QTest::addColumn<QString>("shown");     // as the message quotes it
+    QTest::addColumn<QString>("variable");  // QEV_CODEPAGE
+    QTest::addColumn<QString>("used");      // as the message names it; empty: the first choice's
     const QString ellipsis(QChar(0x2026));
-    QTest::newRow("65001") << "'65001'" << "65001";
-    QTest::newRow("utf-8") << "'utf-8'" << "utf-8";
-    QTest::newRow("abc") << "'abc'" << "abc";
-    QTest::newRow("-1") << "'-1'" << "-1";
-    QTest::newRow("1 MB of text") << "replace(hex(zeroblob(524288)), '0', 'x')" << QString(40, 'x') + ellipsis;
+    QTest::newRow("65001") << "'65001'" << "65001" << "" << "";
+    QTest::newRow("utf-8") << "'utf-8'" << "utf-8" << "" << "";
+    QTest::newRow("abc") << "'abc'" << "abc" << "" << "";
+    QTest::newRow("-1") << "'-1'" << "-1" << "" << "";
+    QTest::newRow("1 MB of text") << "replace(hex(zeroblob(524288)), '0', 'x')" << QString(40, 'x') + ellipsis << ""
+                                  << "";
+    QTest::newRow("abc under QEV_CODEPAGE=1258") << "'abc'" << "abc" << "1258" << QString("1258 \u2013 Vietnamese");
 }
 
 // A stored code page the program does not know is said, with the one used
@@ -735,10 +751,20 @@ void TstDbFiles::unknownStoredCodePage()
 {
     QFETCH(QString, stored);
     QFETCH(QString, shown);
+    QFETCH(QString, variable);
+    QFETCH(QString, used);
     TestEnv env;
     MsgRecorder rec;
     const int lang = LANG_ENGLISH;
     const int first = FirstCodePage(QLocale::system(), lang);
+    // The code page in use is said, not the one the file would get.
+    const int inUse = variable.isEmpty() ? first : variable.toInt();
+    QVERIFY(inUse != first || variable.isEmpty());
+    qputenv(kCodePageVariable, variable.toUtf8());
+    const auto unset = qScopeGuard([] {
+        qunsetenv(kCodePageVariable);
+        UseCodePageVariable(QString());
+    });
     const QString chosen = env.copyDatabase("chosen.db");
     const QString update = "UPDATE settings SET value = " + stored + " WHERE name = 'RegisterCodePage'";
     QCOMPARE(peer(chosen, update), QString());
@@ -754,28 +780,31 @@ void TstDbFiles::unknownStoredCodePage()
     }));
     QVERIFY(w);
     w->hide();
-    const QString notice = GetMessage(MSG_CODE_PAGE_STORED_UNKNOWN).arg(shown, CodePageLabel(first));
+    if (used.isEmpty())
+        used = CodePageLabel(first);
+    const QString notice = GetMessage(MSG_CODE_PAGE_STORED_UNKNOWN).arg(shown, used);
     QCOMPARE(rec.asked.size(), 1);
     QCOMPARE(rec.lastText(), notice);
     QCOMPARE(rec.asked.last().icon, QMessageBox::Warning);
-    QCOMPARE(RegisterCodePage(), CodePageName(first));
+    QCOMPARE(RegisterCodePage(), CodePageName(inUse));
     QCOMPARE(StoredRegisterCodePageText(), value);
     QVERIFY(env.log().contains("CodePage_ApplyRegisterCodePage"));
 
-    // Saving Communication settings stores the code page shown.
+    // Saving Communication settings stores the code page shown, the one in
+    // use.
     {
         frmCommSet comm;
-        QCOMPARE(child<QComboBox>(&comm, "cboCodePage")->currentData().toInt(), first);
+        QCOMPARE(child<QComboBox>(&comm, "cboCodePage")->currentData().toInt(), inUse);
         click(&comm, "cmdSave");
     }
-    QCOMPARE(StoredRegisterCodePageText(), QString::number(first));
+    QCOMPARE(StoredRegisterCodePageText(), QString::number(inUse));
 
     // The chosen file's value is said at the switch and kept.
     SetRegisterCodePage("windows-1258");
     choose(rec, chosen);
     QCOMPARE(gDbPath, chosen);
     QCOMPARE(rec.lastText(), notice);
-    QCOMPARE(RegisterCodePage(), CodePageName(first));
+    QCOMPARE(RegisterCodePage(), CodePageName(inUse));
     QCOMPARE(StoredRegisterCodePageText(), value);
 }
 
@@ -841,6 +870,44 @@ void TstDbFiles::backupFreeSpaceCountsEveryPage()
     QCOMPARE(rec.lastText(), GetMessage(111463) + "\n" + NoSpaceReason(BackupNoSpace(needed, available, folder)));
     QVERIFY(rec.lastText().contains(SizeText(needed)));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TstDbFiles::freeSpaceSizesInTheInterfaceLanguage_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<qint64>("neededBytes");
+    QTest::addColumn<qint64>("availableBytes");
+    QTest::addColumn<QString>("needed");     // as the message says it
+    QTest::addColumn<QString>("available");
+    QTest::newRow("English") << LANG_ENGLISH << Q_INT64_C(64016000000) << Q_INT64_C(64005000000) << "59.62 GB"
+                             << "59.61 GB";
+    QTest::newRow("Vietnamese") << LANG_VIETNAM << Q_INT64_C(64016000000) << Q_INT64_C(64005000000) << "59,62 GB"
+                                << "59,61 GB";
+    QTest::newRow("Farsi") << LANG_FARSI << Q_INT64_C(64016000000) << Q_INT64_C(64005000000) << "۵۹٫۶۲ GB"
+                           << "۵۹٫۶۱ GB";
+    QTest::newRow("French") << LANG_FRENCH << Q_INT64_C(64016000000) << Q_INT64_C(64005000000) << "59,62 Go"
+                            << "59,61 Go";
+    // Sizes that round alike are told apart by their bytes, in the same way.
+    QTest::newRow("Vietnamese, alike") << LANG_VIETNAM << Q_INT64_C(64016000000) << Q_INT64_C(64015000000)
+                                       << "59,62 GB (64.016.000.000 B)" << "59,62 GB (64.015.000.000 B)";
+}
+
+// With a C system locale, which names no way of writing numbers, the sizes
+// are written as the interface language writes them.
+void TstDbFiles::freeSpaceSizesInTheInterfaceLanguage()
+{
+    QFETCH(int, lang);
+    QFETCH(qint64, neededBytes);
+    QFETCH(qint64, availableBytes);
+    QFETCH(QString, needed);
+    QFETCH(QString, available);
+    if (QLocale::system().language() != QLocale::C)
+        QSKIP("The system locale is not C.");
+    TestEnv env;
+    gLang = lang;
+    const QString folder = env.file("backups");
+    QCOMPARE(NoSpaceReason(BackupNoSpace(neededBytes, availableBytes, folder)),
+             GetMessage(MSG_BACKUP_NO_SPACE).arg(needed, ShownPath(folder, lang), available));
 }
 
 QTEST_MAIN(TstDbFiles)

@@ -391,7 +391,7 @@ void TstPluSheet::roundTrip()
 void TstPluSheet::importCells_data()
 {
     QTest::addColumn<QString>("format");   // xlsx or xls
-    QTest::addColumn<Row>("cells");        // A..I of the one data row (see rowFile)
+    QTest::addColumn<Row>("cells");        // the one data row from column A (see rowFile)
     QTest::addColumn<int>("lang");
     QTest::addColumn<QVariant>("pointEn"); // invalid: no params row
     QTest::addColumn<Row>("expected");     // id, name, depart, price, member, average, safe, stock, a0
@@ -501,6 +501,9 @@ void TstPluSheet::importCells_data()
         none, Row{}, "the text in cell B2 holds U+DC00", xlsBoth);
     add("whole pair in a label", row("1", 1, 1.5, 2, 10, "NO", "T𠮷a"), 3, none,
         stored("1", 1, 1.5, 2, 10, 0, "T𠮷a"), "", {"xls label"});
+    // Past the columns the import reads (K2), a cell is none of its business.
+    add("lone surrogate beyond the read columns", row("1") << QVariant() << "T" + QString(QChar(0xD800)) + "a", 3,
+        none, stored("1"), "", xlsBoth);
     // A number past any code is said short, not in its hundreds of digits.
     add("code of 1E+300", row(1e300), 3, none, Row{},
         "Row 2, column A (PLU code): the number 1E+300 is too long for an item code, which holds at most 16 digits",

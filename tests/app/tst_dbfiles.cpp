@@ -708,14 +708,19 @@ void TstDbFiles::settingsTableOfAnotherLayout()
     MsgRecorder rec;
     const QString chosen = env.copyDatabase("other.db");
     QCOMPARE(peer(chosen, "BEGIN; " + sql + "; COMMIT"), QString());
-    const QString why = GetMessage(reason).arg(chosen, "settings", "name");
+    // The lack of a key names the column too.
+    auto said = [&](const QString& file) {
+        const QString text = GetMessage(reason);
+        return reason == MSG_DB_LACKS_KEY ? text.arg(file, "settings", "name") : text.arg(file, "settings");
+    };
+    const QString why = said(chosen);
     QVERIFY(why.contains(chosen) && why.contains("settings"));
     choose(rec, chosen);
     QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + why);
     QCOMPARE(gDbPath, env.file("qev.db"));
 
     // Read while a file is open: the texts are in it.
-    const QString own = GetMessage(reason).arg(env.file("qev.db"), "settings", "name");
+    const QString own = said(env.file("qev.db"));
     QVERIFY(own.contains(env.file("qev.db")));
     db::Close();
     QCOMPARE(peer(env.file("qev.db"), "BEGIN; " + sql + "; COMMIT"), QString());

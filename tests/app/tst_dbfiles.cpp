@@ -699,7 +699,8 @@ void TstDbFiles::settingsTableOfAnotherLayout_data()
 
 // Another program's file whose settings table cannot take a value by name
 // is refused by the layout check, at the switch and at start, naming the
-// table, instead of failing at the first value it stores.
+// table, instead of failing at the first value it stores; the shop's own
+// file is left as it was.
 void TstDbFiles::settingsTableOfAnotherLayout()
 {
     QFETCH(QString, sql);

@@ -13,8 +13,8 @@
 #include "platform/MsgBox.h"
 
 namespace {
-// `reason`: why the file was refused, read while it was open; empty while
-// it still is.
+// `reason`: why, read before the file was closed; empty while it is still
+// open.
 void startupFailed(const QevError& e, QString reason = QString())
 {
     LogError("Main", e);

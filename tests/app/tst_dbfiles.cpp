@@ -598,6 +598,23 @@ void TstDbFiles::copyReachesNothingOutsideItsFolder()
         QSqlDatabase conn = db::OpenSide("confined", copy, confined.name());
         QSqlQuery q(conn);
         QVERIFY(q.exec("SELECT count(*) FROM plu") && q.next());
+        // Its temporary files too are made in the folder.
+        QVERIFY(q.exec("PRAGMA temp_store = FILE"));
+        QVERIFY(q.exec("CREATE TEMP TABLE items (name)"));
+        QVERIFY(q.exec("PRAGMA temp.cache_size = 5"));
+        QVERIFY(q.exec("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
+                       "INSERT INTO items SELECT printf('%0300d', x) FROM n"));
+        QStringList temporary;
+        for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[4096];
+            const ssize_t n = ::readlink(QFile::encodeName("/proc/self/fd/" + fd).constData(), target, sizeof target);
+            const QString file = QFile::decodeName(QByteArray(target, n > 0 ? int(n) : 0));
+            if (file.contains("etilqs_") || file.contains("/.temp-"))
+                temporary << file;
+        }
+        QVERIFY(!temporary.isEmpty());
+        for (const QString& file : temporary)
+            QVERIFY2(file.startsWith(env.file("private") + "/"), qPrintable(file));
         q.finish();
         conn.close();
     }

@@ -46,8 +46,7 @@ void useWriteAheadLog()
 
 // Runs `work` on a connection of its own to `path` (immutable, or for
 // writing, through the SQLite VFS `vfs` when one is named), closes it and
-// removes its name whatever happens. Throws what
-// opening or `work` threw.
+// removes its name whatever happens. Throws what opening or `work` threw.
 template <typename Work>
 void onSideConnection(const QString& path, bool immutable, const QString& vfs, Work work)
 {
@@ -245,9 +244,9 @@ bool sameCompanions(const QVector<CompanionFacts>& now, const QVector<CompanionF
 
 // A journal SQLite would play into `file`: one that names a super-journal
 // (a change over several files, which this program never makes) would have
-// SQLite open and delete that file wherever it is, and one that claims
-// more pages than the file and its records hold would give a file of
-// nothing.
+// SQLite open, read whole and delete that file wherever it is, and one that
+// claims more pages than the file and its records hold would grow the copy
+// by pages nothing fills. `named` is the log the refusal names.
 void refuseUnsafeJournal(const QString& file, const QString& journal, const QString& named)
 {
     const LogHeader header = ReadLogHeader(journal, false);
@@ -257,8 +256,9 @@ void refuseUnsafeJournal(const QString& file, const QString& journal, const QStr
         throw refusal(DatabaseRefused::SuperJournal, "The log names a super-journal: " + named, named);
     if (ClaimsMorePagesThanItHolds(header, QFileInfo(file).size(), QFileInfo(journal).size()))
         throw refusal(DatabaseRefused::NotRecovered,
-                      QString("The log claims %1 pages the file and its records cannot hold: ").arg(header.initialPages) +
-                          named,
+                      QString("The log claims %1 pages, more than the file and its records hold: %2")
+                          .arg(header.initialPages)
+                          .arg(named),
                       named);
 }
 

@@ -78,8 +78,11 @@ struct ChosenFileFacts {
 // database (compared by identity first), whose locks a descriptor closed
 // here would drop.
 ChosenFileFacts GatherChosenFileFacts(const QString& path);
-// The refusal the facts call for, or none: in use, then a log to play, then
-// an odd companion, then a file or folder that cannot be written.
+// The refusal the facts call for, or none: in use, then a log SQLite would
+// play (the refusal carries every companion as judged), then an odd
+// companion, then a file or folder that cannot be written. A log SQLite
+// would not play counts as absent, though it must still be a regular file
+// the program may write.
 std::optional<DatabaseRefused> JudgeChosenFile(const ChosenFileFacts& facts);
 
 // A backup that cannot fit on the target's disk: refused before anything is

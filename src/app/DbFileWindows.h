@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DbFiles.h"
 #include "platform/PathBox.h"
 
 #include <QDialog>
@@ -31,8 +32,9 @@ public:
 
 private:
     void refused(const QString& path, const QevError& e);
-    // Switches to a recovered copy of `path`; true when it did.
-    bool recover(const QString& path);
+    // Switches to a recovered copy of `path`, its logs as `judged` at the
+    // offer; true when it did.
+    bool recover(const QString& path, const QVector<CompanionFacts>& judged);
 };
 
 // Copies the open database file.

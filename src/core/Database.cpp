@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QUrl>
 #include <QUuid>
 #include <sqlite3.h>
 
@@ -49,15 +50,21 @@ void harden(QSqlDatabase& conn, bool chosenFile)
 // The file's bytes as they stand: read-only, no lock taken, and no journal
 // or write-ahead log beside the file played into it (SQLite would replay
 // one left by another copy at the first read and write it back).
-QString immutableUri(const QString& path)
+QString fileUri(const QString& path)
 {
     const QByteArray encoded = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toPercentEncoding("/");
-    return "file:" + QString::fromLatin1(encoded) + "?mode=ro&immutable=1";
+    return "file:" + QString::fromLatin1(encoded);
+}
+
+QString immutableUri(const QString& path)
+{
+    return fileUri(path) + "?mode=ro&immutable=1";
 }
 
 enum class Access { ReadWrite, Immutable };
 
-QSqlDatabase openAt(const QString& name, const QString& path, bool chosenFile, Access access = Access::ReadWrite)
+QSqlDatabase openAt(const QString& name, const QString& path, bool chosenFile, Access access = Access::ReadWrite,
+                    const QString& vfs = {})
 {
     QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile())
@@ -67,6 +74,9 @@ QSqlDatabase openAt(const QString& name, const QString& path, bool chosenFile, A
     if (access == Access::Immutable) {
         conn.setConnectOptions("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI");
         conn.setDatabaseName(immutableUri(path));
+    } else if (!vfs.isEmpty()) {
+        conn.setConnectOptions("QSQLITE_OPEN_URI");
+        conn.setDatabaseName(fileUri(path) + "?vfs=" + QString::fromLatin1(QUrl::toPercentEncoding(vfs)));
     } else {
         conn.setConnectOptions();
         conn.setDatabaseName(path);
@@ -95,9 +105,9 @@ sqlite3* Handle(const QSqlDatabase& conn)
     return nullptr;
 }
 
-QSqlDatabase OpenSide(const QString& name, const QString& path)
+QSqlDatabase OpenSide(const QString& name, const QString& path, const QString& vfs)
 {
-    return openAt(name, path, true);
+    return openAt(name, path, true, Access::ReadWrite, vfs);
 }
 
 QSqlDatabase OpenImmutable(const QString& name, const QString& path)

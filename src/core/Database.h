@@ -28,8 +28,9 @@ const QStringList& RequiredTables();
 sqlite3* Handle(const QSqlDatabase& conn);
 // Opens a connection of its own under `name` with the protections of a
 // chosen file (defensive mode, untrusted schema, no triggers). The caller
-// closes it and removes the name. Throws DbError.
-QSqlDatabase OpenSide(const QString& name, const QString& path);
+// closes it and removes the name. Throws DbError. `vfs` names the SQLite
+// VFS it reaches its files through, when not the default one.
+QSqlDatabase OpenSide(const QString& name, const QString& path, const QString& vfs = {});
 // The same for looking at a file without changing it: read-only and
 // immutable, so a journal or write-ahead log beside it is never played into
 // it and nothing is written. Throws DbError.

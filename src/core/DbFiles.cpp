@@ -1,6 +1,7 @@
 #include "core/DbFiles.h"
 
 #include "core/AppPaths.h"
+#include "core/ConfinedVfs.h"
 #include "core/Database.h"
 #include "core/DbUpgrade.h"
 #include "core/Globals.h"
@@ -8,6 +9,7 @@
 #include "core/Regional.h"
 #include "core/RegularFile.h"
 #include "core/Settings.h"
+#include "core/SqliteLogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,16 +45,16 @@ void useWriteAheadLog()
 }
 
 // Runs `work` on a connection of its own to `path` (immutable, or for
-// writing), closes it and removes its name whatever happens. Throws what
-// opening or `work` threw.
+// writing, through the SQLite VFS `vfs` when one is named), closes it and
+// removes its name whatever happens. Throws what opening or `work` threw.
 template <typename Work>
-void onSideConnection(const QString& path, bool immutable, Work work)
+void onSideConnection(const QString& path, bool immutable, const QString& vfs, Work work)
 {
     const QString name = "probe_" + QUuid::createUuid().toString(QUuid::Id128);
     std::exception_ptr failure;
     {
         try {
-            QSqlDatabase conn = immutable ? db::OpenImmutable(name, path) : db::OpenSide(name, path);
+            QSqlDatabase conn = immutable ? db::OpenImmutable(name, path) : db::OpenSide(name, path, vfs);
             try {
                 work(conn);
             } catch (...) {
@@ -115,14 +117,17 @@ FileStamp stampOf(const QString& path)
     return s;
 }
 
+bool isOpenDatabaseFileAt(const struct stat& target);
+
 // True when another process holds a lock on bytes [start, start + count) of
-// the regular file at `path` (count 0: to its end). Only for files this
-// process holds no lock on: closing the descriptor would drop them.
+// the regular file at `path` (count 0: to its end). Never opens a file of
+// the open database, whatever its name: closing the descriptor would drop
+// SQLite's locks on it.
 bool lockedByAnother(const QString& path, off_t start, off_t count)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat st;
-    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || isOpenDatabaseFileAt(st))
         return false;
     // Never blocks, even on a file swapped for a pipe meanwhile.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -198,7 +203,13 @@ std::optional<CompanionFacts> companionAt(const QString& path, bool log)
     else
         c.kind = CompanionFacts::Unknown;
     c.size = st.st_size;
+    c.device = st.st_dev;
+    c.inode = st.st_ino;
+    c.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    c.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     c.writable = c.kind == CompanionFacts::Regular && mayWrite(path, R_OK | W_OK);
+    if (log && c.kind == CompanionFacts::Regular && c.size > 0)
+        c.inert = !ReadLogHeader(path, path.endsWith("-wal")).played;
     return c;
 }
 
@@ -208,6 +219,47 @@ bool inUse(const QString& path)
 {
     const QString file = logBases(path).first();
     return lockedByAnother(file, kLockBytes, kLockByteCount) || lockedByAnother(file + "-shm", 0, 0);
+}
+
+// A log SQLite would play into the file.
+bool playable(const CompanionFacts& c)
+{
+    return c.log && c.kind == CompanionFacts::Regular && c.size > 0 && !c.inert;
+}
+
+// The same files, unchanged, under the same names.
+bool sameCompanions(const QVector<CompanionFacts>& now, const QVector<CompanionFacts>& judged)
+{
+    if (now.size() != judged.size())
+        return false;
+    for (int i = 0; i < now.size(); ++i) {
+        const CompanionFacts& a = now[i];
+        const CompanionFacts& b = judged[i];
+        if (a.path != b.path || a.kind != b.kind || a.device != b.device || a.inode != b.inode || a.size != b.size ||
+            a.modifiedNs != b.modifiedNs || a.changedNs != b.changedNs)
+            return false;
+    }
+    return true;
+}
+
+// A journal SQLite would play into `file`: one that names a super-journal
+// (a change over several files, which this program never makes) would have
+// SQLite open, read whole and delete that file wherever it is, and one that
+// claims more pages than the file and its records hold would grow the copy
+// by pages nothing fills. `named` is the log the refusal names.
+void refuseUnsafeJournal(const QString& file, const QString& journal, const QString& named)
+{
+    const LogHeader header = ReadLogHeader(journal, false);
+    if (!header.played)
+        return;
+    if (header.namesSuperJournal)
+        throw refusal(DatabaseRefused::SuperJournal, "The log names a super-journal: " + named, named);
+    if (ClaimsMorePagesThanItHolds(header, QFileInfo(file).size(), QFileInfo(journal).size()))
+        throw refusal(DatabaseRefused::NotRecovered,
+                      QString("The log claims %1 pages, more than the file and its records hold: %2")
+                          .arg(header.initialPages)
+                          .arg(named),
+                      named);
 }
 
 // A path as the messages show it, in their language.
@@ -416,6 +468,10 @@ QString RefusalReason(const QString& path, const QevError& error)
             return GetMessage(MSG_DB_ODD_COMPANION).arg(file, shownPath(e->file), GetMessage(companionMessage(e->companion)));
         case DatabaseRefused::NotRecovered:
             return GetMessage(MSG_DB_NOT_RECOVERED).arg(file, shownPath(e->file));
+        case DatabaseRefused::SuperJournal:
+            return GetMessage(MSG_DB_SUPER_JOURNAL).arg(file, shownPath(e->file));
+        case DatabaseRefused::LogChanged:
+            return GetMessage(MSG_DB_LOG_CHANGED).arg(file, shownPath(e->file));
         case DatabaseRefused::FileReadOnly:
             return GetMessage(MSG_DB_FILE_READ_ONLY).arg(file);
         case DatabaseRefused::FolderReadOnly:
@@ -488,8 +544,12 @@ std::optional<DatabaseRefused> JudgeChosenFile(const ChosenFileFacts& facts)
     if (facts.inUse)
         return DatabaseRefused(DatabaseRefused::InUse, "Another program is writing the database file.");
     for (const CompanionFacts& c : facts.companions) {
-        if (c.log && c.kind == CompanionFacts::Regular && c.size > 0)
-            return refusal(DatabaseRefused::Leftover, "A log lies beside the database file: " + c.path, c.path);
+        if (playable(c)) {
+            DatabaseRefused e = refusal(DatabaseRefused::Leftover, "A log lies beside the database file: " + c.path,
+                                        c.path);
+            e.companions = facts.companions;
+            return e;
+        }
     }
     for (const CompanionFacts& c : facts.companions) {
         if (c.kind != CompanionFacts::Regular || !c.writable) {
@@ -545,7 +605,7 @@ void SwitchDatabase(const QString& path)
         const FileStamp before = stampOf(path);
         std::exception_ptr refused;
         try {
-            onSideConnection(path, true, refuseOtherLayouts);
+            onSideConnection(path, true, {}, refuseOtherLayouts);
         } catch (const QevError&) {
             refused = std::current_exception();
         }
@@ -554,7 +614,7 @@ void SwitchDatabase(const QString& path)
         if (refused)
             std::rethrow_exception(refused);
         // Accepted: only now is the file opened for writing.
-        onSideConnection(path, false, [](QSqlDatabase& conn) { db::UpgradeDatabase(conn); });
+        onSideConnection(path, false, {}, [](QSqlDatabase& conn) { db::UpgradeDatabase(conn); });
     }
     const QString oldPath = gDbPath;
     try {
@@ -568,7 +628,7 @@ void SwitchDatabase(const QString& path)
     emit SettingsEvents::instance()->databaseChanged(gDbFileName);
 }
 
-QString SwitchToRecoveredCopy(const QString& path)
+QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>& judged)
 {
     const ChosenFileFacts facts = GatherChosenFileFacts(path);
     if (facts.inUse)
@@ -577,7 +637,7 @@ QString SwitchToRecoveredCopy(const QString& path)
     QString base;
     QStringList logs;
     for (const CompanionFacts& c : facts.companions) {
-        if (!c.log || c.kind != CompanionFacts::Regular || c.size == 0)
+        if (!playable(c))
             continue;
         const QString suffix = c.path.endsWith("-wal") ? "-wal" : "-journal";
         const QString of = c.path.left(c.path.size() - suffix.size());
@@ -586,8 +646,19 @@ QString SwitchToRecoveredCopy(const QString& path)
         if (of == base)
             logs << suffix;
     }
+    // What was judged is what is copied: a log swapped for a pipe or another
+    // file meanwhile was never judged.
+    QString judgedLog;
+    for (const CompanionFacts& c : judged) {
+        if (judgedLog.isEmpty() && playable(c))
+            judgedLog = c.path;
+    }
+    if (!sameCompanions(facts.companions, judged))
+        throw refusal(DatabaseRefused::LogChanged, "The log changed since it was judged: " + judgedLog, judgedLog);
     if (logs.isEmpty())
         throw db::DbError(0, "No log lies beside the database file.");
+    if (logs.contains("-journal"))
+        refuseUnsafeJournal(base, base + "-journal", base + "-journal");
 
     // The copy is made where it will stay, so that it lands in one step.
     const QFileInfo given(path);
@@ -599,12 +670,19 @@ QString SwitchToRecoveredCopy(const QString& path)
     copyRegularFile(base, copy);
     for (const QString& suffix : logs)
         copyRegularFile(base + suffix, copy + suffix);
-
     const QString log = base + logs.first();
+    // Changed while it was copied, the copy may hold another log.
+    if (!sameCompanions(GatherChosenFileFacts(path).companions, judged))
+        throw refusal(DatabaseRefused::LogChanged, "The log changed while it was copied: " + log, log);
+    if (logs.contains("-journal"))
+        refuseUnsafeJournal(copy, copy + "-journal", base + "-journal");
+
     try {
         // SQLite finishes or undoes the change as it opens the copy; what it
         // made must be whole and of this layout, and stand without a log.
-        onSideConnection(copy, false, [](QSqlDatabase& conn) {
+        // Whatever the log says, SQLite reaches no file outside the folder.
+        const ConfinedVfs confined(work.path());
+        onSideConnection(copy, false, confined.name(), [](QSqlDatabase& conn) {
             refuseOtherLayouts(conn);
             QSqlQuery mode(conn);
             if (!mode.exec("PRAGMA journal_mode = DELETE") || !mode.next() || mode.value(0).toString() != "delete")

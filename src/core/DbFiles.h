@@ -17,6 +17,23 @@
 // when given, holds RefusalReason of the error, read while the file was open.
 void OpenProgramDatabase(const QString& fileName = "qev.db", QString* reason = nullptr);
 
+// What lies beside a chosen file under one of the names SQLite gives its
+// logs, looked at without opening it.
+struct CompanionFacts {
+    enum Kind { Regular, Folder, Pipe, Device, Socket, LinkToNothing, OpenDatabaseFile, Unknown };
+    QString path;  // absolute
+    Kind kind = Regular;
+    qint64 size = 0;
+    bool writable = false;  // the kernel's answer for this process
+    bool log = false;       // -journal or -wal: SQLite would play what it holds into the file
+    bool inert = false;     // a log SQLite would not play: a journal whose header is zeros, a -wal without a valid header
+    // Which file it is and when it last changed, to tell later whether it is still the one judged.
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+};
+
 // A database file the program will not take, and why.
 class DatabaseRefused : public db::DbError {
 public:
@@ -31,6 +48,8 @@ public:
         InUse,           // another program is writing it
         OddCompanion,    // `file` beside it is no file the program may write (`companion` says why)
         NotRecovered,    // the copy made with the log `file` is damaged or of another layout
+        SuperJournal,    // the log `file` names a super-journal: playing it reaches files elsewhere
+        LogChanged,      // the log `file` changed between its judgement and the copy
     };
     DatabaseRefused(Why why, const QString& description, const QString& table = {}, const QString& column = {})
         : db::DbError(why == Damaged ? -1 : 0, description), why(why), table(table), column(column)
@@ -41,17 +60,7 @@ public:
     QString column;
     QString file;
     int companion = 0;  // CompanionFacts::Kind of an odd companion
-};
-
-// What lies beside a chosen file under one of the names SQLite gives its
-// logs, looked at without opening it.
-struct CompanionFacts {
-    enum Kind { Regular, Folder, Pipe, Device, Socket, LinkToNothing, OpenDatabaseFile, Unknown };
-    QString path;  // absolute
-    Kind kind = Regular;
-    qint64 size = 0;
-    bool writable = false;  // the kernel's answer for this process
-    bool log = false;       // -journal or -wal: SQLite would play what it holds into the file
+    QVector<CompanionFacts> companions;  // Leftover: every companion as it was judged
 };
 
 // The facts a switch judges a chosen file by, gathered once before anything
@@ -64,12 +73,17 @@ struct ChosenFileFacts {
     bool folderWritable = true;
 };
 
-// Gathers the facts; opens nothing but the file and its -shm (regular files
-// only, never a pipe or a device) to ask the kernel about their locks. Not
-// for the open database, whose locks a descriptor closed here would drop.
+// Gathers the facts; opens nothing but the file and its -shm, to ask the
+// kernel about their locks, and its logs, to read their headers: regular
+// files only, never a pipe or a device, and never a file of the open
+// database (compared by identity first), whose locks a descriptor closed
+// here would drop.
 ChosenFileFacts GatherChosenFileFacts(const QString& path);
-// The refusal the facts call for, or none: in use, then a log to play, then
-// an odd companion, then a file or folder that cannot be written.
+// The refusal the facts call for, or none: in use, then a log SQLite would
+// play (the refusal carries every companion as judged), then an odd
+// companion, then a file or folder that cannot be written. A log SQLite
+// would not play counts as absent, though it must still be a regular file
+// the program may write.
 std::optional<DatabaseRefused> JudgeChosenFile(const ChosenFileFacts& facts);
 
 // A backup that cannot fit on the target's disk: refused before anything is
@@ -118,10 +132,15 @@ void SwitchDatabase(const QString& path);
 // holds: the file and its log are copied together into a private folder,
 // opened there, checked whole and of this layout, and written beside `path`
 // as a new file ("shop (recovered).db"), to which the program then switches.
-// Returns the new file. `path` and its log are never changed. A copy that is
+// Returns the new file. `path` and its log are never changed. `judged` are
+// the companions as the refusal (Leftover) that offered the copy saw them;
+// any of them changed since is refused (LogChanged). A journal naming a
+// super-journal (SuperJournal) or claiming more pages than the file and its
+// records hold is refused before anything is copied, and SQLite reaches no
+// file outside the private folder while it plays the log. A copy that is
 // damaged or of another layout is refused (NotRecovered), and nothing is
 // left behind.
-QString SwitchToRecoveredCopy(const QString& path);
+QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>& judged);
 
 // True when `target` names the open database file (same file on disk).
 bool IsOpenDatabase(const QString& target);

@@ -8,6 +8,10 @@
 // standard input closes; then commits and closes, as a program that is done.
 // qev_test_dbpeer <file> <sql> --loop: runs the statements again and again,
 // each run its own transaction, until its standard input closes.
+// qev_test_dbpeer <file> <sql> --die-at-super-journal: runs the statements
+// and stops dead the moment SQLite deletes a super-journal: a change over
+// several attached files, killed when every file holds it and every
+// journal still names the super-journal.
 #include <sqlite3.h>
 
 #include <atomic>
@@ -29,6 +33,28 @@ bool run(sqlite3* h, const char* sql)
     return true;
 }
 
+sqlite3_vfs gDying;
+sqlite3_vfs* gUnix = nullptr;
+
+int deleteOrDie(sqlite3_vfs*, const char* name, int syncDir)
+{
+    // SQLite names a super-journal after the file and "-mj".
+    if (std::strstr(name, "-mj")) {
+        std::fflush(stdout);
+        _exit(0);
+    }
+    return gUnix->xDelete(gUnix, name, syncDir);
+}
+
+void dieAtSuperJournalDeletion()
+{
+    gUnix = sqlite3_vfs_find(nullptr);
+    gDying = *gUnix;
+    gDying.zName = "die-at-super-journal";
+    gDying.xDelete = deleteOrDie;
+    sqlite3_vfs_register(&gDying, 1);
+}
+
 void waitForEndOfInput()
 {
     char buffer[256];
@@ -44,10 +70,13 @@ int main(int argc, char** argv)
     const bool leave = std::strcmp(mode, "--leave") == 0;
     const bool hold = std::strcmp(mode, "--hold") == 0;
     const bool loop = std::strcmp(mode, "--loop") == 0;
-    if (argc != 3 && !leave && !hold && !loop) {
-        std::fprintf(stderr, "usage: qev_test_dbpeer <file> <sql> [--leave | --hold | --loop]\n");
+    const bool die = std::strcmp(mode, "--die-at-super-journal") == 0;
+    if (argc != 3 && !leave && !hold && !loop && !die) {
+        std::fprintf(stderr, "usage: qev_test_dbpeer <file> <sql> [--leave | --hold | --loop | --die-at-super-journal]\n");
         return 2;
     }
+    if (die)
+        dieAtSuperJournalDeletion();
     sqlite3* h = nullptr;
     if (sqlite3_open_v2(argv[1], &h, SQLITE_OPEN_READWRITE | (leave ? SQLITE_OPEN_CREATE : 0), nullptr) !=
         SQLITE_OK) {
@@ -56,6 +85,11 @@ int main(int argc, char** argv)
         return 1;
     }
     sqlite3_busy_timeout(h, 5000);
+    if (die) {
+        run(h, argv[2]);
+        std::fprintf(stderr, "no super-journal was deleted\n");
+        return 1;
+    }
     if (leave) {
         if (!run(h, argv[2]))
             return 1;

@@ -8,6 +8,7 @@
 #include "app/frmLogin.h"
 #include "app/frmMain.h"
 #include "core/CodePages.h"
+#include "core/ConfinedVfs.h"
 #include "core/Database.h"
 #include "core/DbFiles.h"
 #include "core/DbUpgrade.h"
@@ -29,8 +30,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QtEndian>
 #include <QtTest>
 
 #include <atomic>
@@ -38,6 +42,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -134,6 +139,77 @@ private:
     std::thread mThread;
 };
 
+// A change over the chosen file and another file attached to it, its writer
+// killed as SQLite deletes the super-journal: both files hold the change
+// and each journal names the super-journal. Returns the super-journal.
+QString twoFileCrash(const QString& chosen, const QString& other)
+{
+    const QString sql = QString("PRAGMA cache_size = 10; ATTACH '%1' AS other; BEGIN;"
+                                "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 500)"
+                                "INSERT INTO plu (id, name) SELECT printf('N%05d', x), printf('%0200d', x) FROM n;"
+                                "INSERT INTO other.plu (id, name) VALUES ('1', 'Other item'); COMMIT")
+                            .arg(other);
+    QProcess p;
+    p.start(QStringLiteral(QEV_DBPEER), {chosen, sql, "--die-at-super-journal"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {};
+    const QFileInfo file(chosen);
+    const QStringList found = file.dir().entryList({file.fileName() + "-mj*"}, QDir::Files);
+    return found.size() == 1 ? file.dir().filePath(found.first()) : QString();
+}
+
+const QByteArray kJournalMagic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+
+// Rewrites the super-journal's name at the end of `journal` as SQLite would
+// have written `name` there.
+bool pointSuperJournalAt(const QString& journal, const QByteArray& name)
+{
+    QFile f(journal);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = f.readAll();
+    if (!bytes.endsWith(kJournalMagic))
+        return false;
+    const uchar* end = reinterpret_cast<const uchar*>(bytes.constData()) + bytes.size();
+    const quint32 length = qFromBigEndian<quint32>(end - 16);
+    bytes.truncate(bytes.size() - 16 - int(length));
+    quint32 sum = 0;
+    for (char c : name)
+        sum += quint32(qint32(c));
+    bytes += name;
+    uchar tail[8];
+    qToBigEndian<quint32>(quint32(name.size()), tail);
+    qToBigEndian<quint32>(sum, tail + 4);
+    bytes += QByteArray(reinterpret_cast<const char*>(tail), 8) + kJournalMagic;
+    return f.resize(0) && f.seek(0) && f.write(bytes) == bytes.size();
+}
+
+// What a file is and holds, without reading a pipe or a file of gigabytes.
+QString fileState(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return "absent";
+    QString state = QString("mode %1 inode %2 size %3 modified %4.%5")
+                        .arg(st.st_mode)
+                        .arg(st.st_ino)
+                        .arg(st.st_size)
+                        .arg(st.st_mtim.tv_sec)
+                        .arg(st.st_mtim.tv_nsec);
+    if (S_ISREG(st.st_mode) && st.st_size < (64 << 20))
+        state += " " + hashes({path}).value(path);
+    return state;
+}
+
+// The journal header's claim of the file's size in pages before the change.
+bool setInitialPages(const QString& journal, quint32 pages)
+{
+    QFile f(journal);
+    uchar bytes[4];
+    qToBigEndian<quint32>(pages, bytes);
+    return f.open(QIODevice::ReadWrite) && f.seek(16) && f.write(reinterpret_cast<const char*>(bytes), 4) == 4;
+}
+
 } // namespace
 
 class TstDbFiles : public QObject {
@@ -143,6 +219,18 @@ private slots:
     void ownUnfinishedChange_data();
     void ownUnfinishedChange();
     void anotherDatabasesLogGivesNoCopy();
+    void journalNamingASuperJournal_data();
+    void journalNamingASuperJournal();
+    void copyReachesNothingOutsideItsFolder_data();
+    void copyReachesNothingOutsideItsFolder();
+    void journalClaimingMorePages_data();
+    void journalClaimingMorePages();
+    void logChangedBetweenOfferAndYes_data();
+    void logChangedBetweenOfferAndYes();
+    void logSQLiteWouldNotPlay_data();
+    void logSQLiteWouldNotPlay();
+    void recoveredCopyRefused_data();
+    void recoveredCopyRefused();
     void recoveredCopyThatCannotBeWritten();
     void logMessagesNeverAdviseMovingIt();
     void chosenFileLeftovers_data();
@@ -382,6 +470,375 @@ void TstDbFiles::anotherDatabasesLogGivesNoCopy()
     QCOMPARE(gDbPath, env.file("qev.db"));
 }
 
+void TstDbFiles::journalNamingASuperJournal_data()
+{
+    QTest::addColumn<QString>("victim");  // the file the journal names as its super-journal
+    QTest::newRow("the super-journal its writer left") << "left";
+    QTest::newRow("a letter in the user's documents") << "letter";
+    QTest::newRow("the chosen file itself") << "chosen";
+    QTest::newRow("its own journal") << "journal";
+    QTest::newRow("the open qev.db by its full path") << "qev.db";
+    QTest::newRow("qev.db by its bare name, in the working folder") << "bare qev.db";
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a file of 1.5 GB") << "big";
+}
+
+// A journal of a change over several files (which this program never makes)
+// names a super-journal that SQLite, playing it, opens, reads whole and
+// deletes wherever it is: refused at Yes before anything is copied, naming
+// the log; the named file keeps every byte, and nothing is left.
+void TstDbFiles::journalNamingASuperJournal()
+{
+    QFETCH(QString, victim);
+    TestEnv env;
+    MsgRecorder rec;
+    for (const char* folder : {"shop", "other", "documents"})
+        QVERIFY(QDir().mkpath(env.file(folder)));
+    const QString chosen = env.copyDatabase("shop/shop.db");
+    const QString journal = chosen + "-journal";
+    const QString superJournal = twoFileCrash(chosen, env.copyDatabase("other/stock.db"));
+    QVERIFY(!superJournal.isEmpty());
+    QVERIFY(QFileInfo(journal).size() > 0);
+
+    QString named;
+    if (victim == "left") {
+        named = superJournal;
+    } else if (victim == "letter") {
+        named = env.file("documents/letter.txt");
+        QFile letter(named);
+        QVERIFY(letter.open(QIODevice::WriteOnly) && letter.write("Dear customer, ...\n") > 0);
+    } else if (victim == "chosen") {
+        named = chosen;
+    } else if (victim == "journal") {
+        named = journal;
+    } else if (victim == "qev.db" || victim == "bare qev.db") {
+        named = env.file("qev.db");
+    } else if (victim == "pipe") {
+        named = env.file("documents/pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(named).constData(), 0644), 0);
+    } else {
+        named = env.file("documents/big");
+        QFile big(named);
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(1536) << 20));
+    }
+    QVERIFY(pointSuperJournalAt(journal, victim == "bare qev.db" ? QByteArray("qev.db") : QFile::encodeName(named)));
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
+    const QString cwd = QDir::currentPath();
+    auto back = qScopeGuard([&] { QDir::setCurrent(cwd); });
+    if (victim == "bare qev.db")
+        QVERIFY(QDir::setCurrent(env.dir()));
+    const QString victimBefore = fileState(named);
+    const auto shopBefore = folderState(env.file("shop"));
+    const QStringList own{env.file("qev.db"), env.file("qev.db-wal")};
+    const auto ownBefore = hashes(own);
+
+    std::optional<PipeUnblocker> unblock;
+    if (victim == "pipe")
+        unblock.emplace(named);
+    rec.answers << QMessageBox::Yes;
+    QElapsedTimer took;
+    took.start();
+    choose(rec, chosen);
+    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+    unblock.reset();
+    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + GetMessage(MSG_DB_SUPER_JOURNAL).arg(chosen, journal));
+    QCOMPARE(fileState(named), victimBefore);
+    QCOMPARE(folderState(env.file("shop")), shopBefore);
+    QCOMPARE(hashes(own), ownBefore);
+    QCOMPARE(gDbPath, env.file("qev.db"));
+    QCOMPARE(dbLocks(env.dir()), 2);
+    QCOMPARE(Sql("SELECT count(*) FROM plu WHERE id = 'N00001'").toInt(), 0);
+}
+
+void TstDbFiles::copyReachesNothingOutsideItsFolder_data()
+{
+    QTest::addColumn<QString>("victim");
+    QTest::newRow("a letter in another folder") << "letter";
+    QTest::newRow("the open qev.db") << "qev.db";
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a way up out of the folder") << "up";
+}
+
+// The copy's connection, whatever its log names, opens, finds and deletes
+// nothing outside its folder: SQLite plays the copy as if the super-journal
+// were gone, and the file named keeps every byte.
+void TstDbFiles::copyReachesNothingOutsideItsFolder()
+{
+    QFETCH(QString, victim);
+    TestEnv env;
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
+    for (const char* folder : {"shop", "other", "documents", "private"})
+        QVERIFY(QDir().mkpath(env.file(folder)));
+    const QString chosen = env.copyDatabase("shop/shop.db");
+    QVERIFY(!twoFileCrash(chosen, env.copyDatabase("other/stock.db")).isEmpty());
+    const QString copy = env.file("private/copy.db");
+    QVERIFY(QFile::copy(chosen, copy));
+    QVERIFY(QFile::copy(chosen + "-journal", copy + "-journal"));
+    QString named = env.file("documents/letter.txt");
+    if (victim == "qev.db") {
+        named = env.file("qev.db");
+    } else if (victim == "pipe") {
+        named = env.file("documents/pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(named).constData(), 0644), 0);
+    } else {
+        QFile letter(named);
+        QVERIFY(letter.open(QIODevice::WriteOnly) && letter.write("Dear customer, ...\n") > 0);
+    }
+    QVERIFY(pointSuperJournalAt(copy + "-journal", QFile::encodeName(victim == "up" ? env.file("private/../documents/letter.txt") : named)));
+    const QString before = fileState(named);
+    const QStringList outside{env.dir(), env.file("documents"), env.file("shop")};
+    QMap<QString, QStringList> entries;
+    for (const QString& folder : outside)
+        entries[folder] = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    std::optional<PipeUnblocker> unblock;
+    if (victim == "pipe")
+        unblock.emplace(named);
+    QElapsedTimer took;
+    took.start();
+    {
+        const ConfinedVfs confined(env.file("private"));
+        QSqlDatabase conn = db::OpenSide("confined", copy, confined.name());
+        QSqlQuery q(conn);
+        QVERIFY(q.exec("SELECT count(*) FROM plu") && q.next());
+        // Its temporary files too are made in the folder.
+        QVERIFY(q.exec("PRAGMA temp_store = FILE"));
+        QVERIFY(q.exec("CREATE TEMP TABLE items (name)"));
+        QVERIFY(q.exec("PRAGMA temp.cache_size = 5"));
+        QVERIFY(q.exec("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
+                       "INSERT INTO items SELECT printf('%0300d', x) FROM n"));
+        QStringList temporary;
+        for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[4096];
+            const ssize_t n = ::readlink(QFile::encodeName("/proc/self/fd/" + fd).constData(), target, sizeof target);
+            const QString file = QFile::decodeName(QByteArray(target, n > 0 ? int(n) : 0));
+            if (file.contains("etilqs_") || file.contains("/.temp-"))
+                temporary << file;
+        }
+        QVERIFY(!temporary.isEmpty());
+        for (const QString& file : temporary)
+            QVERIFY2(file.startsWith(env.file("private") + "/"), qPrintable(file));
+        q.finish();
+        conn.close();
+    }
+    QSqlDatabase::removeDatabase("confined");
+    // An open of the pipe would have waited for its other end.
+    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+    unblock.reset();
+    QCOMPARE(fileState(named), before);
+    for (const QString& folder : outside)
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entries[folder]);
+    QCOMPARE(dbLocks(env.dir()), 2);
+}
+
+void TstDbFiles::journalClaimingMorePages_data()
+{
+    QTest::addColumn<qint64>("extra");  // pages claimed past what the file and the records hold; -1: as written
+    QTest::newRow("as its writer wrote it") << qint64(-1);
+    QTest::newRow("one page more than file and records hold") << qint64(1);
+    QTest::newRow("2^31-1 pages") << qint64(0x7fffffff);
+}
+
+// A copy is never bigger than the file and its log together can give: each
+// page past the file's end must come from a record of the journal.
+void TstDbFiles::journalClaimingMorePages()
+{
+    QFETCH(qint64, extra);
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = env.file("shop");
+    QVERIFY(QDir().mkpath(folder));
+    const QString chosen = env.copyDatabase("shop/shop.db");
+    const QString journal = chosen + "-journal";
+    QCOMPARE(peer(chosen, kFiveThousandItems), QString());
+    QVERIFY(peerLeaves(chosen, "PRAGMA cache_size = 10; BEGIN; UPDATE plu SET price = 1.1, name = printf('%0200d', rowid)"
+                               " WHERE rowid <= 3000"));
+    const qint64 page = Sql("PRAGMA page_size").toLongLong();
+    const qint64 holds = (QFileInfo(chosen).size() + page - 1) / page + QFileInfo(journal).size() / (page + 8);
+    if (extra == 0x7fffffff)
+        QVERIFY(setInitialPages(journal, 0x7fffffff));
+    else if (extra > 0)
+        QVERIFY(setInitialPages(journal, quint32(holds + extra)));
+    const auto before = folderState(folder);
+
+    rec.answers << QMessageBox::Yes;
+    choose(rec, chosen);
+    if (extra < 0) {
+        QCOMPARE(gDbPath, folder + "/shop (recovered).db");
+        QCOMPARE(Sql("SELECT count(*) FROM plu WHERE price = 1.0").toInt(), 5000);
+        return;
+    }
+    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + GetMessage(MSG_DB_NOT_RECOVERED).arg(chosen, journal));
+    QCOMPARE(folderState(folder), before);
+    QCOMPARE(gDbPath, env.file("qev.db"));
+}
+
+void TstDbFiles::logChangedBetweenOfferAndYes_data()
+{
+    QTest::addColumn<QString>("change");  // what takes the journal's place while the question is open
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a link to a device") << "device";
+    QTest::newRow("another journal of the same size") << "other";
+}
+
+// The log is looked at again when the user answers Yes: one that is not the
+// log judged at the offer is said to have changed since, and nothing is
+// copied or left.
+void TstDbFiles::logChangedBetweenOfferAndYes()
+{
+    QFETCH(QString, change);
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = env.file("shop");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(env.file("kept")));
+    const QString chosen = env.copyDatabase("shop/shop.db");
+    const QString journal = chosen + "-journal";
+    QVERIFY(peerLeaves(chosen, "PRAGMA cache_size = 10; BEGIN;"
+                               "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
+                               "INSERT INTO plu (id, name) SELECT x, printf('%0300d', x) FROM n"));
+    MsgBox::SetResponder([&](const MsgBoxRequest& r) {
+        rec.asked.append(r);
+        if (r.buttons != (QMessageBox::Yes | QMessageBox::No))
+            return QMessageBox::Ok;
+        const QString kept = env.file("kept/shop.db-journal");
+        if (change == "other") {
+            QFile::copy(journal, kept);
+            QFile f(kept);
+            if (f.open(QIODevice::ReadWrite) && f.seek(QFileInfo(kept).size() - 1))
+                f.write("x");
+            f.close();
+            ::rename(QFile::encodeName(kept).constData(), QFile::encodeName(journal).constData());
+        } else {
+            QFile::rename(journal, kept);
+            if (change == "pipe")
+                ::mkfifo(QFile::encodeName(journal).constData(), 0644);
+            else
+                QFile::link("/dev/zero", journal);
+        }
+        return QMessageBox::Yes;
+    });
+    PipeUnblocker unblock(journal);
+    QElapsedTimer took;
+    took.start();
+    choose(rec, chosen);
+    QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(rec.asked.size(), 2);
+    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + GetMessage(MSG_DB_LOG_CHANGED).arg(chosen, journal));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList({"shop.db", "shop.db-journal"}));
+    QCOMPARE(gDbPath, env.file("qev.db"));
+}
+
+void TstDbFiles::logSQLiteWouldNotPlay_data()
+{
+    QTest::addColumn<QString>("log");
+    QTest::newRow("a journal kept as a zeroed header") << "persistent journal";
+    QTest::newRow("a write-ahead log of random bytes") << "random wal";
+    QTest::newRow("a write-ahead log whose header's checksum fails") << "broken wal";
+}
+
+// A log SQLite would not play is no leftover: the file is judged as if it
+// were absent and taken, and nothing of such a log reaches it.
+void TstDbFiles::logSQLiteWouldNotPlay()
+{
+    QFETCH(QString, log);
+    TestEnv env;
+    MsgRecorder rec;
+    QVERIFY(QDir().mkpath(env.file("shop")));
+    QVERIFY(QDir().mkpath(env.file("other")));
+    const QString chosen = env.copyDatabase("shop/shop.db");
+    QString companion = chosen + "-wal";
+    if (log == "persistent journal") {
+        companion = chosen + "-journal";
+        QCOMPARE(peer(chosen, "PRAGMA journal_mode = PERSIST; INSERT INTO plu (id, name) VALUES ('111', 'Own item')"),
+                 QString("persist"));
+        QFile f(companion);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.size() > 0);
+        QCOMPARE(f.read(1), QByteArray(1, '\0'));
+    } else {
+        QCOMPARE(peer(chosen, "INSERT INTO plu (id, name) VALUES ('111', 'Own item')"), QString());
+        const QString other = env.copyDatabase("other/shop.db");
+        QCOMPARE(peer(other, "PRAGMA journal_mode = WAL"), QString("wal"));
+        QVERIFY(peerLeaves(other, "PRAGMA wal_autocheckpoint = 0; INSERT INTO plu (id, name) VALUES ('222', 'Foreign item')"));
+        QVERIFY(QFile::copy(other + "-wal", companion));
+        QFile f(companion);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        if (log == "random wal") {
+            QByteArray noise(8192, '\0');
+            for (char& c : noise)
+                c = char(QRandomGenerator::global()->generate());
+            QVERIFY(f.resize(0) && f.write(noise) == noise.size());
+        } else {
+            // A salt byte: the header's checksum no longer matches.
+            QVERIFY(f.seek(16));
+            const char b = f.read(1).at(0);
+            QVERIFY(f.seek(16) && f.write(QByteArray(1, char(b ^ 0x5a))) == 1);
+        }
+    }
+    QVERIFY(QFileInfo(companion).size() > 0);
+    choose(rec, chosen);
+    QCOMPARE(rec.lastText(), QString());
+    QCOMPARE(gDbPath, chosen);
+    QCOMPARE(Sql("SELECT name FROM plu WHERE id = '111'").toString(), QString("Own item"));
+    QCOMPARE(Sql("SELECT count(*) FROM plu WHERE id = '222'").toInt(), 0);
+    QCOMPARE(Sql("PRAGMA integrity_check").toString(), QString("ok"));
+}
+
+void TstDbFiles::recoveredCopyRefused_data()
+{
+    QTest::addColumn<QString>("sql");  // what the file is before its writer was killed
+    QTest::addColumn<int>("what");     // the message that says what happened
+    QTest::addColumn<int>("why");      // the message that says why, 0: the upgrade's own
+    QTest::newRow("an older file whose upgrade fails")
+        << "PRAGMA user_version = 0; DROP TABLE catalogue_stamp; DROP INDEX plu_depart_id;"
+           "DELETE FROM msglist WHERE msgid >= 111700; DROP TABLE IF EXISTS settings;"
+           // A catalogue table that cannot take the shipped texts.
+           "CREATE UNIQUE INDEX one_new_text ON msglist (msgid > 0) WHERE msgid IN (111710, 111711)"
+        << int(MSG_DATABASE_UPGRADE_FAILED) << 0;
+    QTest::newRow("a file lacking one of the program's tables") << "DROP TABLE member" << 111464
+                                                                 << int(MSG_DB_NOT_RECOVERED);
+    QTest::newRow("a file of a newer version")
+        << QString("PRAGMA user_version = %1").arg(db::CurrentSchemaVersion() + 1) << int(MSG_DATABASE_NEWER)
+        << int(MSG_DB_VERSION);
+}
+
+// A copy made whole that the program still cannot take is refused as the
+// file itself would be, and nothing is added to the folder.
+void TstDbFiles::recoveredCopyRefused()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, what);
+    QFETCH(int, why);
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = env.file("shop");
+    QVERIFY(QDir().mkpath(folder));
+    const QString chosen = env.copyDatabase("shop/shop.db");
+    const QString journal = chosen + "-journal";
+    QCOMPARE(peer(chosen, "BEGIN; " + sql + "; COMMIT"), QString());
+    QVERIFY(peerLeaves(chosen, "PRAGMA cache_size = 10; BEGIN;"
+                               "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
+                               "INSERT INTO plu (id, name) SELECT x, printf('%0300d', x) FROM n"));
+    QVERIFY(QFileInfo(journal).size() > 0);
+    const auto before = folderState(folder);
+
+    rec.answers << QMessageBox::Yes;
+    choose(rec, chosen);
+    QString reason;
+    if (why == MSG_DB_NOT_RECOVERED)
+        reason = GetMessage(why).arg(chosen, journal);
+    else if (why == MSG_DB_VERSION)
+        reason = GetMessage(why).arg(chosen).arg(db::CurrentSchemaVersion() + 1).arg(db::CurrentSchemaVersion());
+    const QString said = (what == 111464 ? GetMessage(what) : AppMessage(what)) + "\n";
+    QVERIFY2(reason.isEmpty() ? rec.lastText().startsWith(said) : rec.lastText() == said + reason,
+             qPrintable(rec.lastText()));
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(folderState(folder), before);
+    QCOMPARE(gDbPath, env.file("qev.db"));
+}
+
 // A folder that cannot take the copy: said with the system's reason, and
 // nothing is left behind.
 void TstDbFiles::recoveredCopyThatCannotBeWritten()
@@ -419,7 +876,8 @@ void TstDbFiles::logMessagesNeverAdviseMovingIt()
 {
     TestEnv env;
     for (int lang = 1; lang <= 7; ++lang) {
-        for (int msg : {MSG_DB_LEFTOVER, MSG_DB_OFFER_RECOVERY, MSG_DB_NOT_RECOVERED, MSG_DB_RECOVERY_FAILED}) {
+        for (int msg : {MSG_DB_LEFTOVER, MSG_DB_OFFER_RECOVERY, MSG_DB_NOT_RECOVERED, MSG_DB_RECOVERY_FAILED,
+                        MSG_DB_SUPER_JOURNAL, MSG_DB_LOG_CHANGED}) {
             const QString text = GetMessage(msg, lang);
             QVERIFY2(!text.isEmpty(), qPrintable(QString("%1 in language %2").arg(msg).arg(lang)));
             QVERIFY2(!advisesMovingTheLog(text), qPrintable(text));
@@ -470,11 +928,15 @@ void TstDbFiles::oddCompanions_data()
     QTest::newRow("-shm a folder") << "-shm" << "folder" << MSG_COMPANION_FOLDER;
     QTest::newRow("-shm a named pipe") << "-shm" << "pipe" << MSG_COMPANION_PIPE;
     QTest::newRow("-shm a link to a device") << "-shm" << "device link" << MSG_COMPANION_DEVICE;
+    QTest::newRow("-shm a link to the open database's -shm") << "-shm" << "open -shm link" << MSG_COMPANION_OPEN_DATABASE;
+    QTest::newRow("-shm a hard link to the open database's -shm") << "-shm" << "open -shm hard link"
+                                                                  << MSG_COMPANION_OPEN_DATABASE;
+    QTest::newRow("-journal a link to the open qev.db") << "-journal" << "open file link" << MSG_COMPANION_OPEN_DATABASE;
 }
 
 // Whatever lies under a log's name that SQLite could not use as one is
 // refused at once, naming it and why: nothing blocks on it, nothing is
-// created beside the file, and the open database stays.
+// created beside the file, and the open database stays with its locks.
 void TstDbFiles::oddCompanions()
 {
     QFETCH(QString, suffix);
@@ -482,6 +944,9 @@ void TstDbFiles::oddCompanions()
     QFETCH(int, why);
     TestEnv env;
     MsgRecorder rec;
+    // The open database's -wal and -shm come with its first read.
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
+    QCOMPARE(dbLocks(env.dir()), 2);
     QVERIFY(QDir().mkpath(env.file("cd")));
     const QString chosen = env.copyDatabase("cd/shop.db");
     const QString companion = chosen + suffix;
@@ -492,6 +957,12 @@ void TstDbFiles::oddCompanions()
         QVERIFY(QFile::link(env.file("gone/shop.db-journal"), companion));
     } else if (what == "device link") {
         QVERIFY(QFile::link("/dev/null", companion));
+    } else if (what == "open -shm link") {
+        QVERIFY(QFile::link(env.file("qev.db-shm"), companion));
+    } else if (what == "open -shm hard link") {
+        QCOMPARE(::link(QFile::encodeName(env.file("qev.db-shm")).constData(), name.constData()), 0);
+    } else if (what == "open file link") {
+        QVERIFY(QFile::link(env.file("qev.db"), companion));
     } else if (what == "folder") {
         QVERIFY(QDir().mkpath(companion));
     } else {
@@ -521,13 +992,15 @@ void TstDbFiles::oddCompanions()
                                  GetMessage(MSG_DB_ODD_COMPANION).arg(chosen, companion, GetMessage(why)));
     QCOMPARE(QDir(env.file("cd")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     QCOMPARE(gDbPath, env.file("qev.db"));
+    // No descriptor of the program's own closed on a file of the open database.
+    QCOMPARE(dbLocks(env.dir()), 2);
     QVERIFY(env.log().contains("frmSelectDb_cmdSave_Click"));
 }
 
 void TstDbFiles::judgeChosenFile_data()
 {
     QTest::addColumn<bool>("inUse");
-    QTest::addColumn<QString>("companions");  // suffix:kind:size:writable, comma-separated
+    QTest::addColumn<QString>("companions");  // suffix:kind:size:writable[:inert], comma-separated
     QTest::addColumn<bool>("fileWritable");
     QTest::addColumn<bool>("folderWritable");
     QTest::addColumn<int>("verdict");  // DatabaseRefused::Why, -1 accepted
@@ -543,6 +1016,10 @@ void TstDbFiles::judgeChosenFile_data()
                                                        << int(DatabaseRefused::Leftover) << "-journal";
     QTest::newRow("a pipe") << false << "-journal:2:0:0" << true << true << int(DatabaseRefused::OddCompanion)
                             << "-journal";
+    QTest::newRow("a log SQLite would not play") << false << "-journal:0:4096:1:1,-wal:0:4096:1:1" << true << true
+                                                 << -1 << "";
+    QTest::newRow("a log SQLite would not play, not writable") << false << "-journal:0:4096:0:1" << true << true
+                                                               << int(DatabaseRefused::OddCompanion) << "-journal";
     QTest::newRow("an empty log it may not write") << false << "-wal:0:0:0" << true << true
                                                    << int(DatabaseRefused::OddCompanion) << "-wal";
     QTest::newRow("shared memory it may not write") << false << "-shm:0:32768:0" << true << true
@@ -575,6 +1052,7 @@ void TstDbFiles::judgeChosenFile()
         companion.kind = CompanionFacts::Kind(f[1].toInt());
         companion.size = f[2].toLongLong();
         companion.writable = f[3] == "1";
+        companion.inert = f.value(4) == "1";
         companion.log = f[0] != "-shm";
         facts.companions << companion;
     }

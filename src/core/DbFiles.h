@@ -90,8 +90,9 @@ void CheckDatabaseLayout(const QSqlDatabase& conn);
 // interface language.
 QString RefusalReason(const QString& path, const QevError& error);
 // The question offering a recovered copy of `path`, the word that the copy
-// was made and is open, and why it could not be made (not for a refusal of
-// the copy itself, which RefusalReason says).
+// was made and is open, and why it could not be made (the system's reason,
+// or both sizes of a shortfall; not for a refusal of the copy itself, which
+// RefusalReason says).
 QString RecoveryOffer(const QString& path);
 QString RecoveredNotice(const QString& copy);
 QString RecoveryFailedReason(const QString& path, const QevError& error);
@@ -118,8 +119,10 @@ void SwitchDatabase(const QString& path);
 // opened there, checked whole and of this layout, and written beside `path`
 // as a new file ("shop (recovered).db"), to which the program then switches.
 // Returns the new file. `path` and its log are never changed. A copy that is
-// damaged or of another layout is refused (NotRecovered), and nothing is
-// left behind.
+// damaged or of another layout is refused (NotRecovered), one the disk
+// cannot take is refused before anything is written (RecoveryNoSpace), and
+// nothing is left behind; private folders that killed recoveries left
+// beside `path` are removed first.
 QString SwitchToRecoveredCopy(const QString& path);
 
 // True when `target` names the open database file (same file on disk).

@@ -8,9 +8,12 @@
 // standard input closes; then commits and closes, as a program that is done.
 // qev_test_dbpeer <file> <sql> --loop: runs the statements again and again,
 // each run its own transaction, until its standard input closes.
+// qev_test_dbpeer <file> <sql> --pause: as --loop, with a pause of a few
+// milliseconds after each run in which it holds no lock on the file.
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -43,9 +46,10 @@ int main(int argc, char** argv)
     const char* mode = argc == 4 ? argv[3] : "";
     const bool leave = std::strcmp(mode, "--leave") == 0;
     const bool hold = std::strcmp(mode, "--hold") == 0;
-    const bool loop = std::strcmp(mode, "--loop") == 0;
+    const bool pause = std::strcmp(mode, "--pause") == 0;
+    const bool loop = pause || std::strcmp(mode, "--loop") == 0;
     if (argc != 3 && !leave && !hold && !loop) {
-        std::fprintf(stderr, "usage: qev_test_dbpeer <file> <sql> [--leave | --hold | --loop]\n");
+        std::fprintf(stderr, "usage: qev_test_dbpeer <file> <sql> [--leave | --hold | --loop | --pause]\n");
         return 2;
     }
     sqlite3* h = nullptr;
@@ -80,8 +84,11 @@ int main(int argc, char** argv)
         bool ok = run(h, argv[2]);
         std::printf("ready\n");
         std::fflush(stdout);
-        while (ok && !done)
+        while (ok && !done) {
+            if (pause)
+                std::this_thread::sleep_for(std::chrono::milliseconds(4));
             ok = run(h, argv[2]);
+        }
         input.join();
         return sqlite3_close(h) == SQLITE_OK && ok ? 0 : 1;
     }

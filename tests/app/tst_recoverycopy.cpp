@@ -201,7 +201,7 @@ void TstRecoveryCopy::holesStayHoles()
         QVERIFY(f.seek(kFourGiB - 1) && f.write("c", 1) == 1);
     }
     const QString copy = folder + "/copy.bin";
-    CopyKeepingHoles(sparse, copy);
+    QVERIFY_THROWS_NO_EXCEPTION(CopyKeepingHoles(sparse, copy));
     QCOMPARE(QFileInfo(copy).size(), kFourGiB);
     QVERIFY2(allocated(copy) <= allocated(sparse), qPrintable(QString::number(allocated(copy))));
     {
@@ -407,11 +407,18 @@ void TstRecoveryCopy::folderOnAnotherFileSystem()
 void TstRecoveryCopy::fileWrittenWithPauses_data()
 {
     QTest::addColumn<QString>("work");  // one of the other program's transactions
-    QTest::newRow("every price raised") << "PRAGMA cache_size = 10; UPDATE plu SET price = price + 1";
-    QTest::newRow("half the rows deleted and added again, the size the same")
-        << "BEGIN; DELETE FROM plu WHERE rowid > 2500;"
-           "WITH RECURSIVE n(x) AS (SELECT 2501 UNION ALL SELECT x + 1 FROM n WHERE x < 5000)"
-           "INSERT INTO plu (id, name, price) SELECT printf('%06d', x), printf('Item %d', x), 1.0 FROM n; COMMIT";
+    QTest::newRow("prices raised") << "PRAGMA synchronous = OFF; UPDATE plu SET price = price + 1 WHERE rowid % 500 = 0";
+    // A few rows deleted and added again, each under its own row number but
+    // with a name of another length: pages split and merge while the file
+    // mostly keeps its size, so its size alone does not show the change.
+    QTest::newRow("rows deleted and added")
+        << "PRAGMA synchronous = OFF; BEGIN;"
+           "CREATE TEMP TABLE moved AS SELECT rowid AS r, id, CASE WHEN length(name) > 50"
+           " THEN 'Item ' || CAST(id AS INTEGER) ELSE printf('%0100d', id) END AS name, price FROM plu"
+           " WHERE rowid IN (WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 20)"
+           " SELECT abs(random()) % 50000 + 1 FROM k);"
+           "DELETE FROM plu WHERE rowid IN (SELECT r FROM moved);"
+           "INSERT INTO plu (rowid, id, name, price) SELECT * FROM moved; DROP TABLE moved; COMMIT";
 }
 
 // Another program writes the file in short transactions, holding no lock in
@@ -424,14 +431,19 @@ void TstRecoveryCopy::fileWrittenWithPauses()
     MsgRecorder rec;
     QVERIFY(QDir().mkpath(env.file("busy")));
     const QString chosen = env.copyDatabase("busy/shop.db");
-    QCOMPARE(peer(chosen, kFiveThousandItems), QString());
+    // Big enough that a look takes longer than a pause.
+    QCOMPARE(peer(chosen, "DELETE FROM plu;"
+                          "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 50000)"
+                          "INSERT INTO plu (id, name, price) SELECT printf('%06d', x), printf('Item %d', x), 1.0 FROM n"),
+             QString());
     PeerAtWork writer(chosen, work, "--pause");
     QVERIFY(writer.ready());
-    const qint64 size = QFileInfo(chosen).size();
     const QString own = env.file("qev.db");
     const QString inUse = GetMessage(111464) + "\n" + GetMessage(MSG_DB_IN_USE).arg(chosen);
     int refused = 0;
     for (int i = 0; i < 100; ++i) {
+        // Each try at another moment of the other program's round.
+        QTest::qSleep(i % 7);
         const int boxes = rec.asked.size();
         choose(rec, chosen);
         if (rec.asked.size() == boxes) {
@@ -445,8 +457,6 @@ void TstRecoveryCopy::fileWrittenWithPauses()
     }
     QVERIFY(refused > 0);
     QVERIFY(writer.finish());
-    if (work.contains("DELETE"))
-        QCOMPARE(QFileInfo(chosen).size(), size);
 }
 
 QTEST_MAIN(TstRecoveryCopy)

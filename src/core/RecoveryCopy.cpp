@@ -100,11 +100,11 @@ qint64 dataBytes(int fd, off_t size, qint64 block)
             break;
         if (data < 0)
             data = at;
-        off_t hole = ::lseek(fd, data, SEEK_HOLE);
-        if (hole < 0 || hole > size)
-            hole = size;
-        if (hole <= data)
+        if (data >= size)
             break;
+        off_t hole = ::lseek(fd, data, SEEK_HOLE);
+        if (hole <= data || hole > size)
+            hole = size;
         bytes += (qint64(hole - data) + block - 1) / block * block;
         at = hole;
     }
@@ -269,7 +269,7 @@ void CopyKeepingHoles(const QString& from, const QString& to)
         if (data < 0)
             data = at;
         off_t hole = ::lseek(in.fd, data, SEEK_HOLE);
-        if (hole < 0 || hole > size)
+        if (hole <= data || hole > size)
             hole = size;
         while (data < hole) {
             const ssize_t n = ::pread(in.fd, buffer.data(), size_t(std::min<off_t>(hole - data, off_t(buffer.size()))), data);

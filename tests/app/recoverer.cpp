@@ -3,22 +3,34 @@
 // prints the folder's path and works there until its standard input
 // closes; then removes the folder, as a recovery that ended. Killed, it
 // leaves the folder as a killed recovery does.
+// qev_test_recoverer <folder> <file> <n>: makes n such folders one after
+// another, each with its copy, and fails at the first that cannot be made.
 #include "core/RecoveryCopy.h"
 
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: qev_test_recoverer <folder> <file>\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: qev_test_recoverer <folder> <file> [<n>]\n");
         return 2;
     }
+    const QString folder = QFile::decodeName(argv[1]);
+    const QString file = QFile::decodeName(argv[2]);
     try {
-        RecoveryFolder work(QFile::decodeName(argv[1]));
-        CopyKeepingHoles(QFile::decodeName(argv[2]), work.filePath("copy.db"));
+        if (argc == 4) {
+            for (int i = std::atoi(argv[3]); i > 0; --i) {
+                RecoveryFolder work(folder);
+                CopyKeepingHoles(file, work.filePath("copy.db"));
+            }
+            return 0;
+        }
+        RecoveryFolder work(folder);
+        CopyKeepingHoles(file, work.filePath("copy.db"));
         std::printf("%s\n", QFile::encodeName(work.path()).constData());
         std::fflush(stdout);
         char buffer[256];

@@ -171,6 +171,7 @@ private slots:
     void diskTooSmallIsRefusedAtOnce();
     void diskFillingDuringTheCopy();
     void foldersOfKilledRecoveries();
+    void cleanerNeverTakesAFolderBeingMade();
     void logsUnderTheRecoveredName_data();
     void logsUnderTheRecoveredName();
     void folderOnAnotherFileSystem();
@@ -343,6 +344,29 @@ void TstRecoveryCopy::foldersOfKilledRecoveries()
     QVERIFY(working.waitForFinished(30000));
     QCOMPARE(working.exitCode(), 0);
     QCOMPARE(entries(folder), QStringList({".qev-recover-link", "shop (recovered).db", "shop.db", "shop.db-journal"}));
+}
+
+// Another program makes private folders one after another while this one
+// removes abandoned ones the whole time: no folder is taken from its maker
+// between its making and its lock.
+void TstRecoveryCopy::cleanerNeverTakesAFolderBeingMade()
+{
+    TestEnv env;
+    const QString folder = env.file("shop");
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + "/shop.db";
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(QByteArray(4096, 'x')) == 4096);
+    }
+    QProcess maker;
+    maker.start(QStringLiteral(QEV_RECOVERER), {folder, file, "5000"});
+    QVERIFY(maker.waitForStarted(30000));
+    while (!maker.waitForFinished(0))
+        RemoveAbandonedRecoveryFolders(folder);
+    QCOMPARE(QString::fromLocal8Bit(maker.readAllStandardError()), QString());
+    QCOMPARE(maker.exitCode(), 0);
+    QCOMPARE(entries(folder), QStringList({"shop.db"}));
 }
 
 void TstRecoveryCopy::logsUnderTheRecoveredName_data()

@@ -158,9 +158,16 @@ RecoveryFolder::RecoveryFolder(const QString& parent)
             ::rmdir(name.constData());
             fail(error);
         }
+        // A cleaner holds it and takes it away. A file system without
+        // these locks gets the folder unlocked: no cleaner there can tell
+        // an abandoned folder, so none is removed.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            continue;
+        }
         struct stat opened, there;
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && opened.st_nlink > 0 &&
-            ::lstat(name.constData(), &there) == 0 && sameFile(opened, there)) {
+        if (::fstat(fd, &opened) == 0 && opened.st_nlink > 0 && ::lstat(name.constData(), &there) == 0 &&
+            sameFile(opened, there)) {
             mPath = QFile::decodeName(name);
             mFd = fd;
             return;

@@ -6,6 +6,7 @@
 #include "core/DbUpgrade.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/RecoveryCopy.h"
 #include "core/Regional.h"
 #include "core/RegularFile.h"
 #include "core/Settings.h"
@@ -276,29 +277,6 @@ bool sameFileOnDisk(const QString& a, const QString& b)
            x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
-// Copies a regular file byte for byte; never opens a pipe or a device.
-// Failures say the system's reason alone: the message around it names the
-// file, in the order its language reads.
-void copyRegularFile(const QString& from, const QString& to)
-{
-    QFile in;
-    QString error;
-    if (!OpenRegularFile(in, from, &error))
-        throw QevError(75, error);
-    QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw QevError(75, out.errorString());
-    QByteArray chunk;
-    while (!(chunk = in.read(1 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size())
-            throw QevError(75, out.errorString());
-    }
-    if (in.error() != QFileDevice::NoError)
-        throw QevError(75, in.errorString());
-    if (!out.flush())
-        throw QevError(75, out.errorString());
-}
-
 void syncFile(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -497,27 +475,42 @@ QString RecoveredNotice(const QString& copy)
     return GetMessage(MSG_DB_RECOVERED).arg(shownPath(copy));
 }
 
-QString RecoveryFailedReason(const QString& path, const QevError& error)
-{
-    return GetMessage(MSG_DB_RECOVERY_FAILED).arg(shownPath(path), error.description());
-}
-
 QString SizeText(qint64 bytes)
 {
     return FormatLocale(CatalogueLanguage()).formattedDataSize(bytes, 2, QLocale::DataSizeTraditionalFormat);
 }
 
+namespace {
+
+// A size needed and the free space, as a shortfall message shows them: two
+// sizes that round alike are told apart by their bytes.
+std::pair<QString, QString> shortfallSizes(qint64 needed, qint64 available)
+{
+    QString neededText = SizeText(needed);
+    QString availableText = SizeText(available);
+    if (neededText == availableText) {
+        const QLocale locale = FormatLocale(CatalogueLanguage());
+        neededText += " (" + locale.toString(needed) + " B)";
+        availableText += " (" + locale.toString(available) + " B)";
+    }
+    return {neededText, availableText};
+}
+
+} // namespace
+
+QString RecoveryFailedReason(const QString& path, const QevError& error)
+{
+    if (const auto* space = dynamic_cast<const RecoveryNoSpace*>(&error)) {
+        const auto sizes = shortfallSizes(space->needed, space->available);
+        return GetMessage(MSG_DB_RECOVERY_NO_SPACE).arg(shownPath(path), sizes.first, sizes.second);
+    }
+    return GetMessage(MSG_DB_RECOVERY_FAILED).arg(shownPath(path), error.description());
+}
+
 QString NoSpaceReason(const BackupNoSpace& error)
 {
-    QString needed = SizeText(error.needed);
-    QString available = SizeText(error.available);
-    // Two sizes that round alike are told apart by their bytes.
-    if (needed == available) {
-        const QLocale locale = FormatLocale(CatalogueLanguage());
-        needed += " (" + locale.toString(error.needed) + " B)";
-        available += " (" + locale.toString(error.available) + " B)";
-    }
-    return GetMessage(MSG_BACKUP_NO_SPACE).arg(needed, shownPath(error.folder), available);
+    const auto sizes = shortfallSizes(error.needed, error.available);
+    return GetMessage(MSG_BACKUP_NO_SPACE).arg(sizes.first, shownPath(error.folder), sizes.second);
 }
 
 ChosenFileFacts GatherChosenFileFacts(const QString& path)
@@ -663,13 +656,18 @@ QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>
     // The copy is made where it will stay, so that it lands in one step.
     const QFileInfo given(path);
     const QString folder = given.absolutePath();
-    QTemporaryDir work(QDir(folder).filePath(".qev-recover-XXXXXX"));
-    if (!work.isValid())
-        throw QevError(75, work.errorString());
-    const QString copy = work.filePath("copy.db");
-    copyRegularFile(base, copy);
+    // Folders that killed recoveries left here go first: they hold space.
+    RemoveAbandonedRecoveryFolders(folder);
+    QStringList logFiles;
     for (const QString& suffix : logs)
-        copyRegularFile(base + suffix, copy + suffix);
+        logFiles << base + suffix;
+    CheckRecoverySpace(base, logFiles, folder);
+    RecoveryFolder work(folder);
+    const QString copy = work.filePath("copy.db");
+    CopyKeepingHoles(base, copy);
+    for (const QString& suffix : logs)
+        CopyKeepingHoles(base + suffix, copy + suffix);
+
     const QString log = base + logs.first();
     // Changed while it was copied, the copy may hold another log.
     if (!sameCompanions(GatherChosenFileFacts(path).companions, judged))

@@ -105,8 +105,9 @@ void CheckDatabaseLayout(const QSqlDatabase& conn);
 // interface language.
 QString RefusalReason(const QString& path, const QevError& error);
 // The question offering a recovered copy of `path`, the word that the copy
-// was made and is open, and why it could not be made (not for a refusal of
-// the copy itself, which RefusalReason says).
+// was made and is open, and why it could not be made (the system's reason,
+// or both sizes of a shortfall; not for a refusal of the copy itself, which
+// RefusalReason says).
 QString RecoveryOffer(const QString& path);
 QString RecoveredNotice(const QString& copy);
 QString RecoveryFailedReason(const QString& path, const QevError& error);
@@ -138,8 +139,10 @@ void SwitchDatabase(const QString& path);
 // super-journal (SuperJournal) or claiming more pages than the file and its
 // records hold is refused before anything is copied, and SQLite reaches no
 // file outside the private folder while it plays the log. A copy that is
-// damaged or of another layout is refused (NotRecovered), and nothing is
-// left behind.
+// damaged or of another layout is refused (NotRecovered), one the disk
+// cannot take is refused before anything is written (RecoveryNoSpace), and
+// nothing is left behind; private folders that killed recoveries left
+// beside `path` are removed first.
 QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>& judged);
 
 // True when `target` names the open database file (same file on disk).

@@ -12,9 +12,12 @@
 // and stops dead the moment SQLite deletes a super-journal: a change over
 // several attached files, killed when every file holds it and every
 // journal still names the super-journal.
+// qev_test_dbpeer <file> <sql> --pause: as --loop, with a pause of a few
+// milliseconds after each run in which it holds no lock on the file.
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -69,10 +72,12 @@ int main(int argc, char** argv)
     const char* mode = argc == 4 ? argv[3] : "";
     const bool leave = std::strcmp(mode, "--leave") == 0;
     const bool hold = std::strcmp(mode, "--hold") == 0;
-    const bool loop = std::strcmp(mode, "--loop") == 0;
+    const bool pause = std::strcmp(mode, "--pause") == 0;
+    const bool loop = pause || std::strcmp(mode, "--loop") == 0;
     const bool die = std::strcmp(mode, "--die-at-super-journal") == 0;
     if (argc != 3 && !leave && !hold && !loop && !die) {
-        std::fprintf(stderr, "usage: qev_test_dbpeer <file> <sql> [--leave | --hold | --loop | --die-at-super-journal]\n");
+        std::fprintf(stderr,
+                     "usage: qev_test_dbpeer <file> <sql> [--leave | --hold | --loop | --pause | --die-at-super-journal]\n");
         return 2;
     }
     if (die)
@@ -114,8 +119,11 @@ int main(int argc, char** argv)
         bool ok = run(h, argv[2]);
         std::printf("ready\n");
         std::fflush(stdout);
-        while (ok && !done)
+        while (ok && !done) {
+            if (pause)
+                std::this_thread::sleep_for(std::chrono::milliseconds(4));
             ok = run(h, argv[2]);
+        }
         input.join();
         return sqlite3_close(h) == SQLITE_OK && ok ? 0 : 1;
     }

@@ -19,6 +19,7 @@
 #include "link/CodePage.h"
 #include "platform/WindowRegistry.h"
 #include "support/DbPeer.h"
+#include "support/Mount.h"
 #include "support/MsgRecorder.h"
 #include "support/OrdinaryUser.h"
 #include "support/TestEnv.h"
@@ -77,37 +78,6 @@ bool advisesMovingTheLog(const QString& text)
     }
     return false;
 }
-
-// A file system mounted at `at` while it lives (root only): another folder
-// bound there, or a memory disk of a given size.
-class Mount {
-public:
-    static std::unique_ptr<Mount> folder(const QString& from, const QString& at)
-    {
-        return std::unique_ptr<Mount>(new Mount(QFile::encodeName(from), at, nullptr, MS_BIND, {}));
-    }
-    static std::unique_ptr<Mount> memoryDisk(const QString& at, qint64 bytes)
-    {
-        return std::unique_ptr<Mount>(new Mount("tmpfs", at, "tmpfs", 0, "size=" + QByteArray::number(bytes)));
-    }
-    ~Mount()
-    {
-        if (mMounted)
-            ::umount2(mAt.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return mMounted; }
-
-private:
-    Mount(const QByteArray& source, const QString& at, const char* type, unsigned long flags, const QByteArray& options)
-        : mAt(QFile::encodeName(at))
-    {
-        mMounted = QDir().mkpath(at)
-            && ::mount(source.constData(), mAt.constData(), type, flags, options.isEmpty() ? nullptr : options.constData())
-                == 0;
-    }
-    QByteArray mAt;
-    bool mMounted = false;
-};
 
 // Opens the other end of a named pipe for writing until `done`, so an open
 // that blocked on it comes back and the test fails instead of hanging.
@@ -877,7 +847,7 @@ void TstDbFiles::logMessagesNeverAdviseMovingIt()
     TestEnv env;
     for (int lang = 1; lang <= 7; ++lang) {
         for (int msg : {MSG_DB_LEFTOVER, MSG_DB_OFFER_RECOVERY, MSG_DB_NOT_RECOVERED, MSG_DB_RECOVERY_FAILED,
-                        MSG_DB_SUPER_JOURNAL, MSG_DB_LOG_CHANGED}) {
+                        MSG_DB_SUPER_JOURNAL, MSG_DB_LOG_CHANGED, MSG_DB_RECOVERY_NO_SPACE}) {
             const QString text = GetMessage(msg, lang);
             QVERIFY2(!text.isEmpty(), qPrintable(QString("%1 in language %2").arg(msg).arg(lang)));
             QVERIFY2(!advisesMovingTheLog(text), qPrintable(text));

@@ -1,0 +1,299 @@
+// The private folder of a recovered copy, its maker's lock and the removal
+// of abandoned ones; the copy that keeps holes and the free-space check.
+#include "core/RecoveryCopy.h"
+
+#include "core/DbFiles.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char kPrefix[] = ".qev-recover-";
+
+QString reason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+[[noreturn]] void fail(int error)
+{
+    throw QevError(75, reason(error));
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int fd) : fd(fd) {}
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+};
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes what the folder open as `dir` holds, never following a link and
+// never entering another file system.
+void removeContents(int dir, dev_t dev, int depth = 0)
+{
+    const int listFd = ::dup(dir);
+    if (listFd < 0)
+        return;
+    DIR* list = ::fdopendir(listFd);
+    if (!list) {
+        ::close(listFd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(list)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            names.emplace_back(e->d_name);
+    }
+    ::closedir(list);
+    for (const std::string& name : names) {
+        struct stat st;
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (!S_ISDIR(st.st_mode)) {
+            ::unlinkat(dir, name.c_str(), 0);
+            continue;
+        }
+        if (st.st_dev != dev || depth > 16)
+            continue;
+        const Fd sub(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened;
+        if (sub.fd < 0 || ::fstat(sub.fd, &opened) != 0 || !sameFile(st, opened))
+            continue;
+        removeContents(sub.fd, dev, depth + 1);
+        ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+// The file's data (its holes left out), each run rounded up to whole
+// blocks of `block` bytes; its size where the file system cannot tell.
+qint64 dataBytes(int fd, off_t size, qint64 block)
+{
+    qint64 bytes = 0;
+    off_t at = 0;
+    while (at < size) {
+        off_t data = ::lseek(fd, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break;
+        if (data < 0)
+            data = at;
+        if (data >= size)
+            break;
+        off_t hole = ::lseek(fd, data, SEEK_HOLE);
+        if (hole <= data || hole > size)
+            hole = size;
+        bytes += (qint64(hole - data) + block - 1) / block * block;
+        at = hole;
+    }
+    return bytes;
+}
+
+// Writes all of `length` bytes at `offset`; a short write is followed by
+// the next, which says why the disk took no more.
+void writeAll(int fd, const char* bytes, size_t length, off_t offset)
+{
+    while (length > 0) {
+        const ssize_t n = ::pwrite(fd, bytes, length, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail(errno);
+        if (n == 0)
+            fail(ENOSPC);
+        bytes += n;
+        length -= size_t(n);
+        offset += n;
+    }
+}
+
+} // namespace
+
+RecoveryNoSpace::RecoveryNoSpace(qint64 needed, qint64 available, const QString& folder)
+    : QevError(61, QString("The recovered copy needs %1 bytes; the disk of %2 has %3 bytes free.")
+                       .arg(needed)
+                       .arg(folder)
+                       .arg(available)),
+      needed(needed),
+      available(available),
+      folder(folder)
+{
+}
+
+RecoveryFolder::RecoveryFolder(const QString& parent)
+{
+    // A cleaner may come upon the folder between mkdtemp and the lock: the
+    // folder counts as made only once it is locked and still in its place.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = QFile::encodeName(parent) + '/' + kPrefix + "XXXXXX";
+        if (!::mkdtemp(name.data()))
+            fail(errno);
+        const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno == ENOENT)
+                continue;
+            const int error = errno;
+            ::rmdir(name.constData());
+            fail(error);
+        }
+        // A cleaner holds it and takes it away. A file system without
+        // these locks gets the folder unlocked: no cleaner there can tell
+        // an abandoned folder, so none is removed.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            continue;
+        }
+        struct stat opened, there;
+        if (::fstat(fd, &opened) == 0 && opened.st_nlink > 0 && ::lstat(name.constData(), &there) == 0 &&
+            sameFile(opened, there)) {
+            mPath = QFile::decodeName(name);
+            mFd = fd;
+            return;
+        }
+        ::close(fd);
+    }
+    fail(EAGAIN);
+}
+
+RecoveryFolder::~RecoveryFolder()
+{
+    struct stat st;
+    if (::fstat(mFd, &st) == 0)
+        removeContents(mFd, st.st_dev);
+    ::rmdir(QFile::encodeName(mPath).constData());
+    ::close(mFd);
+}
+
+void RemoveAbandonedRecoveryFolders(const QString& parent)
+{
+    const Fd dir(::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat parentStat;
+    if (dir.fd < 0 || ::fstat(dir.fd, &parentStat) != 0)
+        return;
+    const int listFd = ::dup(dir.fd);
+    DIR* list = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!list) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(list)) {
+        if (std::strncmp(e->d_name, kPrefix, sizeof kPrefix - 1) == 0)
+            names.emplace_back(e->d_name);
+    }
+    ::closedir(list);
+    for (const std::string& name : names) {
+        // A link is no folder of ours, and neither is another file system.
+        const Fd folder(::openat(dir.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat opened, there;
+        if (folder.fd < 0 || ::fstat(folder.fd, &opened) != 0 || opened.st_dev != parentStat.st_dev)
+            continue;
+        // Its maker holds the lock for as long as it works there.
+        if (::flock(folder.fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (::fstatat(dir.fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(opened, there))
+            continue;
+        removeContents(folder.fd, opened.st_dev);
+        ::unlinkat(dir.fd, name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+void CheckRecoverySpace(const QString& file, const QStringList& logs, const QString& folder)
+{
+    struct statvfs disk;
+    if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
+        return;
+    const qint64 block = std::max<qint64>(disk.f_frsize, 512);
+    auto dataOf = [block](const QString& path) -> qint64 {
+        const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat st;
+        if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return 0;
+        return dataBytes(fd.fd, st.st_size, block);
+    };
+    // The logs twice: copied, then played into the copy's pages, holes
+    // perhaps among them; a write-ahead log needs its shared memory too.
+    qint64 needed = dataOf(file);
+    for (const QString& log : logs) {
+        const qint64 data = dataOf(log);
+        needed += 2 * data;
+        if (log.endsWith("-wal"))
+            needed += (data / (4096 * 536) + 1) * 32768;
+    }
+    const quint64 available = quint64(disk.f_bavail) * quint64(disk.f_frsize);
+    if (quint64(needed) > available)
+        throw RecoveryNoSpace(needed, qint64(available), folder);
+}
+
+void CopyKeepingHoles(const QString& from, const QString& to)
+{
+    // Closing a descriptor of it would drop SQLite's locks.
+    if (IsOpenDatabaseFile(from))
+        throw QevError(75, QStringLiteral("it is the program's open database file"));
+    // Non-blocking: a pipe with no writer returns at once, and is refused.
+    const Fd in(::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (in.fd < 0)
+        fail(errno);
+    struct stat st;
+    if (::fstat(in.fd, &st) != 0)
+        fail(errno);
+    if (!S_ISREG(st.st_mode))
+        throw QevError(75, QStringLiteral("not a regular file"));
+    const Fd out(::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (out.fd < 0)
+        fail(errno);
+    std::vector<char> buffer(1 << 20);
+    const off_t size = st.st_size;
+    off_t at = 0;
+    while (at < size) {
+        off_t data = ::lseek(in.fd, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break;
+        // A file system that cannot tell holes: all of it is data.
+        if (data < 0)
+            data = at;
+        off_t hole = ::lseek(in.fd, data, SEEK_HOLE);
+        if (hole <= data || hole > size)
+            hole = size;
+        while (data < hole) {
+            const ssize_t n = ::pread(in.fd, buffer.data(), size_t(std::min<off_t>(hole - data, off_t(buffer.size()))), data);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                fail(errno);
+            if (n == 0)
+                break;
+            writeAll(out.fd, buffer.data(), size_t(n), data);
+            data += n;
+        }
+        if (data < hole)
+            break;
+        at = hole;
+    }
+    // The length, a hole at the end included.
+    if (::ftruncate(out.fd, size) != 0)
+        fail(errno);
+}

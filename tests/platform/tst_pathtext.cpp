@@ -16,47 +16,15 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QtTest>
-#include <algorithm>
 
 namespace {
 
 const QString kPersianFirst = QStringLiteral("/پرونده‌ها/sheet.xlsx");
 const QString kPersianFolders = QStringLiteral("/home/shop/اسناد/ب/2024/sheet.xlsx");
 
-// Each line of painted text as a reader going from left to right meets
-// it: the runs in the order they stand across, each as written, without
-// the marks that only order them.
-QStringList readLeftToRight(const QVector<PaintedRun>& painted)
-{
-    struct Line {
-        qreal top, bottom;
-        QVector<PaintedRun> runs;
-    };
-    QVector<Line> lines;
-    for (const PaintedRun& run : painted) {
-        const qreal middle = run.box.center().y();
-        auto line = std::find_if(lines.begin(), lines.end(),
-                                 [middle](const Line& l) { return middle >= l.top && middle <= l.bottom; });
-        if (line == lines.end())
-            lines.append({run.box.top(), run.box.bottom(), {run}});
-        else
-            line->runs.append(run);
-    }
-    QStringList read;
-    for (Line& line : lines) {
-        std::sort(line.runs.begin(), line.runs.end(),
-                  [](const PaintedRun& a, const PaintedRun& b) { return a.box.left() < b.box.left(); });
-        QString text;
-        for (const PaintedRun& run : line.runs)
-            text += run.text;
-        read << PathOfShown(text);
-    }
-    return read;
-}
-
 bool readsInOrder(QWidget* widget, const QString& path)
 {
-    for (const QString& line : readLeftToRight(PaintedText(widget)))
+    for (const QString& line : ReadLeftToRight(PaintedText(widget)))
         if (line.contains(path))
             return true;
     return false;
@@ -64,7 +32,7 @@ bool readsInOrder(QWidget* widget, const QString& path)
 
 QString described(QWidget* widget)
 {
-    return readLeftToRight(PaintedText(widget)).join(" | ");
+    return ReadLeftToRight(PaintedText(widget)).join(" | ");
 }
 
 // How a paragraph laid out right to left reads from left to right: its
@@ -253,7 +221,7 @@ void TstPathText::paragraphsRunAsTheLanguage()
         auto* label = box->findChild<QLabel*>("qt_msgbox_label");
         QVERIFY(label);
         label->resize(3000, label->heightForWidth(3000));
-        read = readLeftToRight(PaintedText(label));
+        read = ReadLeftToRight(PaintedText(label));
     });
     MsgBox::Show(nullptr, {text, GetMessage(MSG_BOX_TITLE), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
                            QMessageBox::No});

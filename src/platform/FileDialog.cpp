@@ -1,13 +1,19 @@
 #include "platform/FileDialog.h"
 
+#include "core/Globals.h"
+#include "core/Regional.h"
 #include "platform/DocumentOpener.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QStyle>
+#include <QTreeView>
 
 namespace FileDialog {
 namespace {
@@ -83,6 +89,56 @@ private:
     QIcon mFolder, mFolderLink, mFile, mFileLink, mDrive, mComputer, mDesktop, mTrash, mNetwork;
 };
 
+// The file list's sizes and dates ("1.10 KiB", "18 Dec 2026 02:59:47") as
+// one left-to-right run each: a right-to-left dialog would put the unit
+// before the number and the year before the day. A text in a right-to-left
+// language's own form stays as it is.
+class ReadableColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    static constexpr int kNameColumn = 0;
+    static constexpr int kSizeColumn = 1;
+    static constexpr int kDateColumn = 3;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        QVariant value = QIdentityProxyModel::data(index, role);
+        if (role == Qt::DisplayRole && (index.column() == kSizeColumn || index.column() == kDateColumn)) {
+            const QString text = value.toString();
+            if (!text.isEmpty() && !text.isRightToLeft())
+                return LeftToRightRun(text);
+        }
+        return value;
+    }
+};
+
+// The "Look in" box names each folder by its full path: shown here as the
+// program's path boxes show a path, or a right-to-left dialog puts the
+// leading "/" at the far end. The dialog goes by each entry's address,
+// never its text, so only the text changes; Qt writes a plain path again
+// whenever it refills an entry, and it is marked again.
+void showFoldersAsPaths(QComboBox* lookIn)
+{
+    QAbstractItemModel* folders = lookIn->model();
+    auto mark = [folders](int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = folders->index(row, 0);
+            const QString text = index.data().toString();
+            if (QDir::isAbsolutePath(text) && PathOfShown(text) == text) {
+                const QString shown = ShownPath(text, gLang);
+                if (shown != text)
+                    folders->setData(index, shown);
+            }
+        }
+    };
+    QObject::connect(folders, &QAbstractItemModel::rowsInserted, lookIn,
+                     [mark](const QModelIndex&, int first, int last) { mark(first, last); });
+    QObject::connect(folders, &QAbstractItemModel::dataChanged, lookIn,
+                     [mark](const QModelIndex& from, const QModelIndex& to) { mark(from.row(), to.row()); });
+    mark(0, folders->rowCount() - 1);
+}
+
 QString run(QWidget* parent, FileDialogRequest::Kind kind, const QString& title, const QString& filter,
             const QString& folder)
 {
@@ -95,6 +151,16 @@ QString run(QWidget* parent, FileDialogRequest::Kind kind, const QString& title,
     // contents in this process, where no provider can stop it.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(NameOnlyIconProvider());
+    dialog.setProxyModel(new ReadableColumns(&dialog));
+    QHeaderView* header = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))->header();
+    // Qt sizes these columns for short English texts; a size or a date cut
+    // short loses its digits. The names take the room left, so the dates
+    // stay in view.
+    header->setSectionResizeMode(ReadableColumns::kSizeColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(ReadableColumns::kDateColumn, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(ReadableColumns::kNameColumn, QHeaderView::Stretch);
+    if (auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo")))
+        showFoldersAsPaths(lookIn);
     if (kind == FileDialogRequest::Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -104,7 +170,11 @@ QString run(QWidget* parent, FileDialogRequest::Kind kind, const QString& title,
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
     }
-    if (dialog.exec() != QDialog::Accepted)
+    const int answer = dialog.exec();
+    // Qt keeps the columns for the next file dialog of any Qt program: as
+    // the user may size them there.
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    if (answer != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
 }

@@ -22,9 +22,11 @@ QMessageBox::StandardButton Show(QWidget* parent, const MsgBoxRequest& request)
         return responder()(request);
     QMessageBox box(request.icon, request.title, QString(), request.buttons, parent);
     // Long texts wrap; whether the style lets the text be selected or not,
-    // no line may lose a letter, and no text is taken for markup.
+    // no line may lose a letter, and no text is taken for markup. Every
+    // paragraph runs as the box does: one that begins with a path would
+    // otherwise run left to right in a right-to-left language.
     box.setTextFormat(Qt::RichText);
-    box.setText(WrappingHtml(request.text));
+    box.setText(WrappingHtml(request.text, box.layoutDirection()));
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
     // A message box sizes itself to its text alone: a spacer keeps it as wide

@@ -2,9 +2,14 @@
 
 #include <QLabel>
 
-QString WrappingHtml(const QString& text)
+QString WrappingHtml(const QString& text, Qt::LayoutDirection direction)
 {
-    return "<div style=\"white-space:pre-wrap\">" + text.toHtmlEscaped() + "</div>";
+    QString dir;
+    if (direction == Qt::RightToLeft)
+        dir = " dir=\"rtl\"";
+    else if (direction == Qt::LeftToRight)
+        dir = " dir=\"ltr\"";
+    return "<div" + dir + " style=\"white-space:pre-wrap\">" + text.toHtmlEscaped() + "</div>";
 }
 
 void SetWrappingText(QLabel* label, const QString& text)

@@ -5,12 +5,14 @@
 // the label (Farsi); as rich text one document layout both breaks and
 // paints the lines.
 #include <QString>
+#include <Qt>
 
 class QLabel;
 
 // Rich text that shows `text` as it is: markup characters, blanks and line
-// breaks included.
-QString WrappingHtml(const QString& text);
+// breaks included. Its paragraphs are laid out in `direction`; by default
+// each in that of its first letter.
+QString WrappingHtml(const QString& text, Qt::LayoutDirection direction = Qt::LayoutDirectionAuto);
 
 // Gives `label` the plain `text`, wrapped at word boundaries.
 void SetWrappingText(QLabel* label, const QString& text);

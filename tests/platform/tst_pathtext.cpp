@@ -2,6 +2,7 @@
 // separators, reading left to right in every language, and given back
 // exactly by the box that shows it.
 
+#include "core/DbFiles.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/Regional.h"
@@ -15,47 +16,15 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QtTest>
-#include <algorithm>
 
 namespace {
 
 const QString kPersianFirst = QStringLiteral("/پرونده‌ها/sheet.xlsx");
 const QString kPersianFolders = QStringLiteral("/home/shop/اسناد/ب/2024/sheet.xlsx");
 
-// Each line of painted text as a reader going from left to right meets
-// it: the runs in the order they stand across, each as written, without
-// the marks that only order them.
-QStringList readLeftToRight(const QVector<PaintedRun>& painted)
-{
-    struct Line {
-        qreal top, bottom;
-        QVector<PaintedRun> runs;
-    };
-    QVector<Line> lines;
-    for (const PaintedRun& run : painted) {
-        const qreal middle = run.box.center().y();
-        auto line = std::find_if(lines.begin(), lines.end(),
-                                 [middle](const Line& l) { return middle >= l.top && middle <= l.bottom; });
-        if (line == lines.end())
-            lines.append({run.box.top(), run.box.bottom(), {run}});
-        else
-            line->runs.append(run);
-    }
-    QStringList read;
-    for (Line& line : lines) {
-        std::sort(line.runs.begin(), line.runs.end(),
-                  [](const PaintedRun& a, const PaintedRun& b) { return a.box.left() < b.box.left(); });
-        QString text;
-        for (const PaintedRun& run : line.runs)
-            text += run.text;
-        read << PathOfShown(text);
-    }
-    return read;
-}
-
 bool readsInOrder(QWidget* widget, const QString& path)
 {
-    for (const QString& line : readLeftToRight(PaintedText(widget)))
+    for (const QString& line : ReadLeftToRight(PaintedText(widget)))
         if (line.contains(path))
             return true;
     return false;
@@ -63,7 +32,43 @@ bool readsInOrder(QWidget* widget, const QString& path)
 
 QString described(QWidget* widget)
 {
-    return readLeftToRight(PaintedText(widget)).join(" | ");
+    return ReadLeftToRight(PaintedText(widget)).join(" | ");
+}
+
+// How a paragraph laid out right to left reads from left to right: its
+// words and marks from the last to the first, each word as written, a path
+// isolated in it as one whole. Blanks are left out, as a line's last one
+// is not painted.
+QString readFromItsEnd(const QString& paragraph)
+{
+    QStringList tokens;
+    QString path;
+    bool inPath = false;
+    for (const QChar c : paragraph) {
+        if (c == QChar(0x2066)) {
+            inPath = true;
+        } else if (c == QChar(0x2069)) {
+            tokens.prepend(PathOfShown(path));
+            path.clear();
+            inPath = false;
+        } else if (inPath) {
+            path += c;
+        } else if (c.isLetter() || c.isMark() || c == QChar(0x200C) || (c >= QChar(0x0600) && c <= QChar(0x06FF))) {
+            // Letters of one word, a zero-width non-joiner within it and the
+            // Arabic script's own comma after it too: they are shaped with it.
+            if (tokens.isEmpty() || !tokens.first().startsWith('w'))
+                tokens.prepend("w");
+            tokens.first() += c;
+        } else if (!c.isSpace()) {
+            tokens.prepend(QString(c));
+        } else if (!tokens.isEmpty() && tokens.first().startsWith('w')) {
+            tokens.first().replace(0, 1, "-");  // the word ends
+        }
+    }
+    for (QString& token : tokens)
+        if (token.size() > 1 && (token.startsWith('w') || token.startsWith('-')))
+            token.remove(0, 1);
+    return tokens.join(QString());
 }
 
 } // namespace
@@ -76,6 +81,8 @@ private slots:
     void readsLeftToRight_data();
     void readsLeftToRight();
     void boxGivesThePathBack();
+    void paragraphsRunAsTheLanguage_data();
+    void paragraphsRunAsTheLanguage();
 };
 
 void TstPathText::shownPath_data()
@@ -182,6 +189,48 @@ void TstPathText::boxGivesThePathBack()
     QCOMPARE(box.path(), QStringLiteral("/tmp/پرونده.bmp"));
     box.clear();
     QCOMPARE(box.path(), QString());
+}
+
+void TstPathText::paragraphsRunAsTheLanguage_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("Farsi, short path") << int(LANG_FARSI) << "/tmp/shop.db";
+    QTest::newRow("Farsi, Persian folder") << int(LANG_FARSI) << QStringLiteral("/home/shop/اسناد/shop.db");
+    QTest::newRow("English, Persian first folder") << int(LANG_ENGLISH) << kPersianFirst;
+}
+
+// A refusal whose paragraph begins with a path is laid out in the
+// language's direction, as every paragraph of the message is: in Farsi the
+// path it begins with stands at the right, the log's path further left,
+// each whole; in English a path whose first name is Persian leaves the
+// paragraph left to right.
+void TstPathText::paragraphsRunAsTheLanguage()
+{
+    QFETCH(int, lang);
+    QFETCH(QString, path);
+    TestEnv env;
+    InLanguage shown(lang);
+    DatabaseRefused refused(DatabaseRefused::Leftover, "left in the middle of a change");
+    refused.file = path + "-journal";
+    const QString text = AppMessage(111464) + "\n" + RefusalReason(path, refused) + "\n\n" + RecoveryOffer(path);
+    QVERIFY(text.split('\n').at(1).startsWith(ShownPath(path, lang)));
+
+    QStringList read;
+    onNextDialog([&](QDialog* box) {
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        QVERIFY(label);
+        label->resize(3000, label->heightForWidth(3000));
+        read = ReadLeftToRight(PaintedText(label));
+    });
+    MsgBox::Show(nullptr, {text, GetMessage(MSG_BOX_TITLE), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                           QMessageBox::No});
+    QStringList expected;
+    for (const QString& paragraph : text.split('\n', Qt::SkipEmptyParts))
+        expected << (lang == LANG_FARSI ? readFromItsEnd(paragraph) : PathOfShown(paragraph).remove(' '));
+    for (QString& line : read)
+        line.remove(QRegularExpression("\\s"));
+    QCOMPARE(read, expected);
 }
 
 QTEST_MAIN(TstPathText)

@@ -4,6 +4,7 @@
 // it, at the widget's own resolution, so the text is laid out as on the
 // screen and nothing is clipped away before it can be looked at.
 #include "core/Globals.h"
+#include "core/Regional.h"
 #include "platform/AppStyle.h"
 #include "platform/FormFont.h"
 #include "platform/Language.h"
@@ -16,6 +17,7 @@
 #include <QPaintEngine>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QTextItem>
 #include <QTransform>
 #include <QVector>
@@ -87,6 +89,37 @@ inline QVector<PaintedRun> PaintedText(QWidget* widget)
     TextRecorder recorder(widget);
     widget->render(&recorder);
     return recorder.runs();
+}
+
+// Each line of painted text as a reader going from left to right meets
+// it: the runs in the order they stand across, each as written, without
+// the marks that only order them.
+inline QStringList ReadLeftToRight(const QVector<PaintedRun>& painted)
+{
+    struct Line {
+        qreal top, bottom;
+        QVector<PaintedRun> runs;
+    };
+    QVector<Line> lines;
+    for (const PaintedRun& run : painted) {
+        const qreal middle = run.box.center().y();
+        auto line = std::find_if(lines.begin(), lines.end(),
+                                 [middle](const Line& l) { return middle >= l.top && middle <= l.bottom; });
+        if (line == lines.end())
+            lines.append({run.box.top(), run.box.bottom(), {run}});
+        else
+            line->runs.append(run);
+    }
+    QStringList read;
+    for (Line& line : lines) {
+        std::sort(line.runs.begin(), line.runs.end(),
+                  [](const PaintedRun& a, const PaintedRun& b) { return a.box.left() < b.box.left(); });
+        QString text;
+        for (const PaintedRun& run : line.runs)
+            text += run.text;
+        read << PathOfShown(text);
+    }
+    return read;
 }
 
 // Every letter of a text, in order of code, whatever order it was painted in.

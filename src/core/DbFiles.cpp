@@ -515,14 +515,22 @@ QString NoSpaceReason(const BackupNoSpace& error)
 
 ChosenFileFacts GatherChosenFileFacts(const QString& path)
 {
-    ChosenFileFacts facts;
-    for (const QString& base : logBases(path)) {
-        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-            if (auto c = companionAt(base + suffix, qstrcmp(suffix, "-shm") != 0))
-                facts.companions << *c;
+    const auto companions = [&path] {
+        QVector<CompanionFacts> found;
+        for (const QString& base : logBases(path)) {
+            for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+                if (auto c = companionAt(base + suffix, qstrcmp(suffix, "-shm") != 0))
+                    found << *c;
+            }
         }
-    }
-    facts.inUse = inUse(path);
+        return found;
+    };
+    ChosenFileFacts facts;
+    facts.companions = companions();
+    // A writer that ended its transaction between the look at the logs and
+    // the look at its locks left a log behind only for that moment: the
+    // logs a second look finds changed are a writer's, not a leftover.
+    facts.inUse = inUse(path) || !sameCompanions(companions(), facts.companions);
     const QFileInfo file(path);
     facts.fileWritable = mayWrite(file.absoluteFilePath());
     // SQLite creates its journal or write-ahead log beside the file, in the

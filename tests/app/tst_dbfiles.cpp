@@ -21,6 +21,7 @@
 #include "support/DbPeer.h"
 #include "support/Mount.h"
 #include "support/MsgRecorder.h"
+#include "support/SelectDb.h"
 #include "support/OrdinaryUser.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
@@ -51,21 +52,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Chooses `path` in the database switch and presses Open.
-void choose(MsgRecorder& rec, const QString& path)
-{
-    frmSelectDb w;
-    rec.files << path;
-    click(&w, "Command1");
-    click(&w, "cmdSave");
-}
-
-// 5,000 items at a price of 1.00 each.
-const char* const kFiveThousandItems =
-    "DELETE FROM plu;"
-    "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 5000)"
-    "INSERT INTO plu (id, name, price) SELECT printf('%06d', x), printf('Item %d', x), 1.0 FROM n";
 
 // Every user of the folder is another, and a log named in a message is
 // never to be moved, renamed or deleted.

@@ -350,17 +350,6 @@ void refuseOtherLayouts(QSqlDatabase& conn)
 
 } // namespace
 
-BackupNoSpace::BackupNoSpace(qint64 needed, qint64 available, const QString& folder)
-    : QevError(61, QString("The backup needs %1 bytes; the disk of %2 has %3 bytes free.")
-                       .arg(needed)
-                       .arg(folder)
-                       .arg(available)),
-      needed(needed),
-      available(available),
-      folder(folder)
-{
-}
-
 void OpenProgramDatabase(const QString& fileName, QString* reason)
 {
     gDbFileName = fileName;

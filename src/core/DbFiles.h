@@ -88,12 +88,12 @@ std::optional<DatabaseRefused> JudgeChosenFile(const ChosenFileFacts& facts);
 
 // A backup that cannot fit on the target's disk: refused before anything is
 // written.
-class BackupNoSpace : public QevError {
+class BackupNoSpace : public NoSpaceError {
 public:
-    BackupNoSpace(qint64 needed, qint64 available, const QString& folder);
-    qint64 needed;
-    qint64 available;
-    QString folder;
+    BackupNoSpace(qint64 needed, qint64 available, const QString& folder)
+        : NoSpaceError("The backup", needed, available, folder)
+    {
+    }
 };
 
 // Refuses (throws DatabaseRefused) a file that is damaged (integrity check),

@@ -22,3 +22,23 @@ private:
     QString mDescription;
     QString mShown;
 };
+
+// A copy that cannot fit on the disk of `folder`: refused before anything is
+// written. `what` names the copy in the logged description.
+class NoSpaceError : public QevError {
+public:
+    NoSpaceError(const char* what, qint64 needed, qint64 available, const QString& folder)
+        : QevError(61, QString("%1 needs %2 bytes; the disk of %3 has %4 bytes free.")
+                           .arg(QString::fromLatin1(what))
+                           .arg(needed)
+                           .arg(folder)
+                           .arg(available)),
+          needed(needed),
+          available(available),
+          folder(folder)
+    {
+    }
+    qint64 needed;
+    qint64 available;
+    QString folder;
+};

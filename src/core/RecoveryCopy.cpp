@@ -131,17 +131,6 @@ void writeAll(int fd, const char* bytes, size_t length, off_t offset)
 
 } // namespace
 
-RecoveryNoSpace::RecoveryNoSpace(qint64 needed, qint64 available, const QString& folder)
-    : QevError(61, QString("The recovered copy needs %1 bytes; the disk of %2 has %3 bytes free.")
-                       .arg(needed)
-                       .arg(folder)
-                       .arg(available)),
-      needed(needed),
-      available(available),
-      folder(folder)
-{
-}
-
 RecoveryFolder::RecoveryFolder(const QString& parent)
 {
     // A cleaner may come upon the folder between mkdtemp and the lock: the

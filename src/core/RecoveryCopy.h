@@ -8,12 +8,12 @@
 
 // A recovered copy that cannot fit on the disk of `folder`: refused before
 // anything is written.
-class RecoveryNoSpace : public QevError {
+class RecoveryNoSpace : public NoSpaceError {
 public:
-    RecoveryNoSpace(qint64 needed, qint64 available, const QString& folder);
-    qint64 needed;
-    qint64 available;
-    QString folder;
+    RecoveryNoSpace(qint64 needed, qint64 available, const QString& folder)
+        : NoSpaceError("The recovered copy", needed, available, folder)
+    {
+    }
 };
 
 // A folder ".qev-recover-XXXXXX" in `parent`, locked (flock) by this

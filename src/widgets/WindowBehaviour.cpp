@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
 
@@ -32,7 +34,8 @@ public:
     {
         switch (event->type()) {
         case QEvent::KeyPress:
-            return pressFocusedButton(watched, static_cast<QKeyEvent*>(event));
+            return turnPage(watched, static_cast<QKeyEvent*>(event))
+                || pressFocusedButton(watched, static_cast<QKeyEvent*>(event));
         case QEvent::Polish:
             if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
                 shapeDialog(dialog);
@@ -132,6 +135,48 @@ private:
             box->setDisplayFormat(DateFormatOf(locale));
         else if (time)
             box->setDisplayFormat(TimeFormatOf(locale));
+    }
+
+    // Seen here before the control that has the focus: a list box would
+    // take Ctrl+Tab for its search by typed text, a button would pass it to
+    // the window rather than to the tab control.
+    static bool turnPage(QObject* watched, const QKeyEvent* key)
+    {
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) || !(mods & Qt::ControlModifier)
+            || (mods & ~(Qt::ControlModifier | Qt::ShiftModifier)) || !watched->isWidgetType())
+            return false;
+        QTabWidget* tabs = tabsOf(static_cast<QWidget*>(watched));
+        if (!tabs || !tabs->isEnabled() || tabs->count() < 2)
+            return false;
+        const int step = key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier) ? -1 : 1;
+        const int n = tabs->count();
+        for (int i = 1; i < n; ++i) {
+            const int to = ((tabs->currentIndex() + step * i) % n + n) % n;
+            if (!tabs->isTabEnabled(to) || !tabs->isTabVisible(to))
+                continue;
+            // The page stack takes the focus along when it was on the old
+            // page; from the tab bar or a button it stays there.
+            tabs->setCurrentIndex(to);
+            const QWidget* focus = QApplication::focusWidget();
+            if (!focus || !focus->isVisible())
+                tabs->tabBar()->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return false;
+    }
+
+    // The tab control the key's receiver lies in, else the one of its
+    // window.
+    static QTabWidget* tabsOf(QWidget* receiver)
+    {
+        for (QWidget* w = receiver; w; w = w->isWindow() ? nullptr : w->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(w))
+                return tabs;
+        for (QTabWidget* tabs : receiver->window()->findChildren<QTabWidget*>())
+            if (tabs->isVisible() && tabs->window() == receiver->window())
+                return tabs;
+        return nullptr;
     }
 
     static bool pressFocusedButton(QObject* watched, QKeyEvent* key)

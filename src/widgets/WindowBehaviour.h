@@ -9,6 +9,7 @@ class QWidget;
 
 // Behaviour every window of the program shares, installed once on the
 // application: Enter presses the focused push button (as Space does);
+// Ctrl+Tab and Ctrl+Shift+Tab turn a tabbed window's pages from any control;
 // dialogs have no maximise or help button and are at least as wide as
 // their title; every window stays within the screen's available area, its
 // frame included, when it shows (once the window manager has framed it) and

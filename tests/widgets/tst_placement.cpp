@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "items/frmCashierStruct.h"
 #include "parameters/frmPara.h"
+#include "platform/MsgBox.h"
 #include "support/TestEnv.h"
 #include "widgets/WindowBehaviour.h"
 
@@ -12,10 +13,12 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
+#include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 #include <poll.h>
@@ -228,6 +231,7 @@ class TstPlacement : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void boxWithoutWindowIsCentred();
     void frameReportedLate_data();
     void frameReportedLate();
     void windowOpenedRightAfterAnotherCloses();
@@ -296,6 +300,29 @@ void TstPlacement::windowOpenedRightAfterAnotherCloses()
         const QString fault = offScreen(cashiers.get());
         QVERIFY2(fault.isEmpty(), qPrintable(QString("round %1: %2").arg(round).arg(fault)));
     }
+}
+
+// A message box with no window under it (a warning at start-up) is centred
+// on the screen.
+void TstPlacement::boxWithoutWindowIsCentred()
+{
+    QRect client;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (QTest::qWaitFor([box] { return framedByWm(box); }, 5000)) {
+            QTest::qWait(700);
+            client = serverClient(box);
+        }
+        box->accept();
+    });
+    MsgBox::Warning(nullptr, "The code page was chosen for this register.", "Start");
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(client.isValid());
+    const QPoint off = client.center() - room.center();
+    QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 30,
+             qPrintable(QString("box at %1 in %2").arg(text(client), text(room))));
 }
 
 int main(int argc, char** argv)

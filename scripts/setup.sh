@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev libxlsxwriter-dev libzip-dev
   fonts-noto-cjk fonts-noto-core fonts-thai-tlwg fonts-liberation2 fonts-dejavu-core
   xdg-utils
+  xvfb openbox libxcb1-dev
 )
 
 case "${1:-run}" in

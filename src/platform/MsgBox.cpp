@@ -3,9 +3,12 @@
 #include "platform/WrappedText.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QScreen>
 #include <QSpacerItem>
+#include <QStyle>
 
 namespace MsgBox {
 namespace {
@@ -14,13 +17,36 @@ Responder& responder()
     static Responder r;
     return r;
 }
+
+// A box with no window under it is centred on the screen once it has its
+// size, before it is mapped: Qt centres it by a size it does not have yet,
+// and a box left to the window manager lands where new windows go (a
+// corner).
+class PlacedBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        const QWidget* under = parentWidget() ? parentWidget()->window() : nullptr;
+        if (under && under->isVisible())
+            return;
+        const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    }
+};
 } // namespace
 
 QMessageBox::StandardButton Show(QWidget* parent, const MsgBoxRequest& request)
 {
     if (responder())
         return responder()(request);
-    QMessageBox box(request.icon, request.title, QString(), request.buttons, parent);
+    PlacedBox box(request.icon, request.title, QString(), request.buttons, parent);
     // Long texts wrap; whether the style lets the text be selected or not,
     // no line may lose a letter, and no text is taken for markup. Every
     // paragraph runs as the box does: one that begins with a path would

@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QWindow>
 
@@ -19,10 +21,69 @@ namespace {
 
 // Room beside a title for the window's icon and close button.
 constexpr int kTitleFrame = 160;
-// How long a window manager may take to report the frame of a window it
-// shows, and how often it is looked for meanwhile.
-constexpr int kFrameWaitMs = 2000;
+// How often the frame of a window just shown is looked for: often at first,
+// then less often, for as long as the window shows without one.
 constexpr int kFrameLookMs = 50;
+constexpr int kQuickLooks = 40;
+constexpr int kSlowLookMs = 500;
+// How long after the frame is known the window manager's moves are still
+// taken for the placement: it may yet carry out a request Qt made with an
+// old position.
+constexpr int kSettleMs = 500;
+
+// The frame as the window system has it now, null while none is known: a
+// widget's own copy is renewed only when the window moves or grows, and a
+// window manager may frame a window without either; while it reparents the
+// window the extents read may be nonsense.
+QMargins frameOf(const QWidget* window)
+{
+    QMargins frame;
+    if (const QWindow* handle = window->windowHandle()) {
+        frame = handle->frameMargins();
+    } else {
+        const QRect outer = window->frameGeometry();
+        const QRect inner = window->geometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    }
+    if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+        return {};
+    return frame;
+}
+
+// Places `window`, its client area at `client`, so that its whole frame lies
+// in its screen's available area.
+void keepOnScreen(QWidget* window, const QPoint& client)
+{
+    static bool busy = false;
+    if (busy || !window->isWindow())
+        return;
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    busy = true;
+    const QRect room = screen->availableGeometry();
+    const QMargins frame = frameOf(window);
+    const QSize size = FittedClientSize(room, frame, window->size(), window->minimumSize());
+    const QRect placed(PlacedClientPos(room, frame, QRect(client, size)), size);
+    // The client area is placed: a move by the frame's corner would go by
+    // the widget's own copy of the frame, which may be out of date.
+    QWindow* handle = window->windowHandle();
+    if (placed != window->geometry())
+        window->setGeometry(placed);
+    else if (handle && placed.topLeft() != handle->position())
+        handle->setGeometry(placed);
+    busy = false;
+}
+
+// As above, the window where the window system has it: a widget that Qt
+// placed before its window existed may keep a position its window never
+// had, and no event corrects it.
+void keepShownOnScreen(QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    keepOnScreen(window, handle ? handle->position() : window->geometry().topLeft());
+}
 
 class WindowBehaviour : public QObject {
 public:
@@ -32,7 +93,8 @@ public:
     {
         switch (event->type()) {
         case QEvent::KeyPress:
-            return pressFocusedButton(watched, static_cast<QKeyEvent*>(event));
+            return turnPage(watched, static_cast<QKeyEvent*>(event))
+                || pressFocusedButton(watched, static_cast<QKeyEvent*>(event));
         case QEvent::Polish:
             if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
                 shapeDialog(dialog);
@@ -43,25 +105,26 @@ public:
             if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
                 widenForTitle(dialog);
             if (auto* window = placedWindow(watched)) {
-                window->setProperty(kPlacing, true);
-                settle(window);
-                if (window->property(kPlacing).toBool())
-                    awaitFrame(window, kFrameWaitMs / kFrameLookMs);
+                // A number of its own for each show, so that the looks of
+                // an earlier show end.
+                static int shows = 0;
+                window->setProperty(kPlacing, ++shows);
+                KeepWindowOnScreen(window);
+                lookForFrame(window, shows, 0);
             }
             return false;
         case QEvent::Resize:
             if (auto* window = placedWindow(watched); window && window->isVisible())
-                settle(window);
+                KeepWindowOnScreen(window);
             return false;
         case QEvent::Move:
             // The placement after a show, not the user's later moves.
-            if (auto* window = placedWindow(watched); window && window->property(kPlacing).toBool())
-                settle(window);
+            if (auto* window = placedWindow(watched); window && placing(window))
+                KeepWindowOnScreen(window);
             return false;
         case QEvent::WindowActivate:
-            if (auto* window = placedWindow(watched);
-                window && window->property(kPlacing).toBool() && framed(window))
-                settle(window);
+            if (auto* window = placedWindow(watched); window && placing(window))
+                keepShownOnScreen(window);
             return false;
         default:
             return false;
@@ -69,38 +132,35 @@ public:
     }
 
 private:
-    // Set from a show until the window manager has framed the window.
+    // The number of the show whose placement runs, from the show until a
+    // while after the window manager has framed the window.
     static constexpr const char* kPlacing = "qevPlacing";
 
-    // Until the window manager reports the frame's extents, a window's
-    // frame geometry is its client geometry (and without a window manager
-    // it stays so).
-    static bool framed(const QWidget* window)
+    static bool placing(const QWidget* window)
     {
-        return window->frameGeometry() != window->geometry();
+        return window->property(kPlacing).isValid();
     }
 
-    static void settle(QWidget* window)
+    // No event says when the window manager has framed a window (it may do
+    // so without moving it), so it is looked for until it is, however late.
+    static void lookForFrame(QWidget* window, int show, int looks)
     {
-        KeepWindowOnScreen(window);
-        if (framed(window))
-            window->setProperty(kPlacing, QVariant());
-    }
-
-    // The window manager may report the frame without moving the window (a
-    // client area placed at the top stays there), so no event says when it
-    // is known: it is looked for a while after the show.
-    static void awaitFrame(QWidget* window, int looks)
-    {
-        QTimer::singleShot(kFrameLookMs, window, [window, looks] {
-            if (!window->property(kPlacing).toBool())
+        const int wait = looks < kQuickLooks ? kFrameLookMs : kSlowLookMs;
+        QTimer::singleShot(wait, window, [window, show, looks] {
+            if (window->property(kPlacing).toInt() != show || !window->isVisible())
                 return;
-            if (framed(window))
-                settle(window);
-            else if (looks > 1 && window->isVisible())
-                awaitFrame(window, looks - 1);
-            else
-                window->setProperty(kPlacing, QVariant());  // no frame comes
+            if (frameOf(window).isNull()) {
+                lookForFrame(window, show, looks + 1);
+                return;
+            }
+            keepShownOnScreen(window);
+            QTimer::singleShot(kSettleMs, window, [window, show] {
+                if (window->property(kPlacing).toInt() != show)
+                    return;
+                window->setProperty(kPlacing, QVariant());
+                if (window->isVisible())
+                    keepShownOnScreen(window);
+            });
         });
     }
 
@@ -132,6 +192,48 @@ private:
             box->setDisplayFormat(DateFormatOf(locale));
         else if (time)
             box->setDisplayFormat(TimeFormatOf(locale));
+    }
+
+    // Seen here before the control that has the focus: a list box would
+    // take Ctrl+Tab for its search by typed text, a button would pass it to
+    // the window rather than to the tab control.
+    static bool turnPage(QObject* watched, const QKeyEvent* key)
+    {
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) || !(mods & Qt::ControlModifier)
+            || (mods & ~(Qt::ControlModifier | Qt::ShiftModifier)) || !watched->isWidgetType())
+            return false;
+        QTabWidget* tabs = tabsOf(static_cast<QWidget*>(watched));
+        if (!tabs || !tabs->isEnabled() || tabs->count() < 2)
+            return false;
+        const int step = key->key() == Qt::Key_Backtab || (mods & Qt::ShiftModifier) ? -1 : 1;
+        const int n = tabs->count();
+        for (int i = 1; i < n; ++i) {
+            const int to = ((tabs->currentIndex() + step * i) % n + n) % n;
+            if (!tabs->isTabEnabled(to) || !tabs->isTabVisible(to))
+                continue;
+            // The page stack takes the focus along when it was on the old
+            // page; from the tab bar or a button it stays there.
+            tabs->setCurrentIndex(to);
+            const QWidget* focus = QApplication::focusWidget();
+            if (!focus || !focus->isVisible())
+                tabs->tabBar()->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return false;
+    }
+
+    // The tab control the key's receiver lies in, else the one of its
+    // window.
+    static QTabWidget* tabsOf(QWidget* receiver)
+    {
+        for (QWidget* w = receiver; w; w = w->isWindow() ? nullptr : w->parentWidget())
+            if (auto* tabs = qobject_cast<QTabWidget*>(w))
+                return tabs;
+        for (QTabWidget* tabs : receiver->window()->findChildren<QTabWidget*>())
+            if (tabs->isVisible() && tabs->window() == receiver->window())
+                return tabs;
+        return nullptr;
     }
 
     static bool pressFocusedButton(QObject* watched, QKeyEvent* key)
@@ -203,28 +305,8 @@ QPoint PlacedClientPos(const QRect& room, const QMargins& frame, const QRect& cl
 
 void KeepWindowOnScreen(QWidget* window)
 {
-    static bool busy = false;
-    if (busy || !window || !window->isWindow())
-        return;
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    busy = true;
-    const QRect room = screen->availableGeometry();
-    const QRect outer = window->frameGeometry();
-    QRect inner = window->geometry();
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
-    const QSize size = FittedClientSize(room, frame, inner.size(), window->minimumSize());
-    if (size != inner.size()) {
-        window->resize(size);
-        inner.setSize(size);
-    }
-    const QPoint at = PlacedClientPos(room, frame, inner);
-    // move() places the frame, as the window manager is asked to.
-    if (at != inner.topLeft())
-        window->move(at - QPoint(frame.left(), frame.top()));
-    busy = false;
+    if (window)
+        keepOnScreen(window, window->geometry().topLeft());
 }
 
 void InstallWindowBehaviour()

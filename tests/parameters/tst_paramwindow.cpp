@@ -15,6 +15,7 @@
 #include "support/MsgRecorder.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
+#include "widgets/WindowBehaviour.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -106,6 +107,10 @@ QString outOfStep(frmPara& w)
 class TstParamWindow : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        InstallWindowBehaviour();
+    }
     void init()
     {
         env = std::make_unique<TestEnv>();
@@ -270,7 +275,7 @@ private slots:
         QTest::addColumn<int>("from");
         QTest::addColumn<QString>("move");
         // The window has eight pages.
-        for (const char* move : {"click", "Ctrl+Tab", "Tab", "Shift+Tab"})
+        for (const char* move : {"click", "Ctrl+Tab", "Ctrl+Shift+Tab", "Tab", "Shift+Tab"})
             for (int page = 0; page < 8; ++page)
                 QTest::addRow("%s from page %d", move, page) << page << QString(move);
     }
@@ -316,15 +321,14 @@ private slots:
                 QCOMPARE(stack->currentIndex(), to);
                 QVERIFY(stack->currentWidget()->isAncestorOf(QApplication::focusWidget()));
             }
-        } else if (move == "Ctrl+Tab") {
+        } else if (move.startsWith("Ctrl+")) {
+            const bool back = move == "Ctrl+Shift+Tab";
             start();
-            QTest::keyClick(first, Qt::Key_Tab, Qt::ControlModifier);
+            QTest::keyClick(first, Qt::Key_Tab, back ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
             const QString fault = inStep(move);
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
-            // A list box keeps Ctrl+Tab for its own search by typed text
-            // (Qt's), so its page stays.
-            const int shown = qobject_cast<QComboBox*>(first) ? from : (from + 1) % w.SSTab1->count();
-            QCOMPARE(stack->currentIndex(), shown);
+            const int n = w.SSTab1->count();
+            QCOMPARE(stack->currentIndex(), (from + (back ? n - 1 : 1)) % n);
             QVERIFY(stack->currentWidget()->isAncestorOf(QApplication::focusWidget()));
         } else {
             const bool back = move == "Shift+Tab";
@@ -336,6 +340,52 @@ private slots:
             QVERIFY2(fault.isEmpty(), qPrintable(fault));
             QCOMPARE(QApplication::focusWidget(), next == w.SSTab1 ? bar : next);
         }
+    }
+
+    // Eight presses in a row visit every page and come back, whatever has
+    // the focus: a list box, an entry box, the tab bar or a button.
+    void ctrlTabVisitsEveryPage_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("back");
+        for (const char* start : {"cboZfSg", "txtMachineNumber", "tab bar", "cmdExit"})
+            for (bool back : {false, true})
+                QTest::addRow("%s from %s", back ? "Ctrl+Shift+Tab" : "Ctrl+Tab", start) << QString(start) << back;
+    }
+    void ctrlTabVisitsEveryPage()
+    {
+        QFETCH(QString, start);
+        QFETCH(bool, back);
+        frmPara w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* stack = w.SSTab1->findChild<QStackedWidget*>();
+        QWidget* from = start == "tab bar" ? w.SSTab1->tabBar() : child<QWidget>(w, start);
+        focusOn(w, from);
+        const int first = w.SSTab1->currentIndex();
+        const bool onPage = stack->currentWidget()->isAncestorOf(from);
+        const int n = w.SSTab1->count();
+        QCOMPARE(n, 8);
+        QSet<int> seen;
+        for (int press = 1; press <= n; ++press) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QTest::keyClick(focus, Qt::Key_Tab, back ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+            const QString fault = outOfStep(w);
+            QVERIFY2(fault.isEmpty(), qPrintable(QString("press %1: %2").arg(press).arg(fault)));
+            const int expected = (first + (back ? n - press : press)) % n;
+            QCOMPARE(stack->currentIndex(), expected);
+            if (onPage)
+                QVERIFY2(stack->currentWidget()->isAncestorOf(QApplication::focusWidget()),
+                         qPrintable(QString("press %1: the focus on %2").arg(press).arg(QApplication::focusWidget()->objectName())));
+            else
+                QCOMPARE(QApplication::focusWidget(), from);
+            seen.insert(expected);
+        }
+        QCOMPARE(seen.size(), n);
+        if (onPage)
+            QCOMPARE(QApplication::focusWidget(), from);
     }
 
     void doubleHeightExclusion()

@@ -90,35 +90,22 @@ bool mayWrite(const QString& path, int mode = W_OK)
 constexpr off_t kLockBytes = 0x40000000;
 constexpr off_t kLockByteCount = 512;
 
-// The file's identity and the moment it last changed.
-struct FileStamp {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = -1;
-    timespec mtime{};
-    timespec ctime{};
-    bool operator==(const FileStamp& o) const
-    {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
-    }
-};
-
-FileStamp stampOf(const QString& path)
+FileStamp stampOf(const struct stat& st)
 {
     FileStamp s;
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        s.dev = st.st_dev;
-        s.ino = st.st_ino;
-        s.size = st.st_size;
-        s.mtime = st.st_mtim;
-        s.ctime = st.st_ctim;
-    }
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return s;
 }
 
-bool isOpenDatabaseFileAt(const struct stat& target);
+FileStamp stampOf(const QString& path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? stampOf(st) : FileStamp();
+}
 
 // True when another process holds a lock on bytes [start, start + count) of
 // the regular file at `path` (count 0: to its end). Never opens a file of
@@ -126,24 +113,15 @@ bool isOpenDatabaseFileAt(const struct stat& target);
 // SQLite's locks on it.
 bool lockedByAnother(const QString& path, off_t start, off_t count)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st;
-    if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || isOpenDatabaseFileAt(st))
-        return false;
-    // Never blocks, even on a file swapped for a pipe meanwhile.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = OpenRegularDescriptor(path);
     if (fd < 0)
         return false;
-    bool locked = false;
-    struct stat opened;
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        lock.l_start = start;
-        lock.l_len = count;
-        locked = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    }
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = count;
+    const bool locked = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     ::close(fd);
     return locked;
 }
@@ -204,10 +182,7 @@ std::optional<CompanionFacts> companionAt(const QString& path, bool log)
     else
         c.kind = CompanionFacts::Unknown;
     c.size = st.st_size;
-    c.device = st.st_dev;
-    c.inode = st.st_ino;
-    c.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    c.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    c.stamp = stampOf(st);
     c.writable = c.kind == CompanionFacts::Regular && mayWrite(path, R_OK | W_OK);
     if (log && c.kind == CompanionFacts::Regular && c.size > 0)
         c.inert = !ReadLogHeader(path, path.endsWith("-wal")).played;
@@ -236,8 +211,7 @@ bool sameCompanions(const QVector<CompanionFacts>& now, const QVector<CompanionF
     for (int i = 0; i < now.size(); ++i) {
         const CompanionFacts& a = now[i];
         const CompanionFacts& b = judged[i];
-        if (a.path != b.path || a.kind != b.kind || a.device != b.device || a.inode != b.inode || a.size != b.size ||
-            a.modifiedNs != b.modifiedNs || a.changedNs != b.changedNs)
+        if (a.path != b.path || a.kind != b.kind || a.stamp != b.stamp)
             return false;
     }
     return true;
@@ -599,7 +573,7 @@ void SwitchDatabase(const QString& path)
         } catch (const QevError&) {
             refused = std::current_exception();
         }
-        if (!(stampOf(path) == before) || inUse(path))
+        if (stampOf(path) != before || inUse(path))
             throw DatabaseRefused(DatabaseRefused::InUse, "Another program changed the database file meanwhile.");
         if (refused)
             std::rethrow_exception(refused);

@@ -17,6 +17,22 @@
 // when given, holds RefusalReason of the error, read while the file was open.
 void OpenProgramDatabase(const QString& fileName = "qev.db", QString* reason = nullptr);
 
+// Which file a name leads to, and when it last changed: a file that shows
+// the same stamp twice was not written in between.
+struct FileStamp {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;  // -1: no file
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileStamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs &&
+               changedNs == o.changedNs;
+    }
+    bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+
 // What lies beside a chosen file under one of the names SQLite gives its
 // logs, looked at without opening it.
 struct CompanionFacts {
@@ -27,11 +43,7 @@ struct CompanionFacts {
     bool writable = false;  // the kernel's answer for this process
     bool log = false;       // -journal or -wal: SQLite would play what it holds into the file
     bool inert = false;     // a log SQLite would not play: a journal whose header is zeros, a -wal without a valid header
-    // Which file it is and when it last changed, to tell later whether it is still the one judged.
-    quint64 device = 0;
-    quint64 inode = 0;
-    qint64 modifiedNs = 0;
-    qint64 changedNs = 0;
+    FileStamp stamp;        // to tell later whether it is still the one judged
 };
 
 // A database file the program will not take, and why.

@@ -2,7 +2,7 @@
 // of abandoned ones; the copy that keeps holes and the free-space check.
 #include "core/RecoveryCopy.h"
 
-#include "core/DbFiles.h"
+#include "core/RegularFile.h"
 
 #include <QFile>
 
@@ -51,25 +51,33 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The names in the folder open as `dir` that begin with `prefix`, "." and
+// ".." left out; none when it cannot be listed.
+std::vector<std::string> namesIn(int dir, const char* prefix = "")
+{
+    std::vector<std::string> names;
+    const int listFd = ::dup(dir);
+    DIR* list = listFd < 0 ? nullptr : ::fdopendir(listFd);
+    if (!list) {
+        if (listFd >= 0)
+            ::close(listFd);
+        return names;
+    }
+    const size_t length = std::strlen(prefix);
+    while (const dirent* e = ::readdir(list)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
+            std::strncmp(e->d_name, prefix, length) == 0)
+            names.emplace_back(e->d_name);
+    }
+    ::closedir(list);
+    return names;
+}
+
 // Removes what the folder open as `dir` holds, never following a link and
 // never entering another file system.
 void removeContents(int dir, dev_t dev, int depth = 0)
 {
-    const int listFd = ::dup(dir);
-    if (listFd < 0)
-        return;
-    DIR* list = ::fdopendir(listFd);
-    if (!list) {
-        ::close(listFd);
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(list)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
-    }
-    ::closedir(list);
-    for (const std::string& name : names) {
+    for (const std::string& name : namesIn(dir)) {
         struct stat st;
         if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
@@ -88,11 +96,12 @@ void removeContents(int dir, dev_t dev, int depth = 0)
     }
 }
 
-// The file's data (its holes left out), each run rounded up to whole
-// blocks of `block` bytes; its size where the file system cannot tell.
-qint64 dataBytes(int fd, off_t size, qint64 block)
+// Calls `run(from, to)` for each run of data in the first `size` bytes of
+// the file open as `fd`, its holes left out; `run` returns false to stop.
+// A file system that cannot tell holes gives all of it as data.
+template <typename Run>
+void forEachDataRun(int fd, off_t size, Run run)
 {
-    qint64 bytes = 0;
     off_t at = 0;
     while (at < size) {
         off_t data = ::lseek(fd, at, SEEK_DATA);
@@ -105,9 +114,20 @@ qint64 dataBytes(int fd, off_t size, qint64 block)
         off_t hole = ::lseek(fd, data, SEEK_HOLE);
         if (hole <= data || hole > size)
             hole = size;
-        bytes += (qint64(hole - data) + block - 1) / block * block;
+        if (!run(data, hole))
+            break;
         at = hole;
     }
+}
+
+// The file's data, each run rounded up to whole blocks of `block` bytes.
+qint64 dataBytes(int fd, off_t size, qint64 block)
+{
+    qint64 bytes = 0;
+    forEachDataRun(fd, size, [&](off_t from, off_t to) {
+        bytes += (qint64(to - from) + block - 1) / block * block;
+        return true;
+    });
     return bytes;
 }
 
@@ -181,20 +201,7 @@ void RemoveAbandonedRecoveryFolders(const QString& parent)
     struct stat parentStat;
     if (dir.fd < 0 || ::fstat(dir.fd, &parentStat) != 0)
         return;
-    const int listFd = ::dup(dir.fd);
-    DIR* list = listFd < 0 ? nullptr : ::fdopendir(listFd);
-    if (!list) {
-        if (listFd >= 0)
-            ::close(listFd);
-        return;
-    }
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(list)) {
-        if (std::strncmp(e->d_name, kPrefix, sizeof kPrefix - 1) == 0)
-            names.emplace_back(e->d_name);
-    }
-    ::closedir(list);
-    for (const std::string& name : names) {
+    for (const std::string& name : namesIn(dir.fd, kPrefix)) {
         // A link is no folder of ours, and neither is another file system.
         const Fd folder(::openat(dir.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat opened, there;
@@ -217,9 +224,9 @@ void CheckRecoverySpace(const QString& file, const QStringList& logs, const QStr
         return;
     const qint64 block = std::max<qint64>(disk.f_frsize, 512);
     auto dataOf = [block](const QString& path) -> qint64 {
-        const Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        const Fd fd(OpenRegularDescriptor(path));
         struct stat st;
-        if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0)
             return 0;
         return dataBytes(fd.fd, st.st_size, block);
     };
@@ -239,49 +246,33 @@ void CheckRecoverySpace(const QString& file, const QStringList& logs, const QStr
 
 void CopyKeepingHoles(const QString& from, const QString& to)
 {
-    // Closing a descriptor of it would drop SQLite's locks.
-    if (IsOpenDatabaseFile(from))
-        throw QevError(75, QStringLiteral("it is the program's open database file"));
-    // Non-blocking: a pipe with no writer returns at once, and is refused.
-    const Fd in(::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    QString error;
+    const Fd in(OpenRegularDescriptor(from, &error));
     if (in.fd < 0)
-        fail(errno);
+        throw QevError(75, error);
     struct stat st;
     if (::fstat(in.fd, &st) != 0)
         fail(errno);
-    if (!S_ISREG(st.st_mode))
-        throw QevError(75, QStringLiteral("not a regular file"));
     const Fd out(::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.fd < 0)
         fail(errno);
     std::vector<char> buffer(1 << 20);
     const off_t size = st.st_size;
-    off_t at = 0;
-    while (at < size) {
-        off_t data = ::lseek(in.fd, at, SEEK_DATA);
-        if (data < 0 && errno == ENXIO)
-            break;
-        // A file system that cannot tell holes: all of it is data.
-        if (data < 0)
-            data = at;
-        off_t hole = ::lseek(in.fd, data, SEEK_HOLE);
-        if (hole <= data || hole > size)
-            hole = size;
+    forEachDataRun(in.fd, size, [&](off_t data, off_t hole) {
         while (data < hole) {
             const ssize_t n = ::pread(in.fd, buffer.data(), size_t(std::min<off_t>(hole - data, off_t(buffer.size()))), data);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
                 fail(errno);
+            // The file ended early: what is left stays a hole.
             if (n == 0)
-                break;
+                return false;
             writeAll(out.fd, buffer.data(), size_t(n), data);
             data += n;
         }
-        if (data < hole)
-            break;
-        at = hole;
-    }
+        return true;
+    });
     // The length, a hole at the end included.
     if (::ftruncate(out.fd, size) != 0)
         fail(errno);

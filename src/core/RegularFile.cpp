@@ -10,29 +10,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool OpenRegularFile(QFile& file, const QString& path, QString* error)
+int OpenRegularDescriptor(const QString& path, QString* error)
 {
-    // Closing this descriptor again would drop SQLite's locks on the file.
     if (IsOpenDatabaseFile(path)) {
         if (error)
             *error = QStringLiteral("it is the program's open database file");
-        return false;
+        return -1;
     }
     // Non-blocking, so that opening a pipe with no writer returns at once;
     // the kind is then taken from the open file itself, not from its name.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (error)
             *error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
+        return -1;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         if (error)
             *error = QStringLiteral("not a regular file");
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+bool OpenRegularFile(QFile& file, const QString& path, QString* error)
+{
+    const int fd = OpenRegularDescriptor(path, error);
+    if (fd < 0)
+        return false;
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

@@ -1,12 +1,10 @@
 #include "core/SqliteLogs.h"
 
-#include "core/DbFiles.h"
+#include "core/RegularFile.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,14 +60,11 @@ LogHeader ReadLogHeader(const QString& path, bool wal)
 {
     LogHeader log;
     log.played = true;
-    // Closing a descriptor of the open database's file would drop its locks.
-    if (IsOpenDatabaseFile(path))
-        return log;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = OpenRegularDescriptor(path);
     if (fd < 0)
         return log;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) == 0) {
         unsigned char head[kWalHeader] = {};
         const off_t size = st.st_size;
         if (wal) {

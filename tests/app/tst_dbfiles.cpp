@@ -141,6 +141,22 @@ bool pointSuperJournalAt(const QString& journal, const QByteArray& name)
 }
 
 // What a file is and holds, without reading a pipe or a file of gigabytes.
+// A file outside the shop's folder for a log to name: a letter in the
+// user's documents, a named pipe there, or the open qev.db. Empty when it
+// could not be made.
+QString victimFile(const TestEnv& env, const QString& kind)
+{
+    if (kind == "qev.db")
+        return env.file("qev.db");
+    if (kind == "pipe") {
+        const QString pipe = env.file("documents/pipe");
+        return ::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0 ? pipe : QString();
+    }
+    const QString letter = env.file("documents/letter.txt");
+    QFile f(letter);
+    return f.open(QIODevice::WriteOnly) && f.write("Dear customer, ...\n") > 0 ? letter : QString();
+}
+
 QString fileState(const QString& path)
 {
     struct stat st;
@@ -459,23 +475,17 @@ void TstDbFiles::journalNamingASuperJournal()
     QString named;
     if (victim == "left") {
         named = superJournal;
-    } else if (victim == "letter") {
-        named = env.file("documents/letter.txt");
-        QFile letter(named);
-        QVERIFY(letter.open(QIODevice::WriteOnly) && letter.write("Dear customer, ...\n") > 0);
     } else if (victim == "chosen") {
         named = chosen;
     } else if (victim == "journal") {
         named = journal;
-    } else if (victim == "qev.db" || victim == "bare qev.db") {
-        named = env.file("qev.db");
-    } else if (victim == "pipe") {
-        named = env.file("documents/pipe");
-        QCOMPARE(::mkfifo(QFile::encodeName(named).constData(), 0644), 0);
-    } else {
+    } else if (victim == "big") {
         named = env.file("documents/big");
         QFile big(named);
         QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(1536) << 20));
+    } else {
+        named = victimFile(env, victim == "bare qev.db" ? "qev.db" : victim);
+        QVERIFY(!named.isEmpty());
     }
     QVERIFY(pointSuperJournalAt(journal, victim == "bare qev.db" ? QByteArray("qev.db") : QFile::encodeName(named)));
     QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
@@ -530,16 +540,8 @@ void TstDbFiles::copyReachesNothingOutsideItsFolder()
     const QString copy = env.file("private/copy.db");
     QVERIFY(QFile::copy(chosen, copy));
     QVERIFY(QFile::copy(chosen + "-journal", copy + "-journal"));
-    QString named = env.file("documents/letter.txt");
-    if (victim == "qev.db") {
-        named = env.file("qev.db");
-    } else if (victim == "pipe") {
-        named = env.file("documents/pipe");
-        QCOMPARE(::mkfifo(QFile::encodeName(named).constData(), 0644), 0);
-    } else {
-        QFile letter(named);
-        QVERIFY(letter.open(QIODevice::WriteOnly) && letter.write("Dear customer, ...\n") > 0);
-    }
+    const QString named = victimFile(env, victim);
+    QVERIFY(!named.isEmpty());
     QVERIFY(pointSuperJournalAt(copy + "-journal", QFile::encodeName(victim == "up" ? env.file("private/../documents/letter.txt") : named)));
     const QString before = fileState(named);
     const QStringList outside{env.dir(), env.file("documents"), env.file("shop")};

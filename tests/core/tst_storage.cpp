@@ -589,14 +589,14 @@ void TstStorage::chosenFilesNeverOpenTheDatabase()
     QVERIFY(IsOpenDatabaseFile(path));
     QFile f;
     QString error;
-    QVERIFY(!OpenRegularFile(f, path, &error));
+    QVERIFY(!OpenRegularFile(f, path, OpenDatabaseIdentities(), &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(FilesLocked(dbFiles), 2);
 
     // Any other file still opens.
     const QString other = env.copyDatabase("other.db");
     QVERIFY(!IsOpenDatabaseFile(other));
-    QVERIFY(OpenRegularFile(f, other, &error));
+    QVERIFY(OpenRegularFile(f, other, OpenDatabaseIdentities(), &error));
 }
 
 void TstStorage::messagesCachedPerFileAndLanguage()

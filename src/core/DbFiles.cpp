@@ -113,7 +113,7 @@ FileStamp stampOf(const QString& path)
 // SQLite's locks on it.
 bool lockedByAnother(const QString& path, off_t start, off_t count)
 {
-    const int fd = OpenRegularDescriptor(path);
+    const int fd = OpenRegularDescriptor(path, OpenDatabaseIdentities());
     if (fd < 0)
         return false;
     struct flock lock {};
@@ -143,15 +143,7 @@ QStringList logBases(const QString& path)
 // The open database's file or companion that `path` is on disk, if any.
 bool isOpenDatabaseFileAt(const struct stat& target)
 {
-    if (gDbPath.isEmpty())
-        return false;
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        struct stat own;
-        if (::stat(QFile::encodeName(gDbPath + suffix).constData(), &own) == 0 && own.st_dev == target.st_dev &&
-            own.st_ino == target.st_ino)
-            return true;
-    }
-    return false;
+    return OpenDatabaseIdentities().contains(target.st_dev, target.st_ino);
 }
 
 std::optional<CompanionFacts> companionAt(const QString& path, bool log)
@@ -185,7 +177,7 @@ std::optional<CompanionFacts> companionAt(const QString& path, bool log)
     c.stamp = stampOf(st);
     c.writable = c.kind == CompanionFacts::Regular && mayWrite(path, R_OK | W_OK);
     if (log && c.kind == CompanionFacts::Regular && c.size > 0)
-        c.inert = !ReadLogHeader(path, path.endsWith("-wal")).played;
+        c.inert = !ReadLogHeader(path, path.endsWith("-wal"), OpenDatabaseIdentities()).played;
     return c;
 }
 
@@ -224,7 +216,7 @@ bool sameCompanions(const QVector<CompanionFacts>& now, const QVector<CompanionF
 // by pages nothing fills. `named` is the log the refusal names.
 void refuseUnsafeJournal(const QString& file, const QString& journal, const QString& named)
 {
-    const LogHeader header = ReadLogHeader(journal, false);
+    const LogHeader header = ReadLogHeader(journal, false, OpenDatabaseIdentities());
     if (!header.played)
         return;
     if (header.namesSuperJournal)
@@ -632,12 +624,12 @@ QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>
     QStringList logFiles;
     for (const QString& suffix : logs)
         logFiles << base + suffix;
-    CheckRecoverySpace(base, logFiles, folder);
+    CheckRecoverySpace(base, logFiles, folder, OpenDatabaseIdentities());
     RecoveryFolder work(folder);
     const QString copy = work.filePath("copy.db");
-    CopyKeepingHoles(base, copy);
+    CopyKeepingHoles(base, copy, OpenDatabaseIdentities());
     for (const QString& suffix : logs)
-        CopyKeepingHoles(base + suffix, copy + suffix);
+        CopyKeepingHoles(base + suffix, copy + suffix, OpenDatabaseIdentities());
 
     const QString log = base + logs.first();
     // Changed while it was copied, the copy may hold another log.
@@ -721,6 +713,21 @@ bool IsOpenDatabaseCompanion(const QString& target)
         }
     }
     return false;
+}
+
+FileIdentities OpenDatabaseIdentities()
+{
+    FileIdentities files;
+    if (gDbPath.isEmpty())
+        return files;
+    for (const QString& base : logBases(gDbPath)) {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            struct stat own;
+            if (::stat(QFile::encodeName(base + suffix).constData(), &own) == 0)
+                files.add(own.st_dev, own.st_ino);
+        }
+    }
+    return files;
 }
 
 bool IsOpenDatabaseFile(const QString& path)

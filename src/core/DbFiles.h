@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Database.h"
+#include "core/RegularFile.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -162,6 +163,9 @@ bool IsOpenDatabase(const QString& target);
 // True when `target` is named like the open file's journal, -wal or -shm in
 // its folder, the folders compared as the same folder on disk.
 bool IsOpenDatabaseCompanion(const QString& target);
+// The open database's file and those of its companions that exist, by what
+// they are on disk: what no descriptor of the program's own may open.
+FileIdentities OpenDatabaseIdentities();
 // True when `path` is the open database file or one of its companions, by
 // name or as the same file on disk (a link to it included). Nothing but
 // SQLite may open these: closing any other descriptor of the file would

@@ -217,14 +217,15 @@ void RemoveAbandonedRecoveryFolders(const QString& parent)
     }
 }
 
-void CheckRecoverySpace(const QString& file, const QStringList& logs, const QString& folder)
+void CheckRecoverySpace(const QString& file, const QStringList& logs, const QString& folder,
+                        const FileIdentities& openDatabase)
 {
     struct statvfs disk;
     if (::statvfs(QFile::encodeName(folder).constData(), &disk) != 0)
         return;
     const qint64 block = std::max<qint64>(disk.f_frsize, 512);
-    auto dataOf = [block](const QString& path) -> qint64 {
-        const Fd fd(OpenRegularDescriptor(path));
+    auto dataOf = [block, &openDatabase](const QString& path) -> qint64 {
+        const Fd fd(OpenRegularDescriptor(path, openDatabase));
         struct stat st;
         if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0)
             return 0;
@@ -244,10 +245,10 @@ void CheckRecoverySpace(const QString& file, const QStringList& logs, const QStr
         throw RecoveryNoSpace(needed, qint64(available), folder);
 }
 
-void CopyKeepingHoles(const QString& from, const QString& to)
+void CopyKeepingHoles(const QString& from, const QString& to, const FileIdentities& openDatabase)
 {
     QString error;
-    const Fd in(OpenRegularDescriptor(from, &error));
+    const Fd in(OpenRegularDescriptor(from, openDatabase, &error));
     if (in.fd < 0)
         throw QevError(75, error);
     struct stat st;

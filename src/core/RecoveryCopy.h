@@ -2,6 +2,7 @@
 // The private folder a recovered copy is made in, beside the chosen file,
 // and the copy of a file into it: holes kept, the free space checked first.
 #include "core/Errors.h"
+#include "core/RegularFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,10 +44,11 @@ void RemoveAbandonedRecoveryFolders(const QString& parent);
 
 // Refuses (RecoveryNoSpace) a copy of `file` and its `logs` that the disk of
 // `folder` cannot take: their data (holes left out), and room for SQLite
-// to play the logs into the copy.
-void CheckRecoverySpace(const QString& file, const QStringList& logs, const QString& folder);
+// to play the logs into the copy. None of `openDatabase` is opened.
+void CheckRecoverySpace(const QString& file, const QStringList& logs, const QString& folder,
+                        const FileIdentities& openDatabase);
 
 // Copies the regular file `from` to the new file `to`, its holes kept as
-// holes. Never opens a pipe, a device or the open database. Throws QevError
-// with the system's reason ("No space left on device").
-void CopyKeepingHoles(const QString& from, const QString& to);
+// holes. Never opens a pipe, a device or one of `openDatabase`. Throws
+// QevError with the system's reason ("No space left on device").
+void CopyKeepingHoles(const QString& from, const QString& to, const FileIdentities& openDatabase);

@@ -1,15 +1,30 @@
 #pragma once
+#include <QPair>
 #include <QString>
+#include <QVector>
 
 class QFile;
 
-// Opens `path` read-only when it is a regular file (after links) and returns
-// the descriptor, never blocking: a named pipe, a device or a folder would
-// block the open or read as something else. The open database and its
-// companions are refused too: only SQLite may open them, as closing any
-// other descriptor of them drops SQLite's locks. -1 with the reason in
-// `error` otherwise.
-int OpenRegularDescriptor(const QString& path, QString* error = nullptr);
+// Files known by what they are on disk (device and inode), whatever name
+// leads to them.
+class FileIdentities {
+public:
+    void add(quint64 device, quint64 inode) { mIds.append({device, inode}); }
+    bool contains(quint64 device, quint64 inode) const { return mIds.contains({device, inode}); }
+
+private:
+    QVector<QPair<quint64, quint64>> mIds;
+};
+
+// Opens `path` read-only when it is a regular file (after links) and none of
+// `openDatabase` (the open database's files), and returns the descriptor,
+// never blocking: a named pipe, a device or a folder would block the open or
+// read as something else, and closing a descriptor of the open database
+// would drop SQLite's locks on it. What the name leads to is looked at
+// without opening it for reading and then opened as the very file looked
+// at, so a link re-pointed meanwhile reaches nothing else. -1 with the
+// reason in `error` otherwise.
+int OpenRegularDescriptor(const QString& path, const FileIdentities& openDatabase, QString* error = nullptr);
 
 // The same as a QFile, for reading.
-bool OpenRegularFile(QFile& file, const QString& path, QString* error);
+bool OpenRegularFile(QFile& file, const QString& path, const FileIdentities& openDatabase, QString* error);

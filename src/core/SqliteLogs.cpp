@@ -56,11 +56,11 @@ bool validWalHeader(const unsigned char* h)
 
 } // namespace
 
-LogHeader ReadLogHeader(const QString& path, bool wal)
+LogHeader ReadLogHeader(const QString& path, bool wal, const FileIdentities& openDatabase)
 {
     LogHeader log;
     log.played = true;
-    const int fd = OpenRegularDescriptor(path);
+    const int fd = OpenRegularDescriptor(path, openDatabase);
     if (fd < 0)
         return log;
     struct stat st;

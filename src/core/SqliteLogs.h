@@ -2,6 +2,8 @@
 // What a rollback journal or a write-ahead log beside a database file holds,
 // read from its header and its end as SQLite's pager reads them before it
 // plays one into the file.
+#include "core/RegularFile.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -15,10 +17,10 @@ struct LogHeader {
 
 // Reads the log at `path` (`wal`: a write-ahead log, else a rollback journal)
 // through a descriptor of its own: a regular file only, never blocking on a
-// pipe, never a file of the open database. A journal whose first byte is
-// zero is not played, nor a write-ahead log without a valid header. A log
-// that cannot be read counts as played.
-LogHeader ReadLogHeader(const QString& path, bool wal);
+// pipe, never one of `openDatabase`. A journal whose first byte is zero is
+// not played, nor a write-ahead log without a valid header. A log that
+// cannot be read counts as played.
+LogHeader ReadLogHeader(const QString& path, bool wal, const FileIdentities& openDatabase);
 
 // True when playing the journal would make the file bigger than the file and
 // the journal's records together can give: each page past the file's end

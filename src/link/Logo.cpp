@@ -1,5 +1,6 @@
 #include "link/Logo.h"
 
+#include "core/DbFiles.h"
 #include "core/Messages.h"
 #include "core/RegularFile.h"
 #include "link/BlockCodes.h"
@@ -43,7 +44,7 @@ QString LoadLogoBmp(const QString& fileName, QByteArray& bitmap, BmpInfo& info)
     bitmap.clear();
     info = BmpInfo();
     QFile file;
-    if (!OpenRegularFile(file, fileName, nullptr))
+    if (!OpenRegularFile(file, fileName, OpenDatabaseIdentities(), nullptr))
         return GetMessage(MSG_FILE_NOT_FOUND);
     if (file.size() > LOGO_MAX_FILE_SIZE)
         return QStringLiteral("图片太大! ");

@@ -2,6 +2,7 @@
 // reader process qev-xlsread under bounds of memory and time.
 #include "platform/SheetReader.h"
 
+#include "core/DbFiles.h"
 #include "core/Messages.h"
 #include "core/Regional.h"
 #include "core/RegularFile.h"
@@ -100,7 +101,7 @@ SheetData ReadFirstSheet(const QString& path, const SheetLimits& limits)
 {
     QFile f;
     QString error;
-    if (!OpenRegularFile(f, path, &error))
+    if (!OpenRegularFile(f, path, OpenDatabaseIdentities(), &error))
         throw SheetError("Cannot open " + ShownPath(path, CatalogueLanguage()) + ": " + error, 53);
     const QByteArray head = f.read(8);
     const qint64 size = f.size();

@@ -40,7 +40,9 @@ int main(int argc, char** argv)
     try {
         QFile f;
         QString error;
-        if (!OpenRegularFile(f, path, &error))
+        // This process has no database open: none of its descriptors holds
+        // a lock of the program's.
+        if (!OpenRegularFile(f, path, FileIdentities(), &error))
             throw SheetError("Cannot open " + path + ": " + error, 53);
         if (f.size() > limits.maxPartBytes)
             throw SheetError(QString("The workbook is larger than %1 MiB").arg(limits.maxPartBytes / (1024 * 1024)));

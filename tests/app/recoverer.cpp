@@ -25,12 +25,12 @@ int main(int argc, char** argv)
         if (argc == 4) {
             for (int i = std::atoi(argv[3]); i > 0; --i) {
                 RecoveryFolder work(folder);
-                CopyKeepingHoles(file, work.filePath("copy.db"));
+                CopyKeepingHoles(file, work.filePath("copy.db"), FileIdentities());
             }
             return 0;
         }
         RecoveryFolder work(folder);
-        CopyKeepingHoles(file, work.filePath("copy.db"));
+        CopyKeepingHoles(file, work.filePath("copy.db"), FileIdentities());
         std::printf("%s\n", QFile::encodeName(work.path()).constData());
         std::fflush(stdout);
         char buffer[256];

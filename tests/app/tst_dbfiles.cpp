@@ -173,6 +173,19 @@ QString fileState(const QString& path)
     return state;
 }
 
+// The hot journal of another database, made at `file` by a writer killed in
+// the middle of a change; empty when it could not be made. A copy of a
+// chosen file made with it is no whole database of this layout.
+QString anotherDatabasesJournal(const QString& file)
+{
+    const bool made = QDir().mkpath(QFileInfo(file).path()) &&
+                      peerLeaves(file, "PRAGMA page_size = 1024; CREATE TABLE foreign_items (code, name);"
+                                       "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
+                                       "INSERT INTO foreign_items SELECT x, printf('%0300d', x) FROM n") &&
+                      peerLeaves(file, "PRAGMA cache_size = 10; BEGIN; UPDATE foreign_items SET name = 'changed'");
+    return made && QFileInfo(file + "-journal").size() > 0 ? file + "-journal" : QString();
+}
+
 // The journal header's claim of the file's size in pages before the change.
 bool setInitialPages(const QString& journal, quint32 pages)
 {
@@ -210,6 +223,8 @@ private slots:
     void leftoverUnderTheRealName();
     void oddCompanions_data();
     void oddCompanions();
+    void companionRepointedMeanwhile_data();
+    void companionRepointedMeanwhile();
     void judgeChosenFile_data();
     void judgeChosenFile();
     void fileInUse_data();
@@ -422,15 +437,10 @@ void TstDbFiles::anotherDatabasesLogGivesNoCopy()
     TestEnv env;
     MsgRecorder rec;
     QVERIFY(QDir().mkpath(env.file("shop")));
-    QVERIFY(QDir().mkpath(env.file("other")));
     const QString chosen = env.copyDatabase("shop/shop.db");
-    const QString other = env.file("other/stock.db");
-    QVERIFY(peerLeaves(other, "PRAGMA page_size = 1024; CREATE TABLE foreign_items (code, name);"
-                              "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
-                              "INSERT INTO foreign_items SELECT x, printf('%0300d', x) FROM n"));
-    QVERIFY(peerLeaves(other, "PRAGMA cache_size = 10; BEGIN; UPDATE foreign_items SET name = 'changed'"));
-    QVERIFY(QFileInfo(other + "-journal").size() > 0);
-    QVERIFY(QFile::copy(other + "-journal", chosen + "-journal"));
+    const QString journal = anotherDatabasesJournal(env.file("other/stock.db"));
+    QVERIFY(!journal.isEmpty());
+    QVERIFY(QFile::copy(journal, chosen + "-journal"));
     const auto before = folderState(env.file("shop"));
 
     rec.answers << QMessageBox::Yes;
@@ -952,6 +962,62 @@ void TstDbFiles::oddCompanions()
     QCOMPARE(gDbPath, env.file("qev.db"));
     // No descriptor of the program's own closed on a file of the open database.
     QCOMPARE(dbLocks(env.dir()), 2);
+    QVERIFY(env.log().contains("frmSelectDb_cmdSave_Click"));
+}
+
+void TstDbFiles::companionRepointedMeanwhile_data()
+{
+    QTest::addColumn<QString>("suffix");  // the companion that is re-pointed
+    QTest::addColumn<QString>("open");    // the open database's file it is re-pointed to in turns
+    QTest::newRow("-journal between a journal and qev.db") << "-journal" << "qev.db";
+    QTest::newRow("-journal between a journal and qev.db-shm") << "-journal" << "qev.db-shm";
+    QTest::newRow("-shm between a file and qev.db-shm") << "-shm" << "qev.db-shm";
+}
+
+// Another local process re-points a companion of the chosen file thousands
+// of times a second between a file of its own and a file of the open
+// database. Whatever the name leads to when the program looks at it and
+// when it reads it or probes its locks, no descriptor of the program's own
+// reaches the open database: closing one would drop SQLite's locks, and
+// another program could then change the open file under it.
+void TstDbFiles::companionRepointedMeanwhile()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, open);
+    TestEnv env;
+    MsgRecorder rec;
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
+    QCOMPARE(dbLocks(env.dir()), 2);
+    QVERIFY(QDir().mkpath(env.file("shop")));
+    const QString chosen = env.copyDatabase("shop/shop.db");
+    // Another database's journal: the copy Yes asks for is refused, so no
+    // try ends with another file open.
+    const QString journal = anotherDatabasesJournal(env.file("other/stock.db"));
+    QVERIFY(!journal.isEmpty());
+    QString own = journal;
+    if (suffix == "-shm") {
+        QVERIFY(QFile::copy(journal, chosen + "-journal"));
+        own = env.file("other/shared-memory");
+        QFile empty(own);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    PeerAtWork flipper(QStringLiteral(QEV_LINKFLIPPER), {chosen + suffix, own, env.file(open)});
+    QVERIFY(flipper.ready());
+    // A re-pointing falls between the look and the open only now and then:
+    // the file is chosen again and again.
+    for (int i = 1; i <= 300; ++i) {
+        rec.answers = {QMessageBox::Yes};
+        choose(rec, chosen);
+        QCOMPARE(gDbPath, env.file("qev.db"));
+        QVERIFY2(dbLocks(env.dir()) == 2, qPrintable(QString("try %1: %2 of 2 files locked, after: %3")
+                                                          .arg(i)
+                                                          .arg(dbLocks(env.dir()))
+                                                          .arg(rec.lastText())));
+    }
+    QVERIFY(flipper.finish());
+    // It did re-point the link all the while.
+    const QString flips = flipper.output();
+    QVERIFY2(flips.toLongLong() >= 1000, qPrintable(flips));
     QVERIFY(env.log().contains("frmSelectDb_cmdSave_Click"));
 }
 

@@ -188,7 +188,7 @@ void TstRecoveryCopy::holesStayHoles()
         QVERIFY(f.seek(kFourGiB - 1) && f.write("c", 1) == 1);
     }
     const QString copy = folder + "/copy.bin";
-    QVERIFY_THROWS_NO_EXCEPTION(CopyKeepingHoles(sparse, copy));
+    QVERIFY_THROWS_NO_EXCEPTION(CopyKeepingHoles(sparse, copy, OpenDatabaseIdentities()));
     QCOMPARE(QFileInfo(copy).size(), kFourGiB);
     QVERIFY2(allocated(copy) <= allocated(sparse), qPrintable(QString::number(allocated(copy))));
     {

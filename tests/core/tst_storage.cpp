@@ -14,6 +14,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -198,6 +199,8 @@ private slots:
     void shippedViewsStandWhateverTheStamp();
     void chosenFilesNeverOpenTheDatabase_data();
     void chosenFilesNeverOpenTheDatabase();
+    void chosenFilesWithoutProc_data();
+    void chosenFilesWithoutProc();
     void messagesCachedPerFileAndLanguage();
     void pagedCountMatchesRows();
 };
@@ -589,14 +592,40 @@ void TstStorage::chosenFilesNeverOpenTheDatabase()
     QVERIFY(IsOpenDatabaseFile(path));
     QFile f;
     QString error;
-    QVERIFY(!OpenRegularFile(f, path, &error));
+    QVERIFY(!OpenRegularFile(f, path, OpenDatabaseIdentities(), &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(FilesLocked(dbFiles), 2);
 
     // Any other file still opens.
     const QString other = env.copyDatabase("other.db");
     QVERIFY(!IsOpenDatabaseFile(other));
-    QVERIFY(OpenRegularFile(f, other, &error));
+    QVERIFY(OpenRegularFile(f, other, OpenDatabaseIdentities(), &error));
+}
+
+void TstStorage::chosenFilesWithoutProc_data()
+{
+    QTest::addColumn<QString>("proc");      // "present" or "hidden"
+    QTest::addColumn<QString>("expected");  // what the opener did
+    QTest::newRow("/proc present") << "present" << "opened";
+    QTest::newRow("/proc hidden") << "hidden" << "refused: /proc/self/fd is not there to open the file safely";
+}
+
+// A chosen file is opened only as the very file its name was seen to lead
+// to, which takes /proc: without it nothing is opened, rather than the name
+// opened again wherever it leads by then.
+void TstStorage::chosenFilesWithoutProc()
+{
+    QFETCH(QString, proc);
+    QFETCH(QString, expected);
+    TestEnv env;
+    const QString other = env.copyDatabase("other.db");
+    QProcess p;
+    p.start(QStringLiteral(QEV_OPENER), {other, proc});
+    QVERIFY(p.waitForFinished(30000));
+    if (p.exitCode() == 77)
+        QSKIP(qPrintable("No mount namespace can be made here to hide /proc: " + p.readAllStandardError()));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed(), expected);
 }
 
 void TstStorage::messagesCachedPerFileAndLanguage()

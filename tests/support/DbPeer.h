@@ -78,8 +78,14 @@ QMap<QString, QString> hashes(const QStringList& files)
 class PeerAtWork {
 public:
     PeerAtWork(const QString& file, const QString& sql, const char* mode)
+        : PeerAtWork(QStringLiteral(QEV_DBPEER), {file, sql, QString::fromLatin1(mode)})
     {
-        mProcess.start(QStringLiteral(QEV_DBPEER), {file, sql, QString::fromLatin1(mode)});
+    }
+    // Another helper of the tests that says "ready" and works until its
+    // input closes.
+    PeerAtWork(const QString& program, const QStringList& arguments)
+    {
+        mProcess.start(program, arguments);
         mReady = mProcess.waitForStarted(30000) && mProcess.waitForReadyRead(30000)
             && mProcess.readLine().trimmed() == "ready";
     }
@@ -96,6 +102,8 @@ public:
         return mProcess.waitForFinished(30000) && mProcess.exitStatus() == QProcess::NormalExit
             && mProcess.exitCode() == 0;
     }
+    // What it printed after "ready", once it finished.
+    QString output() { return QString::fromUtf8(mProcess.readAllStandardOutput()).trimmed(); }
 
 private:
     QProcess mProcess;

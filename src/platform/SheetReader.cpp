@@ -14,7 +14,10 @@
 #include <QFile>
 #include <QProcess>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,9 +108,16 @@ SheetData ReadFirstSheet(const QString& path, const SheetLimits& limits)
         throw SheetError("Cannot open " + ShownPath(path, CatalogueLanguage()) + ": " + error, 53);
     const QByteArray head = f.read(8);
     const qint64 size = f.size();
+    // The package is read through the file opened here, never again by its
+    // name, which another process may have pointed elsewhere meanwhile.
+    if (head.startsWith("PK\x03\x04")) {
+        const int fd = ::dup(f.handle());
+        f.close();
+        if (fd < 0)
+            throw SheetError("Cannot open " + ShownPath(path, CatalogueLanguage()) + ": " + QString::fromLocal8Bit(std::strerror(errno)), 53);
+        return ReadXlsx(fd, path, limits);
+    }
     f.close();
-    if (head.startsWith("PK\x03\x04"))
-        return ReadXlsx(path, limits);
     if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
         // The older format is read whole into memory by its reader.
         if (size > limits.maxPartBytes)

@@ -20,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -153,12 +154,16 @@ SheetError partTooLarge(const QString& name, qint64 maxBytes)
 
 class ZipArchive {
 public:
-    ZipArchive(const QString& path, qint64 maxPartBytes)
+    // Reads the package open as `fd`, which it takes over; `path` names it
+    // in messages. Opened from the descriptor, not the name: the name may
+    // lead elsewhere by now, even to the program's open database.
+    ZipArchive(int fd, const QString& path, qint64 maxPartBytes)
         : mPath(path), mMaxPartBytes(maxPartBytes)
     {
         int code = 0;
-        mZip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+        mZip = zip_fdopen(fd, 0, &code);
         if (!mZip) {
+            ::close(fd);
             zip_error_t err;
             zip_error_init_with_code(&err, code);
             const QString text = QString::fromUtf8(zip_error_strerror(&err));
@@ -834,9 +839,9 @@ CellStyles readStyles(const ZipArchive& zip, const QString& partName)
 
 } // namespace
 
-SheetData ReadXlsx(const QString& path, const SheetLimits& limits)
+SheetData ReadXlsx(int fd, const QString& path, const SheetLimits& limits)
 {
-    ZipArchive zip(path, limits.maxPartBytes);
+    ZipArchive zip(fd, path, limits.maxPartBytes);
 
     QString workbookPart = "xl/workbook.xml";
     const QHash<QString, Relationship> packageRels = readRelationships(zip, QString());

@@ -17,6 +17,8 @@
 #include "core/Regional.h"
 #include "core/Settings.h"
 #include "link/CodePage.h"
+#include "platform/SheetReader.h"
+#include "platform/XlsxWriter.h"
 #include "platform/WindowRegistry.h"
 #include "support/DbPeer.h"
 #include "support/Mount.h"
@@ -225,6 +227,7 @@ private slots:
     void oddCompanions();
     void companionRepointedMeanwhile_data();
     void companionRepointedMeanwhile();
+    void workbookRepointedMeanwhile();
     void judgeChosenFile_data();
     void judgeChosenFile();
     void fileInUse_data();
@@ -1019,6 +1022,39 @@ void TstDbFiles::companionRepointedMeanwhile()
     const QString flips = flipper.output();
     QVERIFY2(flips.toLongLong() >= 1000, qPrintable(flips));
     QVERIFY(env.log().contains("frmSelectDb_cmdSave_Click"));
+}
+
+// The PLU import's workbook is a link that another process re-points
+// between a real workbook and the open database: the workbook is read
+// through the descriptor its name was checked with, never opened again by
+// its name, so the open database's locks stay.
+void TstDbFiles::workbookRepointedMeanwhile()
+{
+    TestEnv env;
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 0);
+    QCOMPARE(dbLocks(env.dir()), 2);
+    const QString book = env.file("items.xlsx");
+    {
+        XlsxWriter w(book);
+        w.addSheet("PLU");
+        w.writeText(0, 0, "code");
+        w.close();
+    }
+    const QString link = env.file("import.xlsx");
+    PeerAtWork flipper(QStringLiteral(QEV_LINKFLIPPER), {link, book, env.file("qev.db")});
+    QVERIFY(flipper.ready());
+    int read = 0;
+    for (int i = 1; i <= 300; ++i) {
+        try {
+            read += ReadFirstSheet(link).text(0, 0) == "code" ? 1 : 0;
+        } catch (const SheetError&) {
+            // The name led to the database when it was checked.
+        }
+        QVERIFY2(dbLocks(env.dir()) == 2,
+                 qPrintable(QString("try %1: %2 of 2 files locked").arg(i).arg(dbLocks(env.dir()))));
+    }
+    QVERIFY(flipper.finish());
+    QVERIFY(read > 0);
 }
 
 void TstDbFiles::judgeChosenFile_data()

@@ -668,7 +668,8 @@ QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>
     }
     syncFile(copy);
 
-    // A name nothing has yet, its logs' names included.
+    // A name nothing has yet, its logs' names included; a file that
+    // appears under it meanwhile is never replaced.
     const QString stem = given.completeBaseName();
     const QString dotSuffix = given.suffix().isEmpty() ? QString() : "." + given.suffix();
     QString target;
@@ -680,11 +681,8 @@ QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>
             struct stat st;
             taken = taken || ::lstat(QFile::encodeName(name + suffix).constData(), &st) == 0;
         }
-        // A link never replaces a file, should one appear meanwhile.
-        if (!taken && ::link(QFile::encodeName(copy).constData(), QFile::encodeName(name).constData()) == 0)
+        if (!taken && PlaceUnderNewName(copy, name))
             target = name;
-        else if (!taken && errno != EEXIST)
-            throw QevError(75, QString::fromLocal8Bit(std::strerror(errno)));
     }
     syncFolder(folder);
     try {

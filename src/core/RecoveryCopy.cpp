@@ -1,5 +1,6 @@
 // The private folder of a recovered copy, its maker's lock and the removal
-// of abandoned ones; the copy that keeps holes and the free-space check.
+// of abandoned ones; the copy that keeps holes and the free-space check;
+// the naming that replaces nothing.
 #include "core/RecoveryCopy.h"
 
 #include "core/RegularFile.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <string>
@@ -149,6 +151,33 @@ void writeAll(int fd, const char* bytes, size_t length, off_t offset)
     }
 }
 
+// Writes the file open as `in`, of the stat `st`, into the new file open as
+// `out`, holes left as holes.
+void copyData(int in, const struct stat& st, int out)
+{
+    std::vector<char> buffer(1 << 20);
+    const off_t size = st.st_size;
+    forEachDataRun(in, size, [&](off_t data, off_t hole) {
+        while (data < hole) {
+            const size_t length = size_t(std::min<off_t>(hole - data, off_t(buffer.size())));
+            const ssize_t n = ::pread(in, buffer.data(), length, data);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                fail(errno);
+            // The file ended early: what is left stays a hole.
+            if (n == 0)
+                return false;
+            writeAll(out, buffer.data(), size_t(n), data);
+            data += n;
+        }
+        return true;
+    });
+    // The length, a hole at the end included.
+    if (::ftruncate(out, size) != 0)
+        fail(errno);
+}
+
 } // namespace
 
 RecoveryFolder::RecoveryFolder(const QString& parent)
@@ -256,24 +285,41 @@ void CopyKeepingHoles(const QString& from, const QString& to)
     const Fd out(::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.fd < 0)
         fail(errno);
-    std::vector<char> buffer(1 << 20);
-    const off_t size = st.st_size;
-    forEachDataRun(in.fd, size, [&](off_t data, off_t hole) {
-        while (data < hole) {
-            const ssize_t n = ::pread(in.fd, buffer.data(), size_t(std::min<off_t>(hole - data, off_t(buffer.size()))), data);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                fail(errno);
-            // The file ended early: what is left stays a hole.
-            if (n == 0)
-                return false;
-            writeAll(out.fd, buffer.data(), size_t(n), data);
-            data += n;
-        }
+    copyData(in.fd, st, out.fd);
+}
+
+bool PlaceUnderNewName(const QString& copy, const QString& name)
+{
+    const QByteArray from = QFile::encodeName(copy);
+    const QByteArray to = QFile::encodeName(name);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return true;
-    });
-    // The length, a hole at the end included.
-    if (::ftruncate(out.fd, size) != 0)
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         fail(errno);
+    // A file system without it (exFAT and FAT have no hard links either):
+    // the name is taken by a file made where no file is, and the copy
+    // written into it.
+    const Fd in(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (in.fd < 0 || ::fstat(in.fd, &st) != 0)
+        fail(errno);
+    const Fd out(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.fd < 0 && errno == EEXIST)
+        return false;
+    if (out.fd < 0)
+        fail(errno);
+    try {
+        copyData(in.fd, st, out.fd);
+        if (::fsync(out.fd) != 0)
+            fail(errno);
+    } catch (...) {
+        // Half a copy goes, as long as the name still leads to it.
+        struct stat made, there;
+        if (::fstat(out.fd, &made) == 0 && ::lstat(to.constData(), &there) == 0 && sameFile(made, there))
+            ::unlink(to.constData());
+        throw;
+    }
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The private folder a recovered copy is made in, beside the chosen file,
-// and the copy of a file into it: holes kept, the free space checked first.
+// and the copy of a file into it: holes kept, the free space checked first;
+// the name put on the copy beside the chosen file.
 #include "core/Errors.h"
 
 #include <QString>
@@ -50,3 +51,10 @@ void CheckRecoverySpace(const QString& file, const QStringList& logs, const QStr
 // holes. Never opens a pipe, a device or the open database. Throws QevError
 // with the system's reason ("No space left on device").
 void CopyKeepingHoles(const QString& from, const QString& to);
+
+// Puts the finished copy `copy` under the new name `name`, never replacing
+// a file there: false, and nothing changed, when `name` is taken. Where the
+// file system cannot rename without replacing (exFAT and FAT through their
+// FUSE drivers, network shares) a new file is made under the name and the
+// copy written into it. Throws QevError with the system's reason.
+bool PlaceUnderNewName(const QString& copy, const QString& name);

@@ -1,7 +1,8 @@
 // How a recovered copy is made: its private folder beside the chosen file
 // and the folders killed recoveries left there, a file mostly holes, a disk
 // too small or one that fills meanwhile, the copy's name, another file
-// system; and a file written in short transactions while it is chosen.
+// system, an exFAT memory stick; and a file written in short transactions
+// while it is chosen.
 #include "app/DbFileWindows.h"
 #include "app/Windows.h"
 #include "core/Database.h"
@@ -18,10 +19,12 @@
 #include "support/WindowDriver.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
@@ -147,6 +150,28 @@ private:
     std::thread mThread;
 };
 
+// Everything below `folder`, hidden files and links included, each with
+// what it holds (a file's bytes, a link's target), by its relative path.
+QMap<QString, QByteArray> tree(const QString& folder)
+{
+    QMap<QString, QByteArray> found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QByteArray what = "folder";
+        if (info.isSymLink()) {
+            what = "link to " + QFile::encodeName(info.symLinkTarget());
+        } else if (info.isFile()) {
+            QFile f(path);
+            what = f.open(QIODevice::ReadOnly) ? f.readAll() : "unreadable";
+        }
+        found[QDir(folder).relativeFilePath(path)] = what;
+    }
+    return found;
+}
+
 } // namespace
 
 class TstRecoveryCopy : public QObject {
@@ -161,6 +186,9 @@ private slots:
     void logsUnderTheRecoveredName_data();
     void logsUnderTheRecoveredName();
     void folderOnAnotherFileSystem();
+    void copyOnAnExfatStick();
+    void copyNamedWhereFilesCannotBeLinked_data();
+    void copyNamedWhereFilesCannotBeLinked();
     void fileWrittenWithPauses_data();
     void fileWrittenWithPauses();
 };
@@ -412,6 +440,104 @@ void TstRecoveryCopy::folderOnAnotherFileSystem()
     QCOMPARE(gDbPath, recovered);
     QVERIFY(holdsTheFiveThousandItems());
     QCOMPARE(entries(folder), QStringList({"shop (recovered).db", "shop.db", "shop.db-journal"}));
+}
+
+// On an exFAT memory stick, which has no hard links and no renaming that
+// refuses to replace, the copy is made all the same, and SQLite's locks
+// hold there.
+void TstRecoveryCopy::copyOnAnExfatStick()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = env.file("stick");
+    ExfatStick stick(env.file("stick.img"), folder, 64 << 20);
+    if (!stick.mounted())
+        QSKIP(qPrintable(stick.why()));
+    // The program leaves the stick before the stick goes.
+    auto back = qScopeGuard([&] {
+        try {
+            SwitchDatabase(env.file("qev.db"));
+        } catch (const QevError&) {
+        }
+    });
+    const QString chosen = env.copyDatabase("stick/shop.db");
+    QVERIFY(leaveUnfinishedChange(chosen));
+    const auto before = hashes({chosen, chosen + "-journal"});
+
+    rec.answers << QMessageBox::Yes;
+    choose(rec, chosen);
+    const QString recovered = folder + "/shop (recovered).db";
+    QCOMPARE(rec.lastText(), RecoveredNotice(recovered));
+    QCOMPARE(gDbPath, recovered);
+    QVERIFY(holdsTheFiveThousandItems());
+    QCOMPARE(hashes({chosen, chosen + "-journal"}), before);
+    QCOMPARE(entries(folder), QStringList({"shop (recovered).db", "shop.db", "shop.db-journal"}));
+
+    // Another program cannot write it while the program's change is open,
+    // and writes it once that is committed.
+    {
+        db::Transaction change;
+        db::Exec("UPDATE plu SET price = 2.0 WHERE id = '000001'");
+        QVERIFY(peer(recovered, "PRAGMA busy_timeout = 0; UPDATE plu SET price = 3.0 WHERE id = '000002'")
+                    .contains("locked"));
+        change.commit();
+    }
+    QCOMPARE(peer(recovered, "UPDATE plu SET price = 3.0 WHERE id = '000002'"), QString());
+    QCOMPARE(Sql("SELECT group_concat(price, ' ') FROM (SELECT price FROM plu WHERE id <= '000003' ORDER BY id)")
+                 .toString(),
+             QString("2.0 3.0 1.0"));
+}
+
+void TstRecoveryCopy::copyNamedWhereFilesCannotBeLinked_data()
+{
+    QTest::addColumn<bool>("appear");  // a file lands under the copy's name once the first way is refused
+    QTest::addColumn<QString>("name");  // the copy's
+    QTest::newRow("named another way") << false << "shop (recovered).db";
+    QTest::newRow("a file lands under that name meanwhile") << true << "shop (recovered 2).db";
+}
+
+// The program as it runs where files have no hard links, no renaming that
+// refuses to replace and no permission bits (as on exFAT and FAT): the
+// copy is made all the same, and a file that lands under its name
+// meanwhile is never replaced: the copy takes the next name.
+void TstRecoveryCopy::copyNamedWhereFilesCannotBeLinked()
+{
+    QFETCH(bool, appear);
+    QFETCH(QString, name);
+    TestEnv env;
+    const QString folder = env.file("shop");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(env.file("program")));
+    env.copyDatabase("program/qev.db");
+    const QString chosen = env.copyDatabase("shop/shop.db");
+    QVERIFY(leaveUnfinishedChange(chosen));
+    const auto before = hashes({chosen, chosen + "-journal"});
+
+    QProcess program;
+    QStringList arguments = {"--on-a-stick", env.file("program"), chosen};
+    if (appear)
+        arguments << "--appear";
+    program.start(QStringLiteral(QEV_RECOVERER), arguments);
+    QVERIFY(program.waitForFinished(60000));
+    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+    if (program.exitCode() == 3)
+        QSKIP("System calls cannot be filtered on this machine.");
+    QStringList expected = {"shop.db", "shop.db-journal"};
+    if (appear) {
+        QCOMPARE(tree(folder).value("shop (recovered).db"), QByteArray("another program's file\n"));
+        expected << "shop (recovered).db";
+    }
+    QCOMPARE(error, QString());
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardOutput().trimmed()), folder + '/' + name);
+    expected << name;
+    QStringList found = entries(folder);
+    expected.sort();
+    found.sort();
+    QCOMPARE(found, expected);
+    QCOMPARE(hashes({chosen, chosen + "-journal"}), before);
+    SwitchDatabase(folder + '/' + name);
+    QVERIFY(holdsTheFiveThousandItems());
 }
 
 void TstRecoveryCopy::fileWrittenWithPauses_data()

@@ -154,8 +154,9 @@ void SwitchDatabase(const QString& path);
 // damaged or of another layout is refused (NotRecovered), one the disk
 // cannot take is refused before anything is written (RecoveryNoSpace), and
 // nothing is left behind; private folders that killed recoveries left
-// beside `path` are removed first. The copy replaces no file under its
-// name, on file systems without hard links (exFAT, FAT) too.
+// beside `path` are removed first. The copy keeps the file's permission
+// bits and replaces no file under its name, on file systems without hard
+// links (exFAT, FAT) too.
 QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>& judged);
 
 // True when `target` names the open database file (same file on disk).

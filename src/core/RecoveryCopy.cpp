@@ -152,7 +152,9 @@ void writeAll(int fd, const char* bytes, size_t length, off_t offset)
 }
 
 // Writes the file open as `in`, of the stat `st`, into the new file open as
-// `out`, holes left as holes.
+// `out`, holes left as holes, and gives the copy the file's permission bits:
+// none may read it who may not read the file. Its owner, the program, may
+// read and write it, as the file it switches to.
 void copyData(int in, const struct stat& st, int out)
 {
     std::vector<char> buffer(1 << 20);
@@ -176,6 +178,9 @@ void copyData(int in, const struct stat& st, int out)
     // The length, a hole at the end included.
     if (::ftruncate(out, size) != 0)
         fail(errno);
+    // exFAT and FAT have no permission bits: there the mount's stand.
+    if (::fchmod(out, (st.st_mode & 0777) | S_IRUSR | S_IWUSR) != 0) {
+    }
 }
 
 } // namespace
@@ -282,7 +287,7 @@ void CopyKeepingHoles(const QString& from, const QString& to)
     struct stat st;
     if (::fstat(in.fd, &st) != 0)
         fail(errno);
-    const Fd out(::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    const Fd out(::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0)
         fail(errno);
     copyData(in.fd, st, out.fd);

@@ -48,8 +48,9 @@ void RemoveAbandonedRecoveryFolders(const QString& parent);
 void CheckRecoverySpace(const QString& file, const QStringList& logs, const QString& folder);
 
 // Copies the regular file `from` to the new file `to`, its holes kept as
-// holes. Never opens a pipe, a device or the open database. Throws QevError
-// with the system's reason ("No space left on device").
+// holes and its permission bits as they are, but that the owner may read
+// and write it. Never opens a pipe, a device or the open database. Throws
+// QevError with the system's reason ("No space left on device").
 void CopyKeepingHoles(const QString& from, const QString& to);
 
 // Puts the finished copy `copy` under the new name `name`, never replacing

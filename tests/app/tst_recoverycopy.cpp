@@ -1,8 +1,8 @@
 // How a recovered copy is made: its private folder beside the chosen file
 // and the folders killed recoveries left there, a file mostly holes, a disk
-// too small or one that fills meanwhile, the copy's name, another file
-// system, an exFAT memory stick; and a file written in short transactions
-// while it is chosen.
+// too small or one that fills meanwhile, the copy's name and its permission
+// bits, another file system, an exFAT memory stick; and a file written in
+// short transactions while it is chosen.
 #include "app/DbFileWindows.h"
 #include "app/Windows.h"
 #include "core/Database.h"
@@ -189,6 +189,8 @@ private slots:
     void copyOnAnExfatStick();
     void copyNamedWhereFilesCannotBeLinked_data();
     void copyNamedWhereFilesCannotBeLinked();
+    void copyKeepsTheFilesPermissions_data();
+    void copyKeepsTheFilesPermissions();
     void fileWrittenWithPauses_data();
     void fileWrittenWithPauses();
 };
@@ -517,7 +519,9 @@ void TstRecoveryCopy::copyNamedWhereFilesCannotBeLinked()
     QStringList arguments = {"--on-a-stick", env.file("program"), chosen};
     if (appear)
         arguments << "--appear";
+    const mode_t umask = ::umask(022);
     program.start(QStringLiteral(QEV_RECOVERER), arguments);
+    ::umask(umask);
     QVERIFY(program.waitForFinished(60000));
     const QString error = QString::fromLocal8Bit(program.readAllStandardError());
     if (program.exitCode() == 3)
@@ -536,8 +540,51 @@ void TstRecoveryCopy::copyNamedWhereFilesCannotBeLinked()
     found.sort();
     QCOMPARE(found, expected);
     QCOMPARE(hashes({chosen, chosen + "-journal"}), before);
+    // Its permission bits could not be set: it is the owner's alone.
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(folder + '/' + name).constData(), &st), 0);
+    QCOMPARE(QString::number(st.st_mode & 07777, 8), QString("600"));
     SwitchDatabase(folder + '/' + name);
     QVERIFY(holdsTheFiveThousandItems());
+}
+
+void TstRecoveryCopy::copyKeepsTheFilesPermissions_data()
+{
+    QTest::addColumn<int>("mode");      // the chosen file's
+    QTest::addColumn<int>("expected");  // the copy's
+    QTest::newRow("owner only") << 0600 << 0600;
+    QTest::newRow("the owner's group reads") << 0640 << 0640;
+    QTest::newRow("everyone reads") << 0644 << 0644;
+    QTest::newRow("the group writes") << 0660 << 0660;
+    // The copy is the program's to write, as the file it switches to.
+    QTest::newRow("read-only for its owner") << 0400 << 0600;
+}
+
+// The copy is no more readable than the chosen file, whatever the umask of
+// the program, in a folder everyone may enter.
+void TstRecoveryCopy::copyKeepsTheFilesPermissions()
+{
+    QFETCH(int, mode);
+    QFETCH(int, expected);
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = env.file("shared");
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    const QString chosen = env.copyDatabase("shared/shop.db");
+    QVERIFY(leaveUnfinishedChange(chosen));
+    QCOMPARE(::chmod(QFile::encodeName(chosen).constData(), mode_t(mode)), 0);
+    const mode_t umask = ::umask(022);
+    auto restore = qScopeGuard([umask] { ::umask(umask); });
+
+    rec.answers << QMessageBox::Yes;
+    choose(rec, chosen);
+    const QString recovered = folder + "/shop (recovered).db";
+    QCOMPARE(gDbPath, recovered);
+    QVERIFY(holdsTheFiveThousandItems());
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(recovered).constData(), &st), 0);
+    QCOMPARE(QString::number(st.st_mode & 07777, 8), QString::number(expected, 8));
 }
 
 void TstRecoveryCopy::fileWrittenWithPauses_data()

@@ -3,6 +3,7 @@
 // the naming that replaces nothing.
 #include "core/RecoveryCopy.h"
 
+#include "core/ConfinedVfs.h"
 #include "core/RegularFile.h"
 
 #include <QFile>
@@ -23,7 +24,9 @@
 
 namespace {
 
+// A private folder: the prefix and mkdtemp's six letters or digits.
 const char kPrefix[] = ".qev-recover-";
+const char kCopyName[] = "copy.db";
 
 QString reason(int error)
 {
@@ -73,6 +76,29 @@ std::vector<std::string> namesIn(int dir, const char* prefix = "")
     }
     ::closedir(list);
     return names;
+}
+
+// A private folder's name.
+bool recoveryFolderName(const std::string& name)
+{
+    const size_t length = std::strlen(kPrefix);
+    return name.size() == length + 6 && name.compare(0, length, kPrefix) == 0 &&
+           std::all_of(name.begin() + length, name.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+}
+
+// What a recovery makes in its folder: the copy, the logs SQLite keeps
+// beside it, and SQLite's temporary files as the confining VFS names them.
+bool recoveryFileName(const std::string& name)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        if (name == std::string(kCopyName) + suffix)
+            return true;
+    }
+    const size_t length = std::strlen(kConfinedTempPrefix);
+    return name.size() > length && name.compare(0, length, kConfinedTempPrefix) == 0 &&
+           std::all_of(name.begin() + length, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Removes what the folder open as `dir` holds, never following a link and
@@ -236,6 +262,8 @@ void RemoveAbandonedRecoveryFolders(const QString& parent)
     if (dir.fd < 0 || ::fstat(dir.fd, &parentStat) != 0)
         return;
     for (const std::string& name : namesIn(dir.fd, kPrefix)) {
+        if (!recoveryFolderName(name))
+            continue;
         // A link is no folder of ours, and neither is another file system.
         const Fd folder(::openat(dir.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat opened, there;
@@ -246,7 +274,19 @@ void RemoveAbandonedRecoveryFolders(const QString& parent)
             continue;
         if (::fstatat(dir.fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(opened, there))
             continue;
-        removeContents(folder.fd, opened.st_dev);
+        // Anything but the files a recovery makes, each a file and not a
+        // link, is someone else's: the folder stays as it is. Only what was
+        // looked at goes; a folder that holds more by then stays.
+        const std::vector<std::string> names = namesIn(folder.fd);
+        const bool onlyRecoveryFiles = std::all_of(names.begin(), names.end(), [&folder](const std::string& file) {
+            struct stat st;
+            return recoveryFileName(file) && ::fstatat(folder.fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   S_ISREG(st.st_mode);
+        });
+        if (!onlyRecoveryFiles)
+            continue;
+        for (const std::string& file : names)
+            ::unlinkat(folder.fd, file.c_str(), 0);
         ::unlinkat(dir.fd, name.c_str(), AT_REMOVEDIR);
     }
 }

@@ -37,9 +37,11 @@ private:
 };
 
 // Removes, with what they hold, the private folders in `parent` whose maker
-// has gone (no lock on them). A folder whose maker still works, a link, and
-// anything on another file system are left alone; nothing outside such a
-// folder is ever removed.
+// has gone (no lock on them): named as a recovery names them and holding
+// nothing but the files a recovery makes there.
+// A folder whose maker still works, a link, a folder holding anything else,
+// and anything on another file system are left alone; nothing outside such
+// a folder is ever removed.
 void RemoveAbandonedRecoveryFolders(const QString& parent);
 
 // Refuses (RecoveryNoSpace) a copy of `file` and its `logs` that the disk of

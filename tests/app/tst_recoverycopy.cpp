@@ -1,8 +1,9 @@
 // How a recovered copy is made: its private folder beside the chosen file
-// and the folders killed recoveries left there, a file mostly holes, a disk
-// too small or one that fills meanwhile, the copy's name and its permission
-// bits, another file system, an exFAT memory stick; and a file written in
-// short transactions while it is chosen.
+// and the folders killed recoveries left there (and the user's folders that
+// only look like them), a file mostly holes, a disk too small or one that
+// fills meanwhile, the copy's name and its permission bits, another file
+// system, an exFAT memory stick; and a file written in short transactions
+// while it is chosen.
 #include "app/DbFileWindows.h"
 #include "app/Windows.h"
 #include "core/Database.h"
@@ -172,6 +173,22 @@ QMap<QString, QByteArray> tree(const QString& folder)
     return found;
 }
 
+// Makes `folder`/`path` with a few bytes in it; a path ending in "/" is a
+// folder, one holding " -> " a link to what follows.
+bool make(const QString& folder, const QString& path)
+{
+    const int arrow = path.indexOf(" -> ");
+    const QString name = folder + '/' + (arrow < 0 ? path : path.left(arrow));
+    if (!QDir().mkpath(QFileInfo(name).absolutePath()))
+        return false;
+    if (arrow >= 0)
+        return QFile::link(path.mid(arrow + 4), name);
+    if (path.endsWith('/'))
+        return QDir().mkpath(name);
+    QFile f(name);
+    return f.open(QIODevice::WriteOnly) && f.write(QFile::encodeName(path) + " of the user\n") > 0;
+}
+
 } // namespace
 
 class TstRecoveryCopy : public QObject {
@@ -182,6 +199,8 @@ private slots:
     void diskTooSmallIsRefusedAtOnce();
     void diskFillingDuringTheCopy();
     void foldersOfKilledRecoveries();
+    void foldersNoRecoveryMade_data();
+    void foldersNoRecoveryMade();
     void cleanerNeverTakesAFolderBeingMade();
     void logsUnderTheRecoveredName_data();
     void logsUnderTheRecoveredName();
@@ -383,6 +402,67 @@ void TstRecoveryCopy::cleanerNeverTakesAFolderBeingMade()
     QCOMPARE(QString::fromLocal8Bit(maker.readAllStandardError()), QString());
     QCOMPARE(maker.exitCode(), 0);
     QCOMPARE(entries(folder), QStringList({"shop.db"}));
+}
+
+void TstRecoveryCopy::foldersNoRecoveryMade_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("holds");
+    QTest::addColumn<bool>("removed");
+    const QStringList recovery = {"copy.db", "copy.db-journal"};
+    QTest::newRow("the user's folder of the recoveries' prefix")
+        << ".qev-recover-notes" << QStringList{"notes.txt", "old/plan.txt", "copy.db"} << false;
+    QTest::newRow("the user's folder of the prefix holding only names a recovery gives")
+        << ".qev-recover-notes" << recovery << false;
+    QTest::newRow("the user's folder under a recovery's name")
+        << ".qev-recover-todo01" << QStringList{"notes.txt"} << false;
+    QTest::newRow("a recovery's name holding a file of the user's")
+        << ".qev-recover-Ab12Cd" << recovery + QStringList{"letter.txt"} << false;
+    QTest::newRow("a recovery's name holding a folder")
+        << ".qev-recover-Ab12Cd" << recovery + QStringList{"copy.db-wal/"} << false;
+    QTest::newRow("a recovery's name holding its copy's name as a link")
+        << ".qev-recover-Ab12Cd" << QStringList{"copy.db -> ../keep.db"} << false;
+    // What killed recoveries leave: the copy, its logs, SQLite's shared
+    // memory and a temporary file of SQLite's, or nothing yet.
+    QTest::newRow("a killed recovery")
+        << ".qev-recover-Ab12Cd"
+        << QStringList{"copy.db", "copy.db-journal", "copy.db-wal", "copy.db-shm", ".temp-0", ".temp-12"} << true;
+    QTest::newRow("a recovery killed as it began") << ".qev-recover-Ab12Cd" << QStringList{} << true;
+}
+
+// A recovery removes only the folders a recovery made: of its name, holding
+// nothing but what a recovery puts there. Any other folder, and all it
+// holds, stays as it is.
+void TstRecoveryCopy::foldersNoRecoveryMade()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, holds);
+    QFETCH(bool, removed);
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = env.file("shop");
+    QVERIFY(QDir().mkpath(folder + '/' + name));
+    for (const QString& path : holds)
+        QVERIFY2(make(folder + '/' + name, path), qPrintable(path));
+    {
+        QFile keep(folder + "/keep.db");
+        QVERIFY(keep.open(QIODevice::WriteOnly) && keep.write("kept") == 4);
+    }
+    const QString chosen = env.copyDatabase("shop/shop.db");
+    QVERIFY(leaveUnfinishedChange(chosen));
+    const auto before = tree(folder + '/' + name);
+
+    rec.answers << QMessageBox::Yes;
+    choose(rec, chosen);
+    QCOMPARE(gDbPath, folder + "/shop (recovered).db");
+    QVERIFY(holdsTheFiveThousandItems());
+    if (removed) {
+        QVERIFY(!QFileInfo::exists(folder + '/' + name));
+    } else {
+        QVERIFY(QFileInfo(folder + '/' + name).isDir());
+        QCOMPARE(tree(folder + '/' + name), before);
+    }
+    QCOMPARE(tree(folder).value("keep.db"), QByteArray("kept"));
 }
 
 void TstRecoveryCopy::logsUnderTheRecoveredName_data()

@@ -287,6 +287,22 @@ int companionMessage(int kind)
     }
 }
 
+// The first name for a recovered copy of `chosen` that nothing has yet, its
+// logs' names included.
+QString freeRecoveredName(const QString& chosen)
+{
+    for (int n = 1;; ++n) {
+        const QString name = RecoveredName(chosen, n);
+        bool taken = false;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            struct stat st;
+            taken = taken || ::lstat(QFile::encodeName(name + suffix).constData(), &st) == 0;
+        }
+        if (!taken)
+            return name;
+    }
+}
+
 // Removes a file SQLite made and its logs.
 void removeWithLogs(const QByteArray& path)
 {
@@ -467,6 +483,12 @@ QString RecoveryFailedReason(const QString& path, const QevError& error)
         const auto sizes = shortfallSizes(space->needed, space->available);
         return GetMessage(MSG_DB_RECOVERY_NO_SPACE).arg(shownPath(path), sizes.first, sizes.second);
     }
+    if (const auto* tooLong = dynamic_cast<const RecoveryPathTooLong*>(&error)) {
+        const QLocale locale = FormatLocale(CatalogueLanguage());
+        return GetMessage(MSG_DB_RECOVERY_PATH_TOO_LONG)
+            .arg(shownPath(path), shownPath(tooLong->path), locale.toString(tooLong->length),
+                 locale.toString(tooLong->limit));
+    }
     return GetMessage(MSG_DB_RECOVERY_FAILED).arg(shownPath(path), error.description());
 }
 
@@ -623,6 +645,8 @@ QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>
         throw db::DbError(0, "No log lies beside the database file.");
     if (logs.contains("-journal"))
         refuseUnsafeJournal(base, base + "-journal", base + "-journal");
+    // A copy SQLite could not open under its name is not begun.
+    CheckRecoveredNameLength(freeRecoveredName(path));
 
     // The copy is made where it will stay, so that it lands in one step.
     const QFileInfo given(path);
@@ -634,7 +658,7 @@ QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>
         logFiles << base + suffix;
     CheckRecoverySpace(base, logFiles, folder);
     RecoveryFolder work(folder);
-    const QString copy = work.filePath("copy.db");
+    const QString copy = work.copyPath();
     CopyKeepingHoles(base, copy);
     for (const QString& suffix : logs)
         CopyKeepingHoles(base + suffix, copy + suffix);
@@ -668,20 +692,13 @@ QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>
     }
     syncFile(copy);
 
-    // A name nothing has yet, its logs' names included; a file that
-    // appears under it meanwhile is never replaced.
-    const QString stem = given.completeBaseName();
-    const QString dotSuffix = given.suffix().isEmpty() ? QString() : "." + given.suffix();
+    // A file that appears under the name meanwhile is never replaced: the
+    // copy takes the next free name, if SQLite can still open that one.
     QString target;
-    for (int n = 1; target.isEmpty(); ++n) {
-        const QString name = QDir(folder).filePath(
-            stem + (n == 1 ? QString(" (recovered)") : QString(" (recovered %1)").arg(n)) + dotSuffix);
-        bool taken = false;
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-            struct stat st;
-            taken = taken || ::lstat(QFile::encodeName(name + suffix).constData(), &st) == 0;
-        }
-        if (!taken && PlaceUnderNewName(copy, name))
+    while (target.isEmpty()) {
+        const QString name = freeRecoveredName(path);
+        CheckRecoveredNameLength(name);
+        if (PlaceUnderNewName(copy, name))
             target = name;
     }
     syncFolder(folder);

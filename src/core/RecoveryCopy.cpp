@@ -1,12 +1,14 @@
 // The private folder of a recovered copy, its maker's lock and the removal
 // of abandoned ones; the copy that keeps holes and the free-space check;
-// the naming that replaces nothing.
+// the copy's name and the naming that replaces nothing.
 #include "core/RecoveryCopy.h"
 
 #include "core/ConfinedVfs.h"
 #include "core/RegularFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +18,7 @@
 #include <dirent.h>
 #include <string>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -24,9 +27,19 @@
 
 namespace {
 
-// A private folder: the prefix and mkdtemp's six letters or digits.
-const char kPrefix[] = ".qev-recover-";
-const char kCopyName[] = "copy.db";
+// A private folder: the prefix and mkdtemp's six letters or digits. Earlier
+// versions named theirs with the longer prefix and their copy "copy.db".
+const char kPrefix[] = ".qev-";
+const char kEarlierPrefix[] = ".qev-recover-";
+const char kCopyName[] = "c";
+const char kEarlierCopyName[] = "copy.db";
+const char kRecovered[] = " (recovered)";
+// Beside the chosen file, the copy's path in its private folder is never
+// longer than the copy's own name there (the chosen file's name, a letter
+// at least, and " (recovered)"): SQLite takes the one wherever it takes the
+// other.
+static_assert(sizeof kPrefix - 1 + 6 + 1 + sizeof kCopyName - 1 <= 1 + sizeof kRecovered - 1,
+              "the private copy's path outgrows the recovered name's");
 
 QString reason(int error)
 {
@@ -78,23 +91,29 @@ std::vector<std::string> namesIn(int dir, const char* prefix = "")
     return names;
 }
 
-// A private folder's name.
+// A private folder's name, of this version or an earlier one.
 bool recoveryFolderName(const std::string& name)
 {
-    const size_t length = std::strlen(kPrefix);
-    return name.size() == length + 6 && name.compare(0, length, kPrefix) == 0 &&
-           std::all_of(name.begin() + length, name.end(), [](char c) {
-               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-           });
+    for (const char* prefix : {kPrefix, kEarlierPrefix}) {
+        const size_t length = std::strlen(prefix);
+        if (name.size() == length + 6 && name.compare(0, length, prefix) == 0 &&
+            std::all_of(name.begin() + length, name.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            }))
+            return true;
+    }
+    return false;
 }
 
 // What a recovery makes in its folder: the copy, the logs SQLite keeps
 // beside it, and SQLite's temporary files as the confining VFS names them.
 bool recoveryFileName(const std::string& name)
 {
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        if (name == std::string(kCopyName) + suffix)
-            return true;
+    for (const char* copy : {kCopyName, kEarlierCopyName}) {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            if (name == std::string(copy) + suffix)
+                return true;
+        }
     }
     const size_t length = std::strlen(kConfinedTempPrefix);
     return name.size() > length && name.compare(0, length, kConfinedTempPrefix) == 0 &&
@@ -246,6 +265,11 @@ RecoveryFolder::RecoveryFolder(const QString& parent)
     fail(EAGAIN);
 }
 
+QString RecoveryFolder::copyPath() const
+{
+    return mPath + '/' + kCopyName;
+}
+
 RecoveryFolder::~RecoveryFolder()
 {
     struct stat st;
@@ -331,6 +355,28 @@ void CopyKeepingHoles(const QString& from, const QString& to)
     if (out.fd < 0)
         fail(errno);
     copyData(in.fd, st, out.fd);
+}
+
+QString RecoveredName(const QString& chosen, int n)
+{
+    const QFileInfo given(chosen);
+    const QString dotSuffix = given.suffix().isEmpty() ? QString() : "." + given.suffix();
+    const QString recovered = n == 1 ? QString(kRecovered) : QString(" (recovered %1)").arg(n);
+    return QDir(given.absolutePath()).filePath(given.completeBaseName() + recovered + dotSuffix);
+}
+
+void CheckRecoveredNameLength(const QString& name)
+{
+    // SQLite resolves links, and keeps room for "-journal" in the longest
+    // path it takes.
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const int limit = (vfs ? vfs->mxPathname : 512) - int(std::strlen("-journal"));
+    const QFileInfo info(name);
+    const QString folder = info.dir().canonicalPath();
+    const QString path = (folder.isEmpty() ? info.absolutePath() : folder) + '/' + info.fileName();
+    const qint64 length = QFile::encodeName(path).size();
+    if (length > limit)
+        throw RecoveryPathTooLong(path, length, limit);
 }
 
 bool PlaceUnderNewName(const QString& copy, const QString& name)

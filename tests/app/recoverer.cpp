@@ -150,12 +150,12 @@ int main(int argc, char** argv)
         if (argc == 4) {
             for (int i = std::atoi(argv[3]); i > 0; --i) {
                 RecoveryFolder work(folder);
-                CopyKeepingHoles(file, work.filePath("copy.db"));
+                CopyKeepingHoles(file, work.copyPath());
             }
             return 0;
         }
         RecoveryFolder work(folder);
-        CopyKeepingHoles(file, work.filePath("copy.db"));
+        CopyKeepingHoles(file, work.copyPath());
         std::printf("%s\n", QFile::encodeName(work.path()).constData());
         std::fflush(stdout);
         char buffer[256];

@@ -12,6 +12,7 @@ packages=(
   fonts-noto-cjk fonts-noto-core fonts-thai-tlwg fonts-liberation2 fonts-dejavu-core
   xdg-utils
   xvfb openbox libxcb1-dev
+  exfat-fuse exfatprogs
 )
 
 case "${1:-run}" in

@@ -53,7 +53,8 @@ int xOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int
     file->pMethods = nullptr;
     if (!name) {
         // A temporary file too lives in the folder, gone once closed.
-        s.tempNames.push_back(s.folders.first() + ".temp-" + QByteArray::number(qulonglong(s.tempNames.size())));
+        s.tempNames.push_back(s.folders.first() + kConfinedTempPrefix +
+                              QByteArray::number(qulonglong(s.tempNames.size())));
         s.tempNames.back().append('\0');  // the double zero SQLite ends a file name with
         name = s.tempNames.back().constData();
         flags |= SQLITE_OPEN_DELETEONCLOSE;

@@ -9,6 +9,9 @@
 
 struct ConfinedVfsState;
 
+// SQLite's temporary files in the folder: this and a number.
+constexpr char kConfinedTempPrefix[] = ".temp-";
+
 class ConfinedVfs {
 public:
     // `folder` exists; its path and its real path (links resolved) count.

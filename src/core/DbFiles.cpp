@@ -279,6 +279,22 @@ int companionMessage(int kind)
     }
 }
 
+// The first name for a recovered copy of `chosen` that nothing has yet, its
+// logs' names included.
+QString freeRecoveredName(const QString& chosen)
+{
+    for (int n = 1;; ++n) {
+        const QString name = RecoveredName(chosen, n);
+        bool taken = false;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            struct stat st;
+            taken = taken || ::lstat(QFile::encodeName(name + suffix).constData(), &st) == 0;
+        }
+        if (!taken)
+            return name;
+    }
+}
+
 // Removes a file SQLite made and its logs.
 void removeWithLogs(const QByteArray& path)
 {
@@ -459,6 +475,12 @@ QString RecoveryFailedReason(const QString& path, const QevError& error)
         const auto sizes = shortfallSizes(space->needed, space->available);
         return GetMessage(MSG_DB_RECOVERY_NO_SPACE).arg(shownPath(path), sizes.first, sizes.second);
     }
+    if (const auto* tooLong = dynamic_cast<const RecoveryPathTooLong*>(&error)) {
+        const QLocale locale = FormatLocale(CatalogueLanguage());
+        return GetMessage(MSG_DB_RECOVERY_PATH_TOO_LONG)
+            .arg(shownPath(path), shownPath(tooLong->path), locale.toString(tooLong->length),
+                 locale.toString(tooLong->limit));
+    }
     return GetMessage(MSG_DB_RECOVERY_FAILED).arg(shownPath(path), error.description());
 }
 
@@ -615,6 +637,8 @@ QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>
         throw db::DbError(0, "No log lies beside the database file.");
     if (logs.contains("-journal"))
         refuseUnsafeJournal(base, base + "-journal", base + "-journal");
+    // A copy SQLite could not open under its name is not begun.
+    CheckRecoveredNameLength(freeRecoveredName(path));
 
     // The copy is made where it will stay, so that it lands in one step.
     const QFileInfo given(path);
@@ -626,7 +650,7 @@ QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>
         logFiles << base + suffix;
     CheckRecoverySpace(base, logFiles, folder, OpenDatabaseIdentities());
     RecoveryFolder work(folder);
-    const QString copy = work.filePath("copy.db");
+    const QString copy = work.copyPath();
     CopyKeepingHoles(base, copy, OpenDatabaseIdentities());
     for (const QString& suffix : logs)
         CopyKeepingHoles(base + suffix, copy + suffix, OpenDatabaseIdentities());
@@ -660,23 +684,14 @@ QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>
     }
     syncFile(copy);
 
-    // A name nothing has yet, its logs' names included.
-    const QString stem = given.completeBaseName();
-    const QString dotSuffix = given.suffix().isEmpty() ? QString() : "." + given.suffix();
+    // A file that appears under the name meanwhile is never replaced: the
+    // copy takes the next free name, if SQLite can still open that one.
     QString target;
-    for (int n = 1; target.isEmpty(); ++n) {
-        const QString name = QDir(folder).filePath(
-            stem + (n == 1 ? QString(" (recovered)") : QString(" (recovered %1)").arg(n)) + dotSuffix);
-        bool taken = false;
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-            struct stat st;
-            taken = taken || ::lstat(QFile::encodeName(name + suffix).constData(), &st) == 0;
-        }
-        // A link never replaces a file, should one appear meanwhile.
-        if (!taken && ::link(QFile::encodeName(copy).constData(), QFile::encodeName(name).constData()) == 0)
+    while (target.isEmpty()) {
+        const QString name = freeRecoveredName(path);
+        CheckRecoveredNameLength(name);
+        if (PlaceUnderNewName(copy, name))
             target = name;
-        else if (!taken && errno != EEXIST)
-            throw QevError(75, QString::fromLocal8Bit(std::strerror(errno)));
     }
     syncFolder(folder);
     try {

@@ -153,9 +153,12 @@ void SwitchDatabase(const QString& path);
 // records hold is refused before anything is copied, and SQLite reaches no
 // file outside the private folder while it plays the log. A copy that is
 // damaged or of another layout is refused (NotRecovered), one the disk
-// cannot take is refused before anything is written (RecoveryNoSpace), and
-// nothing is left behind; private folders that killed recoveries left
-// beside `path` are removed first.
+// cannot take is refused before anything is written (RecoveryNoSpace), as
+// is one whose name SQLite would not open, its path too long
+// (RecoveryPathTooLong), and nothing is left behind; private folders that
+// killed recoveries left beside `path` are removed first. The copy keeps
+// the file's permission bits and replaces no file under its name, on file
+// systems without hard links (exFAT, FAT) too.
 QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>& judged);
 
 // True when `target` names the open database file (same file on disk).

@@ -1,18 +1,24 @@
 // The private folder of a recovered copy, its maker's lock and the removal
-// of abandoned ones; the copy that keeps holes and the free-space check.
+// of abandoned ones; the copy that keeps holes and the free-space check;
+// the copy's name and the naming that replaces nothing.
 #include "core/RecoveryCopy.h"
 
+#include "core/ConfinedVfs.h"
 #include "core/RegularFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <string>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -21,7 +27,19 @@
 
 namespace {
 
-const char kPrefix[] = ".qev-recover-";
+// A private folder: the prefix and mkdtemp's six letters or digits. Earlier
+// versions named theirs with the longer prefix and their copy "copy.db".
+const char kPrefix[] = ".qev-";
+const char kEarlierPrefix[] = ".qev-recover-";
+const char kCopyName[] = "c";
+const char kEarlierCopyName[] = "copy.db";
+const char kRecovered[] = " (recovered)";
+// Beside the chosen file, the copy's path in its private folder is never
+// longer than the copy's own name there (the chosen file's name, a letter
+// at least, and " (recovered)"): SQLite takes the one wherever it takes the
+// other.
+static_assert(sizeof kPrefix - 1 + 6 + 1 + sizeof kCopyName - 1 <= 1 + sizeof kRecovered - 1,
+              "the private copy's path outgrows the recovered name's");
 
 QString reason(int error)
 {
@@ -71,6 +89,35 @@ std::vector<std::string> namesIn(int dir, const char* prefix = "")
     }
     ::closedir(list);
     return names;
+}
+
+// A private folder's name, of this version or an earlier one.
+bool recoveryFolderName(const std::string& name)
+{
+    for (const char* prefix : {kPrefix, kEarlierPrefix}) {
+        const size_t length = std::strlen(prefix);
+        if (name.size() == length + 6 && name.compare(0, length, prefix) == 0 &&
+            std::all_of(name.begin() + length, name.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            }))
+            return true;
+    }
+    return false;
+}
+
+// What a recovery makes in its folder: the copy, the logs SQLite keeps
+// beside it, and SQLite's temporary files as the confining VFS names them.
+bool recoveryFileName(const std::string& name)
+{
+    for (const char* copy : {kCopyName, kEarlierCopyName}) {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            if (name == std::string(copy) + suffix)
+                return true;
+        }
+    }
+    const size_t length = std::strlen(kConfinedTempPrefix);
+    return name.size() > length && name.compare(0, length, kConfinedTempPrefix) == 0 &&
+           std::all_of(name.begin() + length, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Removes what the folder open as `dir` holds, never following a link and
@@ -149,6 +196,38 @@ void writeAll(int fd, const char* bytes, size_t length, off_t offset)
     }
 }
 
+// Writes the file open as `in`, of the stat `st`, into the new file open as
+// `out`, holes left as holes, and gives the copy the file's permission bits:
+// none may read it who may not read the file. Its owner, the program, may
+// read and write it, as the file it switches to.
+void copyData(int in, const struct stat& st, int out)
+{
+    std::vector<char> buffer(1 << 20);
+    const off_t size = st.st_size;
+    forEachDataRun(in, size, [&](off_t data, off_t hole) {
+        while (data < hole) {
+            const size_t length = size_t(std::min<off_t>(hole - data, off_t(buffer.size())));
+            const ssize_t n = ::pread(in, buffer.data(), length, data);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                fail(errno);
+            // The file ended early: what is left stays a hole.
+            if (n == 0)
+                return false;
+            writeAll(out, buffer.data(), size_t(n), data);
+            data += n;
+        }
+        return true;
+    });
+    // The length, a hole at the end included.
+    if (::ftruncate(out, size) != 0)
+        fail(errno);
+    // exFAT and FAT have no permission bits: there the mount's stand.
+    if (::fchmod(out, (st.st_mode & 0777) | S_IRUSR | S_IWUSR) != 0) {
+    }
+}
+
 } // namespace
 
 RecoveryFolder::RecoveryFolder(const QString& parent)
@@ -186,6 +265,11 @@ RecoveryFolder::RecoveryFolder(const QString& parent)
     fail(EAGAIN);
 }
 
+QString RecoveryFolder::copyPath() const
+{
+    return mPath + '/' + kCopyName;
+}
+
 RecoveryFolder::~RecoveryFolder()
 {
     struct stat st;
@@ -202,6 +286,8 @@ void RemoveAbandonedRecoveryFolders(const QString& parent)
     if (dir.fd < 0 || ::fstat(dir.fd, &parentStat) != 0)
         return;
     for (const std::string& name : namesIn(dir.fd, kPrefix)) {
+        if (!recoveryFolderName(name))
+            continue;
         // A link is no folder of ours, and neither is another file system.
         const Fd folder(::openat(dir.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat opened, there;
@@ -212,7 +298,19 @@ void RemoveAbandonedRecoveryFolders(const QString& parent)
             continue;
         if (::fstatat(dir.fd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(opened, there))
             continue;
-        removeContents(folder.fd, opened.st_dev);
+        // Anything but the files a recovery makes, each a file and not a
+        // link, is someone else's: the folder stays as it is. Only what was
+        // looked at goes; a folder that holds more by then stays.
+        const std::vector<std::string> names = namesIn(folder.fd);
+        const bool onlyRecoveryFiles = std::all_of(names.begin(), names.end(), [&folder](const std::string& file) {
+            struct stat st;
+            return recoveryFileName(file) && ::fstatat(folder.fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                   S_ISREG(st.st_mode);
+        });
+        if (!onlyRecoveryFiles)
+            continue;
+        for (const std::string& file : names)
+            ::unlinkat(folder.fd, file.c_str(), 0);
         ::unlinkat(dir.fd, name.c_str(), AT_REMOVEDIR);
     }
 }
@@ -254,27 +352,66 @@ void CopyKeepingHoles(const QString& from, const QString& to, const FileIdentiti
     struct stat st;
     if (::fstat(in.fd, &st) != 0)
         fail(errno);
-    const Fd out(::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    const Fd out(::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0)
         fail(errno);
-    std::vector<char> buffer(1 << 20);
-    const off_t size = st.st_size;
-    forEachDataRun(in.fd, size, [&](off_t data, off_t hole) {
-        while (data < hole) {
-            const ssize_t n = ::pread(in.fd, buffer.data(), size_t(std::min<off_t>(hole - data, off_t(buffer.size()))), data);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                fail(errno);
-            // The file ended early: what is left stays a hole.
-            if (n == 0)
-                return false;
-            writeAll(out.fd, buffer.data(), size_t(n), data);
-            data += n;
-        }
+    copyData(in.fd, st, out.fd);
+}
+
+QString RecoveredName(const QString& chosen, int n)
+{
+    const QFileInfo given(chosen);
+    const QString dotSuffix = given.suffix().isEmpty() ? QString() : "." + given.suffix();
+    const QString recovered = n == 1 ? QString(kRecovered) : QString(" (recovered %1)").arg(n);
+    return QDir(given.absolutePath()).filePath(given.completeBaseName() + recovered + dotSuffix);
+}
+
+void CheckRecoveredNameLength(const QString& name)
+{
+    // SQLite resolves links, and keeps room for "-journal" in the longest
+    // path it takes.
+    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    const int limit = (vfs ? vfs->mxPathname : 512) - int(std::strlen("-journal"));
+    const QFileInfo info(name);
+    const QString folder = info.dir().canonicalPath();
+    const QString path = (folder.isEmpty() ? info.absolutePath() : folder) + '/' + info.fileName();
+    const qint64 length = QFile::encodeName(path).size();
+    if (length > limit)
+        throw RecoveryPathTooLong(path, length, limit);
+}
+
+bool PlaceUnderNewName(const QString& copy, const QString& name)
+{
+    const QByteArray from = QFile::encodeName(copy);
+    const QByteArray to = QFile::encodeName(name);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return true;
-    });
-    // The length, a hole at the end included.
-    if (::ftruncate(out.fd, size) != 0)
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         fail(errno);
+    // A file system without it (exFAT and FAT have no hard links either):
+    // the name is taken by a file made where no file is, and the copy
+    // written into it.
+    const Fd in(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (in.fd < 0 || ::fstat(in.fd, &st) != 0)
+        fail(errno);
+    const Fd out(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.fd < 0 && errno == EEXIST)
+        return false;
+    if (out.fd < 0)
+        fail(errno);
+    try {
+        copyData(in.fd, st, out.fd);
+        if (::fsync(out.fd) != 0)
+            fail(errno);
+    } catch (...) {
+        // Half a copy goes, as long as the name still leads to it.
+        struct stat made, there;
+        if (::fstat(out.fd, &made) == 0 && ::lstat(to.constData(), &there) == 0 && sameFile(made, there))
+            ::unlink(to.constData());
+        throw;
+    }
+    return true;
 }

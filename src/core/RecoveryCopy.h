@@ -1,6 +1,7 @@
 #pragma once
 // The private folder a recovered copy is made in, beside the chosen file,
-// and the copy of a file into it: holes kept, the free space checked first.
+// and the copy of a file into it: holes kept, the free space checked first;
+// the copy's name beside the chosen file, and the name put on it.
 #include "core/Errors.h"
 #include "core/RegularFile.h"
 
@@ -17,9 +18,28 @@ public:
     }
 };
 
-// A folder ".qev-recover-XXXXXX" in `parent`, locked (flock) by this
-// process for as long as the object lives and removed with all it holds
-// when it goes. A maker that was killed leaves it unlocked, and
+// A recovered copy whose name `path` (links resolved) SQLite would not
+// open: longer than `limit` bytes.
+class RecoveryPathTooLong : public QevError {
+public:
+    RecoveryPathTooLong(const QString& path, qint64 length, int limit)
+        : QevError(75, QString("The recovered copy's path %1 has %2 bytes; SQLite takes at most %3.")
+                           .arg(path)
+                           .arg(length)
+                           .arg(limit)),
+          path(path),
+          length(length),
+          limit(limit)
+    {
+    }
+    QString path;
+    qint64 length;
+    int limit;
+};
+
+// A folder ".qev-XXXXXX" in `parent`, locked (flock) by this process for as
+// long as the object lives and removed with all it holds when it goes. A
+// maker that was killed leaves it unlocked, and
 // RemoveAbandonedRecoveryFolders then takes it away. Throws QevError with
 // the system's reason when it cannot be made.
 class RecoveryFolder {
@@ -29,7 +49,10 @@ public:
     RecoveryFolder(const RecoveryFolder&) = delete;
     RecoveryFolder& operator=(const RecoveryFolder&) = delete;
     QString path() const { return mPath; }
-    QString filePath(const QString& name) const { return mPath + '/' + name; }
+    // Where the copy is made: a path never longer than the copy's name
+    // beside the chosen file (RecoveredName), so that SQLite takes the one
+    // wherever it takes the other.
+    QString copyPath() const;
 
 private:
     QString mPath;
@@ -37,9 +60,11 @@ private:
 };
 
 // Removes, with what they hold, the private folders in `parent` whose maker
-// has gone (no lock on them). A folder whose maker still works, a link, and
-// anything on another file system are left alone; nothing outside such a
-// folder is ever removed.
+// has gone (no lock on them): named as a recovery names them (or as earlier
+// versions did) and holding nothing but the files a recovery makes there.
+// A folder whose maker still works, a link, a folder holding anything else,
+// and anything on another file system are left alone; nothing outside such
+// a folder is ever removed.
 void RemoveAbandonedRecoveryFolders(const QString& parent);
 
 // Refuses (RecoveryNoSpace) a copy of `file` and its `logs` that the disk of
@@ -49,6 +74,22 @@ void CheckRecoverySpace(const QString& file, const QStringList& logs, const QStr
                         const FileIdentities& openDatabase);
 
 // Copies the regular file `from` to the new file `to`, its holes kept as
-// holes. Never opens a pipe, a device or one of `openDatabase`. Throws
-// QevError with the system's reason ("No space left on device").
+// holes and its permission bits as they are, but that the owner may read
+// and write it. Never opens a pipe, a device or one of `openDatabase`.
+// Throws QevError with the system's reason ("No space left on device").
 void CopyKeepingHoles(const QString& from, const QString& to, const FileIdentities& openDatabase);
+
+// The n-th name for a recovered copy of `chosen`, beside it: "shop
+// (recovered).db", then "shop (recovered 2).db" ...
+QString RecoveredName(const QString& chosen, int n);
+
+// Refuses (RecoveryPathTooLong) a recovered copy at `name` that SQLite
+// would not open: its path, links resolved, longer than SQLite takes.
+void CheckRecoveredNameLength(const QString& name);
+
+// Puts the finished copy `copy` under the new name `name`, never replacing
+// a file there: false, and nothing changed, when `name` is taken. Where the
+// file system cannot rename without replacing (exFAT and FAT through their
+// FUSE drivers, network shares) a new file is made under the name and the
+// copy written into it. Throws QevError with the system's reason.
+bool PlaceUnderNewName(const QString& copy, const QString& name);

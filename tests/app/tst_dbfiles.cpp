@@ -848,7 +848,8 @@ void TstDbFiles::logMessagesNeverAdviseMovingIt()
     TestEnv env;
     for (int lang = 1; lang <= 7; ++lang) {
         for (int msg : {MSG_DB_LEFTOVER, MSG_DB_OFFER_RECOVERY, MSG_DB_NOT_RECOVERED, MSG_DB_RECOVERY_FAILED,
-                        MSG_DB_SUPER_JOURNAL, MSG_DB_LOG_CHANGED, MSG_DB_RECOVERY_NO_SPACE}) {
+                        MSG_DB_SUPER_JOURNAL, MSG_DB_LOG_CHANGED, MSG_DB_RECOVERY_NO_SPACE,
+                        MSG_DB_RECOVERY_PATH_TOO_LONG}) {
             const QString text = GetMessage(msg, lang);
             QVERIFY2(!text.isEmpty(), qPrintable(QString("%1 in language %2").arg(msg).arg(lang)));
             QVERIFY2(!advisesMovingTheLog(text), qPrintable(text));

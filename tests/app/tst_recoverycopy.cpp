@@ -1,7 +1,9 @@
 // How a recovered copy is made: its private folder beside the chosen file
-// and the folders killed recoveries left there, a file mostly holes, a disk
-// too small or one that fills meanwhile, the copy's name, another file
-// system; and a file written in short transactions while it is chosen.
+// and the folders killed recoveries left there (and the user's folders that
+// only look like them), a file mostly holes, a disk too small or one that
+// fills meanwhile, the copy's name and its permission bits, a path as long
+// as SQLite takes, another file system, an exFAT memory stick; and a file
+// written in short transactions while it is chosen.
 #include "app/DbFileWindows.h"
 #include "app/Windows.h"
 #include "core/Database.h"
@@ -18,10 +20,12 @@
 #include "support/WindowDriver.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
@@ -30,6 +34,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/fanotify.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
@@ -147,6 +152,61 @@ private:
     std::thread mThread;
 };
 
+// Everything below `folder`, hidden files and links included, each with
+// what it holds (a file's bytes, a link's target), by its relative path.
+QMap<QString, QByteArray> tree(const QString& folder)
+{
+    QMap<QString, QByteArray> found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QByteArray what = "folder";
+        if (info.isSymLink()) {
+            what = "link to " + QFile::encodeName(info.symLinkTarget());
+        } else if (info.isFile()) {
+            QFile f(path);
+            what = f.open(QIODevice::ReadOnly) ? f.readAll() : "unreadable";
+        }
+        found[QDir(folder).relativeFilePath(path)] = what;
+    }
+    return found;
+}
+
+// Makes `folder`/`path` with a few bytes in it; a path ending in "/" is a
+// folder, one holding " -> " a link to what follows.
+bool make(const QString& folder, const QString& path)
+{
+    const int arrow = path.indexOf(" -> ");
+    const QString name = folder + '/' + (arrow < 0 ? path : path.left(arrow));
+    if (!QDir().mkpath(QFileInfo(name).absolutePath()))
+        return false;
+    if (arrow >= 0)
+        return QFile::link(path.mid(arrow + 4), name);
+    if (path.endsWith('/'))
+        return QDir().mkpath(name);
+    QFile f(name);
+    return f.open(QIODevice::WriteOnly) && f.write(QFile::encodeName(path) + " of the user\n") > 0;
+}
+
+// A folder under `base` such that `folder/name` is a path of `length` bytes.
+QString folderFor(const QString& base, const QString& name, int length)
+{
+    QString folder = base;
+    int left = length - int(QFile::encodeName(base + '/' + name).size());
+    while (left > 0) {
+        // Names of at most 200 bytes, none left of a length that cannot be
+        // one (a single byte is the slash alone).
+        int part = std::min(left - 1, 200);
+        if (left - 1 - part == 1)
+            --part;
+        folder += '/' + QString(part, 'd');
+        left -= part + 1;
+    }
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
 } // namespace
 
 class TstRecoveryCopy : public QObject {
@@ -157,10 +217,19 @@ private slots:
     void diskTooSmallIsRefusedAtOnce();
     void diskFillingDuringTheCopy();
     void foldersOfKilledRecoveries();
+    void foldersNoRecoveryMade_data();
+    void foldersNoRecoveryMade();
     void cleanerNeverTakesAFolderBeingMade();
     void logsUnderTheRecoveredName_data();
     void logsUnderTheRecoveredName();
     void folderOnAnotherFileSystem();
+    void copyOnAnExfatStick();
+    void copyNamedWhereFilesCannotBeLinked_data();
+    void copyNamedWhereFilesCannotBeLinked();
+    void copyKeepsTheFilesPermissions_data();
+    void copyKeepsTheFilesPermissions();
+    void chosenPathAsLongAsSQLiteTakes_data();
+    void chosenPathAsLongAsSQLiteTakes();
     void fileWrittenWithPauses_data();
     void fileWrittenWithPauses();
 };
@@ -273,7 +342,7 @@ void TstRecoveryCopy::diskFillingDuringTheCopy()
     const auto before = folderState(folder);
     {
         // Room for part of the copy: its first write falls short.
-        DiskFiller filler(folder, "/copy.db", 64 * 1024);
+        DiskFiller filler(folder, "/c", 64 * 1024);
         if (!filler.active())
             QSKIP("The kernel offers no permission events here.");
         rec.answers << QMessageBox::Yes;
@@ -307,7 +376,7 @@ void TstRecoveryCopy::foldersOfKilledRecoveries()
     const QString workingFolder = QString::fromLocal8Bit(working.readLine().trimmed());
     killed.kill();
     QVERIFY(killed.waitForFinished(30000));
-    QVERIFY(QFileInfo(killedFolder + "/copy.db").size() > 0);
+    QVERIFY(QFileInfo(killedFolder + "/c").size() > 0);
     const QString outside = env.file("outside");
     QVERIFY(QDir().mkpath(outside));
     {
@@ -321,7 +390,7 @@ void TstRecoveryCopy::foldersOfKilledRecoveries()
     QCOMPARE(gDbPath, folder + "/shop (recovered).db");
     QVERIFY(holdsTheFiveThousandItems());
     QVERIFY(!QFileInfo::exists(killedFolder));
-    QVERIFY(QFileInfo(workingFolder + "/copy.db").size() > 0);
+    QVERIFY(QFileInfo(workingFolder + "/c").size() > 0);
     QVERIFY(QFileInfo(folder + "/.qev-recover-link").isSymLink());
     QCOMPARE(entries(outside), QStringList({"keep.db"}));
 
@@ -353,6 +422,70 @@ void TstRecoveryCopy::cleanerNeverTakesAFolderBeingMade()
     QCOMPARE(QString::fromLocal8Bit(maker.readAllStandardError()), QString());
     QCOMPARE(maker.exitCode(), 0);
     QCOMPARE(entries(folder), QStringList({"shop.db"}));
+}
+
+void TstRecoveryCopy::foldersNoRecoveryMade_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("holds");
+    QTest::addColumn<bool>("removed");
+    const QStringList recovery = {"c", "c-journal"};
+    QTest::newRow("the user's folder of the recoveries' prefix")
+        << ".qev-recover-notes" << QStringList{"notes.txt", "old/plan.txt", "c"} << false;
+    QTest::newRow("the user's folder of the prefix holding only names a recovery gives")
+        << ".qev-recover-notes" << QStringList{"c", "copy.db"} << false;
+    QTest::newRow("the user's folder under a recovery's name")
+        << ".qev-recover-todo01" << QStringList{"notes.txt"} << false;
+    QTest::newRow("a recovery's name holding a file of the user's")
+        << ".qev-Ab12Cd" << recovery + QStringList{"letter.txt"} << false;
+    QTest::newRow("a recovery's name holding a folder") << ".qev-Ab12Cd" << recovery + QStringList{"c-wal/"} << false;
+    QTest::newRow("a recovery's name holding its copy's name as a link")
+        << ".qev-Ab12Cd" << QStringList{"c -> ../keep.db"} << false;
+    QTest::newRow("an earlier version's recovery holding a file of the user's")
+        << ".qev-recover-Ab12Cd" << QStringList{"copy.db", "copy.db-journal", "letter.txt"} << false;
+    // What killed recoveries leave: the copy, its logs, SQLite's shared
+    // memory and a temporary file of SQLite's, or nothing yet.
+    QTest::newRow("a killed recovery") << ".qev-Ab12Cd"
+                                       << QStringList{"c", "c-journal", "c-wal", "c-shm", ".temp-0", ".temp-12"}
+                                       << true;
+    QTest::newRow("a recovery killed as it began") << ".qev-Ab12Cd" << QStringList{} << true;
+    QTest::newRow("an earlier version's killed recovery")
+        << ".qev-recover-Ab12Cd" << QStringList{"copy.db", "copy.db-journal", "copy.db-wal", "copy.db-shm"} << true;
+}
+
+// A recovery removes only the folders a recovery made: of its name, holding
+// nothing but what a recovery puts there. Any other folder, and all it
+// holds, stays as it is.
+void TstRecoveryCopy::foldersNoRecoveryMade()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, holds);
+    QFETCH(bool, removed);
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = env.file("shop");
+    QVERIFY(QDir().mkpath(folder + '/' + name));
+    for (const QString& path : holds)
+        QVERIFY2(make(folder + '/' + name, path), qPrintable(path));
+    {
+        QFile keep(folder + "/keep.db");
+        QVERIFY(keep.open(QIODevice::WriteOnly) && keep.write("kept") == 4);
+    }
+    const QString chosen = env.copyDatabase("shop/shop.db");
+    QVERIFY(leaveUnfinishedChange(chosen));
+    const auto before = tree(folder + '/' + name);
+
+    rec.answers << QMessageBox::Yes;
+    choose(rec, chosen);
+    QCOMPARE(gDbPath, folder + "/shop (recovered).db");
+    QVERIFY(holdsTheFiveThousandItems());
+    if (removed) {
+        QVERIFY(!QFileInfo::exists(folder + '/' + name));
+    } else {
+        QVERIFY(QFileInfo(folder + '/' + name).isDir());
+        QCOMPARE(tree(folder + '/' + name), before);
+    }
+    QCOMPARE(tree(folder).value("keep.db"), QByteArray("kept"));
 }
 
 void TstRecoveryCopy::logsUnderTheRecoveredName_data()
@@ -412,6 +545,240 @@ void TstRecoveryCopy::folderOnAnotherFileSystem()
     QCOMPARE(gDbPath, recovered);
     QVERIFY(holdsTheFiveThousandItems());
     QCOMPARE(entries(folder), QStringList({"shop (recovered).db", "shop.db", "shop.db-journal"}));
+}
+
+// On an exFAT memory stick, which has no hard links and no renaming that
+// refuses to replace, the copy is made all the same, and SQLite's locks
+// hold there.
+void TstRecoveryCopy::copyOnAnExfatStick()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = env.file("stick");
+    ExfatStick stick(env.file("stick.img"), folder, 64 << 20);
+    if (!stick.mounted())
+        QSKIP(qPrintable(stick.why()));
+    // The program leaves the stick before the stick goes.
+    auto back = qScopeGuard([&] {
+        try {
+            SwitchDatabase(env.file("qev.db"));
+        } catch (const QevError&) {
+        }
+    });
+    const QString chosen = env.copyDatabase("stick/shop.db");
+    QVERIFY(leaveUnfinishedChange(chosen));
+    const auto before = hashes({chosen, chosen + "-journal"});
+
+    rec.answers << QMessageBox::Yes;
+    choose(rec, chosen);
+    const QString recovered = folder + "/shop (recovered).db";
+    QCOMPARE(rec.lastText(), RecoveredNotice(recovered));
+    QCOMPARE(gDbPath, recovered);
+    QVERIFY(holdsTheFiveThousandItems());
+    QCOMPARE(hashes({chosen, chosen + "-journal"}), before);
+    QCOMPARE(entries(folder), QStringList({"shop (recovered).db", "shop.db", "shop.db-journal"}));
+
+    // Another program cannot write it while the program's change is open,
+    // and writes it once that is committed.
+    {
+        db::Transaction change;
+        db::Exec("UPDATE plu SET price = 2.0 WHERE id = '000001'");
+        QVERIFY(peer(recovered, "PRAGMA busy_timeout = 0; UPDATE plu SET price = 3.0 WHERE id = '000002'")
+                    .contains("locked"));
+        change.commit();
+    }
+    QCOMPARE(peer(recovered, "UPDATE plu SET price = 3.0 WHERE id = '000002'"), QString());
+    QCOMPARE(Sql("SELECT group_concat(price, ' ') FROM (SELECT price FROM plu WHERE id <= '000003' ORDER BY id)")
+                 .toString(),
+             QString("2.0 3.0 1.0"));
+}
+
+void TstRecoveryCopy::copyNamedWhereFilesCannotBeLinked_data()
+{
+    QTest::addColumn<bool>("appear");  // a file lands under the copy's name once the first way is refused
+    QTest::addColumn<int>("length");   // of the chosen file's path; 0: a short one
+    QTest::addColumn<QString>("name");  // the copy's; empty: refused
+    QTest::addColumn<int>("bits");      // the copy's permission bits; 0: none can be set
+    QTest::newRow("named another way") << false << 0 << "shop (recovered).db" << 0;
+    QTest::newRow("a file lands under that name meanwhile") << true << 0 << "shop (recovered 2).db" << 0;
+    QTest::newRow("a file lands under that name meanwhile, the next past the limit") << true << 491 << "" << 0;
+    QTest::newRow("named another way where bits can be set (a network share)") << false << 0 << "shop (recovered).db"
+                                                                               << 0640;
+}
+
+// The program as it runs where files have no hard links, no renaming that
+// refuses to replace and no permission bits (as on exFAT and FAT): the
+// copy is made all the same, and a file that lands under its name
+// meanwhile is never replaced; the copy takes the next name, if SQLite
+// takes that one.
+void TstRecoveryCopy::copyNamedWhereFilesCannotBeLinked()
+{
+    QFETCH(bool, appear);
+    QFETCH(int, length);
+    QFETCH(QString, name);
+    QFETCH(int, bits);
+    TestEnv env;
+    const QString folder = length ? folderFor(env.dir(), "shop.db", length) : env.file("shop");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(env.file("program")));
+    env.copyDatabase("program/qev.db");
+    const QString chosen = env.copyDatabase(QDir(env.dir()).relativeFilePath(folder + "/shop.db"));
+    QVERIFY(leaveUnfinishedChange(chosen));
+    const auto before = hashes({chosen, chosen + "-journal"});
+
+    QProcess program;
+    QStringList arguments = {"--on-a-stick", env.file("program"), chosen};
+    if (appear)
+        arguments << "--appear";
+    if (bits) {
+        arguments << "--with-bits";
+        QCOMPARE(::chmod(QFile::encodeName(chosen).constData(), mode_t(bits)), 0);
+    }
+    const mode_t umask = ::umask(022);
+    program.start(QStringLiteral(QEV_RECOVERER), arguments);
+    ::umask(umask);
+    QVERIFY(program.waitForFinished(60000));
+    const QString error = QString::fromLocal8Bit(program.readAllStandardError());
+    if (program.exitCode() == 3)
+        QSKIP("System calls cannot be filtered on this machine.");
+    QStringList expected = {"shop.db", "shop.db-journal"};
+    if (appear) {
+        QCOMPARE(tree(folder).value("shop (recovered).db"), QByteArray("another program's file\n"));
+        expected << "shop (recovered).db";
+    }
+    if (name.isEmpty()) {
+        const QString next = folder + "/shop (recovered 2).db";
+        QCOMPARE(error, QString("The recovered copy's path %1 has %2 bytes; SQLite takes at most 504.\n")
+                            .arg(next)
+                            .arg(QFile::encodeName(next).size()));
+        QCOMPARE(program.exitCode(), 1);
+    } else {
+        QCOMPARE(error, QString());
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(program.readAllStandardOutput().trimmed()), folder + '/' + name);
+        expected << name;
+    }
+    QStringList found = entries(folder);
+    expected.sort();
+    found.sort();
+    QCOMPARE(found, expected);
+    QCOMPARE(hashes({chosen, chosen + "-journal"}), before);
+    if (!name.isEmpty()) {
+        // The file's own bits where they can be set, else the owner's alone.
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(folder + '/' + name).constData(), &st), 0);
+        QCOMPARE(QString::number(st.st_mode & 07777, 8), QString::number(bits ? bits : 0600, 8));
+        SwitchDatabase(folder + '/' + name);
+        QVERIFY(holdsTheFiveThousandItems());
+    }
+}
+
+void TstRecoveryCopy::copyKeepsTheFilesPermissions_data()
+{
+    QTest::addColumn<int>("mode");      // the chosen file's
+    QTest::addColumn<int>("expected");  // the copy's
+    QTest::newRow("owner only") << 0600 << 0600;
+    QTest::newRow("the owner's group reads") << 0640 << 0640;
+    QTest::newRow("everyone reads") << 0644 << 0644;
+    QTest::newRow("the group writes") << 0660 << 0660;
+    // The copy is the program's to write, as the file it switches to.
+    QTest::newRow("read-only for its owner") << 0400 << 0600;
+}
+
+// The copy is no more readable than the chosen file, whatever the umask of
+// the program, in a folder everyone may enter.
+void TstRecoveryCopy::copyKeepsTheFilesPermissions()
+{
+    QFETCH(int, mode);
+    QFETCH(int, expected);
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = env.file("shared");
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    const QString chosen = env.copyDatabase("shared/shop.db");
+    QVERIFY(leaveUnfinishedChange(chosen));
+    QCOMPARE(::chmod(QFile::encodeName(chosen).constData(), mode_t(mode)), 0);
+    const mode_t umask = ::umask(022);
+    auto restore = qScopeGuard([umask] { ::umask(umask); });
+
+    rec.answers << QMessageBox::Yes;
+    choose(rec, chosen);
+    const QString recovered = folder + "/shop (recovered).db";
+    QCOMPARE(gDbPath, recovered);
+    QVERIFY(holdsTheFiveThousandItems());
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(recovered).constData(), &st), 0);
+    QCOMPARE(QString::number(st.st_mode & 07777, 8), QString::number(expected, 8));
+}
+
+void TstRecoveryCopy::chosenPathAsLongAsSQLiteTakes_data()
+{
+    // SQLite opens a database whose path, links resolved, has at most 504
+    // bytes (room for "-journal" in its 512).
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("length");   // of the chosen file's path
+    QTest::addColumn<bool>("taken");   // "name (recovered)" is there already
+    QTest::addColumn<QString>("copy");  // its name, empty when refused
+    QTest::newRow("490 bytes") << "shop.db" << 490 << false << "shop (recovered).db";
+    QTest::newRow("492 bytes: the copy's name at the limit") << "shop.db" << 492 << false << "shop (recovered).db";
+    QTest::newRow("a name of one letter, the copy's at the limit") << "q" << 492 << false << "q (recovered)";
+    QTest::newRow("493 bytes: the copy's name past the limit") << "shop.db" << 493 << false << "";
+    QTest::newRow("504 bytes, the longest SQLite takes") << "shop.db" << 504 << false << "";
+    QTest::newRow("the first free name past the limit") << "shop.db" << 491 << true << "";
+}
+
+// A file whose path SQLite takes gets its copy, wherever the copy's
+// private folder puts it on the way; a copy whose own name SQLite would
+// not take is refused before anything is made, saying so.
+void TstRecoveryCopy::chosenPathAsLongAsSQLiteTakes()
+{
+    QFETCH(QString, name);
+    QFETCH(int, length);
+    QFETCH(bool, taken);
+    QFETCH(QString, copy);
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = folderFor(env.dir(), name, length);
+    QVERIFY(!folder.isEmpty());
+    QCOMPARE(QFileInfo(folder).canonicalFilePath(), folder);
+    const QString chosen = folder + '/' + name;
+    QCOMPARE(QFile::encodeName(chosen).size(), length);
+    QCOMPARE(env.copyDatabase(QDir(env.dir()).relativeFilePath(chosen)), chosen);
+    QVERIFY(leaveUnfinishedChange(chosen));
+    const QString first = folder + '/' + (name == "q" ? "q (recovered)" : "shop (recovered).db");
+    if (taken)
+        QVERIFY(make(folder, QFileInfo(first).fileName()));
+    const auto before = folderState(folder);
+
+    // Whatever is made beside the file, if only for a moment.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE) >= 0);
+    rec.answers << QMessageBox::Yes;
+    choose(rec, chosen);
+    char events[4096];
+    const bool made = ::read(watch, events, sizeof events) > 0;
+    if (copy.isEmpty()) {
+        const QString refused = taken ? folder + "/shop (recovered 2).db" : first;
+        QCOMPARE(rec.lastText(), GetMessage(MSG_DB_RECOVERY_PATH_TOO_LONG)
+                                     .arg(chosen, refused)
+                                     .arg(QFile::encodeName(refused).size())
+                                     .arg(504));
+        QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+        QCOMPARE(gDbPath, env.file("qev.db"));
+        QVERIFY(!made);
+        QCOMPARE(folderState(folder), before);
+        return;
+    }
+    QCOMPARE(rec.lastText(), RecoveredNotice(folder + '/' + copy));
+    QCOMPARE(gDbPath, folder + '/' + copy);
+    QVERIFY(holdsTheFiveThousandItems());
+    QStringList expected = {copy, name, name + "-journal"}, found = entries(folder);
+    expected.sort();
+    found.sort();
+    QCOMPARE(found, expected);
 }
 
 void TstRecoveryCopy::fileWrittenWithPauses_data()

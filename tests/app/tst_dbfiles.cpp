@@ -527,7 +527,8 @@ void TstDbFiles::copyReachesNothingOutsideItsFolder_data()
 
 // The copy's connection, whatever its log names, opens, finds and deletes
 // nothing outside its folder: SQLite plays the copy as if the super-journal
-// were gone, and the file named keeps every byte.
+// were gone (the change over both files counts as done, and the copy holds
+// its 500 items), and the file named keeps every byte.
 void TstDbFiles::copyReachesNothingOutsideItsFolder()
 {
     QFETCH(QString, victim);
@@ -558,7 +559,10 @@ void TstDbFiles::copyReachesNothingOutsideItsFolder()
         const ConfinedVfs confined(env.file("private"));
         QSqlDatabase conn = db::OpenSide("confined", copy, confined.name());
         QSqlQuery q(conn);
-        QVERIFY(q.exec("SELECT count(*) FROM plu") && q.next());
+        // Had SQLite found the file the log names, it would have taken the
+        // change back out of the copy.
+        QVERIFY(q.exec("SELECT count(*) FROM plu WHERE id LIKE 'N%'") && q.next());
+        QCOMPARE(q.value(0).toInt(), 500);
         // Its temporary files too are made in the folder.
         QVERIFY(q.exec("PRAGMA temp_store = FILE"));
         QVERIFY(q.exec("CREATE TEMP TABLE items (name)"));

@@ -595,16 +595,24 @@ void TstDbFiles::copyReachesNothingOutsideItsFolder()
 
 void TstDbFiles::journalClaimingMorePages_data()
 {
+    QTest::addColumn<int>("pageSize");  // 0: the file's own
     QTest::addColumn<qint64>("extra");  // pages claimed past what the file and the records hold; -1: as written
-    QTest::newRow("as its writer wrote it") << qint64(-1);
-    QTest::newRow("one page more than file and records hold") << qint64(1);
-    QTest::newRow("2^31-1 pages") << qint64(0x7fffffff);
+    QTest::newRow("as its writer wrote it") << 0 << qint64(-1);
+    QTest::newRow("one page more than file and records hold") << 0 << qint64(1);
+    QTest::newRow("2^31-1 pages") << 0 << qint64(0x7fffffff);
+    // With pages of 1 KiB, the 8 bytes each record holds beside its page add
+    // up to pages of their own: records of a page's size alone would seem to
+    // hold more.
+    QTest::newRow("1 KiB pages, exactly as many as file and records hold") << 1024 << qint64(0);
+    QTest::newRow("1 KiB pages, one page more than file and records hold") << 1024 << qint64(1);
 }
 
 // A copy is never bigger than the file and its log together can give: each
-// page past the file's end must come from a record of the journal.
+// page past the file's end must come from a record of the journal, a record
+// being its page, its page number and its checksum.
 void TstDbFiles::journalClaimingMorePages()
 {
+    QFETCH(int, pageSize);
     QFETCH(qint64, extra);
     TestEnv env;
     MsgRecorder rec;
@@ -612,20 +620,29 @@ void TstDbFiles::journalClaimingMorePages()
     QVERIFY(QDir().mkpath(folder));
     const QString chosen = env.copyDatabase("shop/shop.db");
     const QString journal = chosen + "-journal";
-    QCOMPARE(peer(chosen, kFiveThousandItems), QString());
-    QVERIFY(peerLeaves(chosen, "PRAGMA cache_size = 10; BEGIN; UPDATE plu SET price = 1.1, name = printf('%0200d', rowid)"
-                               " WHERE rowid <= 3000"));
-    const qint64 page = Sql("PRAGMA page_size").toLongLong();
-    const qint64 holds = (QFileInfo(chosen).size() + page - 1) / page + QFileInfo(journal).size() / (page + 8);
+    if (pageSize > 0)
+        QCOMPARE(peer(chosen, QString("PRAGMA page_size = %1; VACUUM; PRAGMA page_size").arg(pageSize)),
+                 QString::number(pageSize));
+    // Items of long names: 3,000 of them changed fill many pages.
+    QCOMPARE(peer(chosen, QString(kFiveThousandItems) + "; UPDATE plu SET name = printf('%0200d', rowid)"), QString());
+    QVERIFY(peerLeaves(chosen, "PRAGMA cache_size = 10; BEGIN; UPDATE plu SET price = 1.1 WHERE rowid <= 3000"));
+    const qint64 page = pageSize > 0 ? pageSize : Sql("PRAGMA page_size").toLongLong();
+    const qint64 records = QFileInfo(journal).size() / (page + 8);
+    const qint64 holds = (QFileInfo(chosen).size() + page - 1) / page + records;
+    if (pageSize > 0) {
+        QVERIFY2(records >= 500, qPrintable(QString::number(records)));
+        QVERIFY(QFileInfo(journal).size() / page > records);
+    }
     if (extra == 0x7fffffff)
         QVERIFY(setInitialPages(journal, 0x7fffffff));
-    else if (extra > 0)
+    else if (extra >= 0)
         QVERIFY(setInitialPages(journal, quint32(holds + extra)));
     const auto before = folderState(folder);
 
     rec.answers << QMessageBox::Yes;
     choose(rec, chosen);
-    if (extra < 0) {
+    if (extra <= 0) {
+        QCOMPARE(rec.lastText(), RecoveredNotice(folder + "/shop (recovered).db"));
         QCOMPARE(gDbPath, folder + "/shop (recovered).db");
         QCOMPARE(Sql("SELECT count(*) FROM plu WHERE price = 1.0").toInt(), 5000);
         return;

@@ -313,6 +313,30 @@ void refuseUnusableSettings(const QSqlDatabase& conn)
     }
 }
 
+// SQLite's word that the bytes it read are no database it can take: damaged,
+// not a database, of a format or schema it cannot read. Any other failure
+// (the disk, memory, a lock) says nothing of the file.
+bool saysNotWhole(int sqliteCode)
+{
+    switch (sqliteCode & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_ERROR:  // "unsupported file format", a schema naming what this SQLite lacks
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A failure on the recovered copy that says nothing of its content, in the
+// words of the system call that failed under SQLite, else of SQLite.
+QevError failureOnTheCopy(const db::DbError& e)
+{
+    if (e.systemError != 0)
+        return QevError(e.number(), QString::fromLocal8Bit(std::strerror(e.systemError)));
+    return QevError(e.number(), e.sqliteText.isEmpty() ? e.description() : e.sqliteText);
+}
+
 // A file this program can take: whole, of its layout, not of a newer one.
 void refuseOtherLayouts(QSqlDatabase& conn)
 {
@@ -354,10 +378,16 @@ void CheckDatabaseLayout(const QSqlDatabase& conn)
     // A damaged index passes quick_check; a later delete through it would
     // miss a row and leave a code twice.
     QSqlQuery check(conn);
-    if (!check.exec("PRAGMA integrity_check(1)") || !check.next() || check.value(0).toString() != "ok")
-        throw DatabaseRefused(DatabaseRefused::Damaged,
-                              "The database file is damaged: " +
-                                  (check.isActive() ? check.value(0).toString() : check.lastError().text()));
+    if (!check.exec("PRAGMA integrity_check(1)") || !check.next()) {
+        // A check that could not run says nothing of the file, unless
+        // SQLite found it damaged on the way.
+        const db::DbError e = db::ErrorOf(check.lastError(), conn);
+        if (e.sqliteCode != 0 && !saysNotWhole(e.sqliteCode))
+            throw e;
+        throw DatabaseRefused(DatabaseRefused::Damaged, "The database file is damaged: " + e.description());
+    }
+    if (check.value(0).toString() != "ok")
+        throw DatabaseRefused(DatabaseRefused::Damaged, "The database file is damaged: " + check.value(0).toString());
     QStringList tables;
     for (const QString& t : conn.tables(QSql::Tables))
         tables << t.toLower();
@@ -376,7 +406,7 @@ void CheckDatabaseLayout(const QSqlDatabase& conn)
         q.prepare("SELECT lower(name) FROM pragma_table_info(?)");
         q.addBindValue(it.key());
         if (!q.exec())
-            throw db::DbError(-1, q.lastError().text());
+            throw db::ErrorOf(q.lastError(), conn);
         while (q.next())
             have << q.value(0).toString();
         for (const QString& column : it.value()) {
@@ -654,13 +684,23 @@ QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>
         onSideConnection(copy, false, confined.name(), [](QSqlDatabase& conn) {
             refuseOtherLayouts(conn);
             QSqlQuery mode(conn);
-            if (!mode.exec("PRAGMA journal_mode = DELETE") || !mode.next() || mode.value(0).toString() != "delete")
-                throw db::DbError(-1, "The copy's log could not be taken into it: " + mode.lastError().text());
+            if (!mode.exec("PRAGMA journal_mode = DELETE") || !mode.next())
+                throw db::ErrorOf(mode.lastError(), conn);
+            if (mode.value(0).toString() != "delete")
+                throw DatabaseRefused(DatabaseRefused::NotRecovered,
+                                      "The copy kept its log in journal mode " + mode.value(0).toString());
         });
     } catch (const db::NewerFileError&) {
         throw;
-    } catch (const QevError& e) {
+    } catch (const DatabaseRefused& e) {
         throw refusal(DatabaseRefused::NotRecovered, "The recovered copy is refused: " + e.description(), log);
+    } catch (const db::DbError& e) {
+        // Only what SQLite found in the copy's bytes makes it no whole
+        // database; a disk that filled or memory that ran out is said as
+        // itself.
+        if (saysNotWhole(e.sqliteCode))
+            throw refusal(DatabaseRefused::NotRecovered, "The recovered copy is refused: " + e.description(), log);
+        throw failureOnTheCopy(e);
     }
     for (const char* suffix : {"-journal", "-wal"}) {
         if (QFileInfo(copy + suffix).size() > 0)

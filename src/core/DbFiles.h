@@ -152,9 +152,11 @@ void SwitchDatabase(const QString& path);
 // records hold is refused before anything is copied, and SQLite reaches no
 // file outside the private folder while it plays the log. A copy that is
 // damaged or of another layout is refused (NotRecovered), one the disk
-// cannot take is refused before anything is written (RecoveryNoSpace), and
-// nothing is left behind; private folders that killed recoveries left
-// beside `path` are removed first.
+// cannot take is refused before anything is written (RecoveryNoSpace), any
+// other failure on the copy (a disk that fills, memory, a lock) throws
+// QevError with the system's or SQLite's reason, and nothing is left
+// behind; private folders that killed recoveries left beside `path` are
+// removed first.
 QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>& judged);
 
 // True when `target` names the open database file (same file on disk).

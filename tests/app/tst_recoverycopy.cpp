@@ -27,8 +27,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -78,22 +81,22 @@ qint64 allocated(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
 }
 
-// While it lives, the first file named `trigger` that is opened on the
-// memory disk at `disk` finds that disk full but for `room` bytes: the
-// kernel holds the open until another file has taken the rest (root only).
-class DiskFiller {
+// While it lives, the kernel holds an open of a file on the mount at `disk`
+// whose path ends in `name` (the one after `pass` such opens) until `act`
+// has run in a thread of its own (root only). `act` opens no file on that
+// mount: the kernel would hold that open too, and nothing would answer.
+class OpenHold {
 public:
-    DiskFiller(const QString& disk, const QString& trigger, qint64 room)
-        : mFiller(QFile::encodeName(disk + "/.filler")), mTrigger(QFile::encodeName(trigger))
+    OpenHold(const QString& disk, const QString& name, int pass, std::function<bool()> act)
+        : mName(QFile::encodeName(name)), mPass(pass), mAct(std::move(act))
     {
-        mFillerFd = ::open(mFiller.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         mFan = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE | O_CLOEXEC);
-        if (mFillerFd < 0 || mFan < 0 ||
+        if (mFan < 0 ||
             ::fanotify_mark(mFan, FAN_MARK_ADD | FAN_MARK_MOUNT, FAN_OPEN_PERM, AT_FDCWD,
                             QFile::encodeName(disk).constData()) != 0)
             return;
         mActive = true;
-        mThread = std::thread([this, disk = QFile::encodeName(disk), room] {
+        mThread = std::thread([this] {
             alignas(fanotify_event_metadata) char buffer[4096];
             while (!mDone) {
                 pollfd p{mFan, POLLIN, 0};
@@ -102,17 +105,12 @@ public:
                 const ssize_t n = ::read(mFan, buffer, sizeof buffer);
                 auto* e = reinterpret_cast<fanotify_event_metadata*>(buffer);
                 for (ssize_t left = n; FAN_EVENT_OK(e, left); e = FAN_EVENT_NEXT(e, left)) {
-                    char name[4096];
+                    char path[4096];
                     const ssize_t length =
-                        ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(e->fd)).constData(), name,
-                                   sizeof name - 1);
-                    if (!mFilled && length > 0 && QByteArray(name, int(length)).endsWith(mTrigger)) {
-                        struct statvfs room_;
-                        if (::statvfs(disk.constData(), &room_) == 0) {
-                            const off_t take = off_t(room_.f_bavail) * off_t(room_.f_frsize) - room;
-                            mFilled = take > 0 && ::fallocate(mFillerFd, 0, 0, take) == 0;
-                        }
-                    }
+                        ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(e->fd)).constData(), path,
+                                   sizeof path - 1);
+                    if (!mActed && length > 0 && QByteArray(path, int(length)).endsWith(mName) && mSeen++ == mPass)
+                        mActed = mAct();
                     fanotify_response answer{e->fd, FAN_ALLOW};
                     if (::write(mFan, &answer, sizeof answer) < 0) {
                     }
@@ -121,30 +119,61 @@ public:
             }
         });
     }
-    ~DiskFiller()
+    ~OpenHold()
     {
         mDone = true;
         if (mThread.joinable())
             mThread.join();
         if (mFan >= 0)
             ::close(mFan);
+    }
+    bool active() const { return mActive; }
+    bool acted() const { return mActed; }
+
+private:
+    QByteArray mName;
+    int mPass;
+    int mSeen = 0;
+    std::function<bool()> mAct;
+    int mFan = -1;
+    bool mActive = false;
+    std::atomic<bool> mActed{false};
+    std::atomic<bool> mDone{false};
+    std::thread mThread;
+};
+
+// While it lives, the open of `trigger` on the memory disk at `disk` (the
+// one after `pass` opens of it) finds that disk full but for `room` bytes:
+// another file has taken the rest (root only).
+class DiskFiller {
+public:
+    DiskFiller(const QString& disk, const QString& trigger, qint64 room, int pass = 0)
+        : mFiller(QFile::encodeName(disk + "/.filler")),
+          mFillerFd(::open(mFiller.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600))
+    {
+        mHold.emplace(disk, trigger, pass, [this, disk = QFile::encodeName(disk), room] {
+            struct statvfs free;
+            if (mFillerFd < 0 || ::statvfs(disk.constData(), &free) != 0)
+                return false;
+            const off_t take = off_t(free.f_bavail) * off_t(free.f_frsize) - room;
+            return take > 0 && ::fallocate(mFillerFd, 0, 0, take) == 0;
+        });
+    }
+    ~DiskFiller()
+    {
+        mHold.reset();
         if (mFillerFd >= 0) {
             ::close(mFillerFd);
             ::unlink(mFiller.constData());
         }
     }
-    bool active() const { return mActive; }
-    bool filled() const { return mFilled; }
+    bool active() const { return mFillerFd >= 0 && mHold->active(); }
+    bool filled() const { return mHold->acted(); }
 
 private:
     QByteArray mFiller;
-    QByteArray mTrigger;
-    int mFillerFd = -1;
-    int mFan = -1;
-    bool mActive = false;
-    std::atomic<bool> mFilled{false};
-    std::atomic<bool> mDone{false};
-    std::thread mThread;
+    int mFillerFd;
+    std::optional<OpenHold> mHold;
 };
 
 } // namespace
@@ -156,6 +185,8 @@ private slots:
     void holesStayHoles();
     void diskTooSmallIsRefusedAtOnce();
     void diskFillingDuringTheCopy();
+    void diskFillingWhileTheLogIsPlayed_data();
+    void diskFillingWhileTheLogIsPlayed();
     void foldersOfKilledRecoveries();
     void cleanerNeverTakesAFolderBeingMade();
     void logsUnderTheRecoveredName_data();
@@ -285,6 +316,56 @@ void TstRecoveryCopy::diskFillingDuringTheCopy()
     QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
     QCOMPARE(gDbPath, env.file("qev.db"));
     QCOMPARE(folderState(folder), before);
+}
+
+void TstRecoveryCopy::diskFillingWhileTheLogIsPlayed_data()
+{
+    QTest::addColumn<qint64>("room");    // left on the disk as SQLite opens the copy
+    QTest::addColumn<QString>("reason");  // the failure said
+    QTest::newRow("before SQLite makes the copy's shared memory")
+        << qint64(0) << QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QTest::newRow("as SQLite writes the log's pages into the copy")
+        << qint64(256 * 1024) << QString::fromUtf8(sqlite3_errstr(SQLITE_FULL));
+}
+
+// Another program takes the last of the disk as SQLite opens the copy to
+// play its write-ahead log, whose pages make the file bigger: the failure
+// is said as the system or SQLite gave it, not as a log of another file,
+// nothing is left behind, and a second try with room recovers.
+void TstRecoveryCopy::diskFillingWhileTheLogIsPlayed()
+{
+    QFETCH(qint64, room);
+    QFETCH(QString, reason);
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = env.file("disk");
+    const auto disk = Mount::memoryDisk(folder, 32 << 20);
+    if (!disk->mounted())
+        QSKIP("Only root mounts a disk of a given size.");
+    const QString chosen = env.copyDatabase("disk/shop.db");
+    QCOMPARE(peer(chosen, "PRAGMA journal_mode = WAL"), QString("wal"));
+    QVERIFY(peerLeaves(chosen, QString("PRAGMA wal_autocheckpoint = 0;") + kFiveThousandItems +
+                                   "; UPDATE plu SET name = printf('%0200d', rowid)"));
+    QVERIFY(QFileInfo(chosen + "-wal").size() > QFileInfo(chosen).size());
+    const auto before = folderState(folder);
+    {
+        // The copy step makes copy.db; SQLite's open of it is the next.
+        DiskFiller filler(folder, "/copy.db", room, 1);
+        if (!filler.active())
+            QSKIP("The kernel offers no permission events here.");
+        rec.answers << QMessageBox::Yes;
+        choose(rec, chosen);
+        QVERIFY(filler.filled());
+    }
+    QCOMPARE(rec.lastText(), GetMessage(MSG_DB_RECOVERY_FAILED).arg(chosen, reason));
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(gDbPath, env.file("qev.db"));
+    QCOMPARE(folderState(folder), before);
+
+    rec.answers << QMessageBox::Yes;
+    choose(rec, chosen);
+    QCOMPARE(rec.lastText(), RecoveredNotice(folder + "/shop (recovered).db"));
+    QCOMPARE(Sql("SELECT count(*) FROM plu WHERE length(name) = 200").toInt(), 5000);
 }
 
 // A recovery removes the private folders beside the file whose maker was

@@ -443,6 +443,8 @@ QString RefusalReason(const QString& path, const QevError& error)
             return GetMessage(MSG_DB_SUPER_JOURNAL).arg(file, shownPath(e->file));
         case DatabaseRefused::LogChanged:
             return GetMessage(MSG_DB_LOG_CHANGED).arg(file, shownPath(e->file));
+        case DatabaseRefused::FileChanged:
+            return GetMessage(MSG_DB_FILE_CHANGED).arg(file);
         case DatabaseRefused::FileReadOnly:
             return GetMessage(MSG_DB_FILE_READ_ONLY).arg(file);
         case DatabaseRefused::FolderReadOnly:
@@ -519,6 +521,7 @@ ChosenFileFacts GatherChosenFileFacts(const QString& path)
         return found;
     };
     ChosenFileFacts facts;
+    facts.stamp = stampOf(path);
     facts.companions = companions();
     // A writer that ended its transaction between the look at the logs and
     // the look at its locks left a log behind only for that moment: the
@@ -542,6 +545,7 @@ std::optional<DatabaseRefused> JudgeChosenFile(const ChosenFileFacts& facts)
             DatabaseRefused e = refusal(DatabaseRefused::Leftover, "A log lies beside the database file: " + c.path,
                                         c.path);
             e.companions = facts.companions;
+            e.stamp = facts.stamp;
             return e;
         }
     }
@@ -622,11 +626,14 @@ void SwitchDatabase(const QString& path)
     emit SettingsEvents::instance()->databaseChanged(gDbFileName);
 }
 
-QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>& judged)
+QString SwitchToRecoveredCopy(const QString& path, const FileStamp& judgedFile, const QVector<CompanionFacts>& judged)
 {
     const ChosenFileFacts facts = GatherChosenFileFacts(path);
     if (facts.inUse)
         throw DatabaseRefused(DatabaseRefused::InUse, "Another program is writing the database file.");
+    // Another file moved to its path would take the judged log.
+    if (facts.stamp != judgedFile)
+        throw DatabaseRefused(DatabaseRefused::FileChanged, "The database file changed since it was judged.");
     // The logs SQLite would play, under the first name that has any.
     QString base;
     QStringList logs;
@@ -670,8 +677,11 @@ QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>
         CopyKeepingHoles(base + suffix, copy + suffix);
 
     const QString log = base + logs.first();
-    // Changed while it was copied, the copy may hold another log.
-    if (!sameCompanions(GatherChosenFileFacts(path).companions, judged))
+    // Changed while it was copied, the copy may hold another file or log.
+    const ChosenFileFacts copied = GatherChosenFileFacts(path);
+    if (copied.stamp != judgedFile)
+        throw DatabaseRefused(DatabaseRefused::FileChanged, "The database file changed while it was copied.");
+    if (!sameCompanions(copied.companions, judged))
         throw refusal(DatabaseRefused::LogChanged, "The log changed while it was copied: " + log, log);
     if (logs.contains("-journal"))
         refuseUnsafeJournal(copy, copy + "-journal", base + "-journal");

@@ -199,6 +199,8 @@ private slots:
     void journalClaimingMorePages();
     void logChangedBetweenOfferAndYes_data();
     void logChangedBetweenOfferAndYes();
+    void fileReplacedBetweenOfferAndYes_data();
+    void fileReplacedBetweenOfferAndYes();
     void logSQLiteWouldNotPlay_data();
     void logSQLiteWouldNotPlay();
     void recoveredCopyRefused_data();
@@ -709,6 +711,60 @@ void TstDbFiles::logChangedBetweenOfferAndYes()
     QCOMPARE(gDbPath, env.file("qev.db"));
 }
 
+void TstDbFiles::fileReplacedBetweenOfferAndYes_data()
+{
+    QTest::addColumn<QString>("change");  // what takes the file's place while the question is open
+    QTest::newRow("a copy of it moved over it") << "copy";
+    QTest::newRow("another shop's file moved over it") << "other";
+    QTest::newRow("a link to a copy of it") << "link";
+}
+
+// The file itself is looked at again when the user answers Yes, as its log
+// is: another file in its place would take the log judged beside the first
+// one. It is said to have changed, and nothing is copied or left.
+void TstDbFiles::fileReplacedBetweenOfferAndYes()
+{
+    QFETCH(QString, change);
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = env.file("shop");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(env.file("kept")));
+    const QString chosen = env.copyDatabase("shop/shop.db");
+    const QString journal = chosen + "-journal";
+    const QString other = env.copyDatabase("kept/other.db");
+    QVERIFY(peerLeaves(chosen, "PRAGMA cache_size = 10; BEGIN;"
+                               "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
+                               "INSERT INTO plu (id, name) SELECT x, printf('%0300d', x) FROM n"));
+    const auto journalBefore = hashes({journal});
+    MsgBox::SetResponder([&](const MsgBoxRequest& r) {
+        rec.asked.append(r);
+        if (r.buttons != (QMessageBox::Yes | QMessageBox::No))
+            return QMessageBox::Ok;
+        const QString kept = env.file("kept/shop.db");
+        if (change == "other") {
+            QFile::rename(other, kept);
+        } else {
+            QFile::copy(chosen, kept);
+            if (change == "link") {
+                QFile::remove(chosen);
+                QFile::link(kept, chosen);
+                return QMessageBox::Yes;
+            }
+        }
+        ::rename(QFile::encodeName(kept).constData(), QFile::encodeName(chosen).constData());
+        return QMessageBox::Yes;
+    });
+    choose(rec, chosen);
+    QCOMPARE(rec.asked.size(), 2);
+    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + GetMessage(MSG_DB_FILE_CHANGED).arg(chosen));
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList({"shop.db", "shop.db-journal"}));
+    QCOMPARE(hashes({journal}), journalBefore);
+    QCOMPARE(gDbPath, env.file("qev.db"));
+}
+
 void TstDbFiles::logSQLiteWouldNotPlay_data()
 {
     QTest::addColumn<QString>("log");
@@ -856,7 +912,7 @@ void TstDbFiles::logMessagesNeverAdviseMovingIt()
     TestEnv env;
     for (int lang = 1; lang <= 7; ++lang) {
         for (int msg : {MSG_DB_LEFTOVER, MSG_DB_OFFER_RECOVERY, MSG_DB_NOT_RECOVERED, MSG_DB_RECOVERY_FAILED,
-                        MSG_DB_SUPER_JOURNAL, MSG_DB_LOG_CHANGED, MSG_DB_RECOVERY_NO_SPACE}) {
+                        MSG_DB_SUPER_JOURNAL, MSG_DB_LOG_CHANGED, MSG_DB_FILE_CHANGED, MSG_DB_RECOVERY_NO_SPACE}) {
             const QString text = GetMessage(msg, lang);
             QVERIFY2(!text.isEmpty(), qPrintable(QString("%1 in language %2").arg(msg).arg(lang)));
             QVERIFY2(!advisesMovingTheLog(text), qPrintable(text));

@@ -187,6 +187,8 @@ private slots:
     void diskFillingDuringTheCopy();
     void diskFillingWhileTheLogIsPlayed_data();
     void diskFillingWhileTheLogIsPlayed();
+    void changedWhileItIsCopied_data();
+    void changedWhileItIsCopied();
     void foldersOfKilledRecoveries();
     void cleanerNeverTakesAFolderBeingMade();
     void logsUnderTheRecoveredName_data();
@@ -366,6 +368,66 @@ void TstRecoveryCopy::diskFillingWhileTheLogIsPlayed()
     choose(rec, chosen);
     QCOMPARE(rec.lastText(), RecoveredNotice(folder + "/shop (recovered).db"));
     QCOMPARE(Sql("SELECT count(*) FROM plu WHERE length(name) = 200").toInt(), 5000);
+}
+
+void TstRecoveryCopy::changedWhileItIsCopied_data()
+{
+    QTest::addColumn<QString>("trigger");  // the part of the copy being made when the change comes
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("said");         // the refusal's message
+    QTest::newRow("the log written as it is copied") << "/copy.db-journal" << "log written" << int(MSG_DB_LOG_CHANGED);
+    QTest::newRow("another log moved over it as the file is copied")
+        << "/copy.db" << "log moved" << int(MSG_DB_LOG_CHANGED);
+    QTest::newRow("the file written as it is copied") << "/copy.db" << "file written" << int(MSG_DB_FILE_CHANGED);
+}
+
+// The file and its log are looked at again once they are copied: another
+// program that changed either meanwhile (after the look at Yes) leaves a
+// copy of no one moment, refused as changed, and nothing is left.
+void TstRecoveryCopy::changedWhileItIsCopied()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, change);
+    QFETCH(int, said);
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = env.file("disk");
+    const auto disk = Mount::memoryDisk(folder, 32 << 20);
+    if (!disk->mounted())
+        QSKIP("Only root mounts a disk of a given size.");
+    const QString chosen = env.copyDatabase("disk/shop.db");
+    const QString journal = chosen + "-journal";
+    QVERIFY(leaveUnfinishedChange(chosen));
+    // Another journal of the same size, to take the log's place.
+    const QString other = folder + "/other.db-journal";
+    if (change == "log moved") {
+        QVERIFY(QFile::copy(journal, other));
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(f.size() / 2) && f.write(QByteArray(4096, 'x')) == 4096);
+    }
+    // Opened now: the hold answers no open of its own.
+    const int fd = ::open(QFile::encodeName(change == "file written" ? chosen : journal).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    const off_t at = off_t(QFileInfo(change == "file written" ? chosen : journal).size() / 2 / 4096 * 4096);
+    {
+        OpenHold hold(folder, trigger, 0, [&] {
+            if (change == "log moved")
+                return ::rename(QFile::encodeName(other).constData(), QFile::encodeName(journal).constData()) == 0;
+            const QByteArray bytes(4096, change == "file written" ? '\0' : 'x');
+            return ::pwrite(fd, bytes.constData(), size_t(bytes.size()), at) == bytes.size();
+        });
+        if (!hold.active())
+            QSKIP("The kernel offers no permission events here.");
+        rec.answers << QMessageBox::Yes;
+        choose(rec, chosen);
+        QVERIFY(hold.acted());
+    }
+    ::close(fd);
+    const QString reason = said == MSG_DB_FILE_CHANGED ? GetMessage(said).arg(chosen) : GetMessage(said).arg(chosen, journal);
+    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + reason);
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(gDbPath, env.file("qev.db"));
+    QCOMPARE(entries(folder), QStringList({"shop.db", "shop.db-journal"}));
 }
 
 // A recovery removes the private folders beside the file whose maker was

@@ -184,6 +184,7 @@ private slots:
     void initTestCase() { RegisterAllWindows(); }
     void holesStayHoles();
     void diskTooSmallIsRefusedAtOnce();
+    void diskFillingDuringTheCopy_data();
     void diskFillingDuringTheCopy();
     void diskFillingWhileTheLogIsPlayed_data();
     void diskFillingWhileTheLogIsPlayed();
@@ -291,10 +292,22 @@ void TstRecoveryCopy::diskTooSmallIsRefusedAtOnce()
     QCOMPARE(folderState(folder), before);
 }
 
+void TstRecoveryCopy::diskFillingDuringTheCopy_data()
+{
+    QTest::addColumn<QString>("trigger");  // the file whose making fills the disk
+    QTest::addColumn<qint64>("shortBy");  // room for all of the log but this; -1: 64 KiB of room
+    QTest::newRow("as the file is copied") << "/copy.db" << qint64(-1);
+    // Its one write falls short near its end: the rest of it, left out,
+    // would be a hole in the log.
+    QTest::newRow("as the log is copied, its last write short") << "/copy.db-journal" << qint64(8192);
+}
+
 // The disk fills after the check, as the copy starts: the system's reason
 // is said, and nothing is left behind.
 void TstRecoveryCopy::diskFillingDuringTheCopy()
 {
+    QFETCH(QString, trigger);
+    QFETCH(qint64, shortBy);
     TestEnv env;
     MsgRecorder rec;
     const QString folder = env.file("disk");
@@ -303,10 +316,11 @@ void TstRecoveryCopy::diskFillingDuringTheCopy()
         QSKIP("Only root mounts a disk of a given size.");
     const QString chosen = env.copyDatabase("disk/shop.db");
     QVERIFY(leaveUnfinishedChange(chosen));
+    const qint64 log = QFileInfo(chosen + "-journal").size();
+    QVERIFY(log > 2 * shortBy);
     const auto before = folderState(folder);
     {
-        // Room for part of the copy: its first write falls short.
-        DiskFiller filler(folder, "/copy.db", 64 * 1024);
+        DiskFiller filler(folder, trigger, shortBy < 0 ? 64 * 1024 : log - shortBy);
         if (!filler.active())
             QSKIP("The kernel offers no permission events here.");
         rec.answers << QMessageBox::Yes;

@@ -197,10 +197,8 @@ private slots:
     void copyReachesNothingOutsideItsFolder();
     void journalClaimingMorePages_data();
     void journalClaimingMorePages();
-    void logChangedBetweenOfferAndYes_data();
-    void logChangedBetweenOfferAndYes();
-    void fileReplacedBetweenOfferAndYes_data();
-    void fileReplacedBetweenOfferAndYes();
+    void changedBetweenOfferAndYes_data();
+    void changedBetweenOfferAndYes();
     void logSQLiteWouldNotPlay_data();
     void logSQLiteWouldNotPlay();
     void recoveredCopyRefused_data();
@@ -654,20 +652,26 @@ void TstDbFiles::journalClaimingMorePages()
     QCOMPARE(gDbPath, env.file("qev.db"));
 }
 
-void TstDbFiles::logChangedBetweenOfferAndYes_data()
+void TstDbFiles::changedBetweenOfferAndYes_data()
 {
-    QTest::addColumn<QString>("change");  // what takes the journal's place while the question is open
-    QTest::newRow("a named pipe") << "pipe";
-    QTest::newRow("a link to a device") << "device";
-    QTest::newRow("another journal of the same size") << "other";
+    QTest::addColumn<QString>("change");  // what takes the journal's or the file's place while the question is open
+    QTest::addColumn<int>("said");        // the refusal's message
+    QTest::newRow("a named pipe for the log") << "pipe" << int(MSG_DB_LOG_CHANGED);
+    QTest::newRow("a link to a device for the log") << "device" << int(MSG_DB_LOG_CHANGED);
+    QTest::newRow("another journal of the same size") << "other log" << int(MSG_DB_LOG_CHANGED);
+    // Another file in its place would take the log judged beside the first.
+    QTest::newRow("a copy of the file moved over it") << "copy" << int(MSG_DB_FILE_CHANGED);
+    QTest::newRow("another shop's file moved over it") << "other file" << int(MSG_DB_FILE_CHANGED);
+    QTest::newRow("a link to a copy of the file") << "link" << int(MSG_DB_FILE_CHANGED);
 }
 
-// The log is looked at again when the user answers Yes: one that is not the
-// log judged at the offer is said to have changed since, and nothing is
-// copied or left.
-void TstDbFiles::logChangedBetweenOfferAndYes()
+// The file and its log are looked at again when the user answers Yes: one
+// that is not what was judged at the offer is said to have changed since,
+// and nothing is copied or left.
+void TstDbFiles::changedBetweenOfferAndYes()
 {
     QFETCH(QString, change);
+    QFETCH(int, said);
     TestEnv env;
     MsgRecorder rec;
     const QString folder = env.file("shop");
@@ -675,27 +679,40 @@ void TstDbFiles::logChangedBetweenOfferAndYes()
     QVERIFY(QDir().mkpath(env.file("kept")));
     const QString chosen = env.copyDatabase("shop/shop.db");
     const QString journal = chosen + "-journal";
+    const QString otherFile = env.copyDatabase("kept/other.db");
     QVERIFY(peerLeaves(chosen, "PRAGMA cache_size = 10; BEGIN;"
                                "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
                                "INSERT INTO plu (id, name) SELECT x, printf('%0300d', x) FROM n"));
+    const auto journalBefore = hashes({journal});
     MsgBox::SetResponder([&](const MsgBoxRequest& r) {
         rec.asked.append(r);
         if (r.buttons != (QMessageBox::Yes | QMessageBox::No))
             return QMessageBox::Ok;
-        const QString kept = env.file("kept/shop.db-journal");
-        if (change == "other") {
-            QFile::copy(journal, kept);
-            QFile f(kept);
-            if (f.open(QIODevice::ReadWrite) && f.seek(QFileInfo(kept).size() - 1))
+        const QString keptLog = env.file("kept/shop.db-journal");
+        const QString keptFile = env.file("kept/shop.db");
+        if (change == "other log") {
+            QFile::copy(journal, keptLog);
+            QFile f(keptLog);
+            if (f.open(QIODevice::ReadWrite) && f.seek(QFileInfo(keptLog).size() - 1))
                 f.write("x");
             f.close();
-            ::rename(QFile::encodeName(kept).constData(), QFile::encodeName(journal).constData());
-        } else {
-            QFile::rename(journal, kept);
+            ::rename(QFile::encodeName(keptLog).constData(), QFile::encodeName(journal).constData());
+        } else if (change == "pipe" || change == "device") {
+            QFile::rename(journal, keptLog);
             if (change == "pipe")
                 ::mkfifo(QFile::encodeName(journal).constData(), 0644);
             else
                 QFile::link("/dev/zero", journal);
+        } else if (change == "link") {
+            QFile::copy(chosen, keptFile);
+            QFile::remove(chosen);
+            QFile::link(keptFile, chosen);
+        } else {
+            if (change == "copy")
+                QFile::copy(chosen, keptFile);
+            else
+                QFile::rename(otherFile, keptFile);
+            ::rename(QFile::encodeName(keptFile).constData(), QFile::encodeName(chosen).constData());
         }
         return QMessageBox::Yes;
     });
@@ -705,63 +722,14 @@ void TstDbFiles::logChangedBetweenOfferAndYes()
     choose(rec, chosen);
     QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
     QCOMPARE(rec.asked.size(), 2);
-    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + GetMessage(MSG_DB_LOG_CHANGED).arg(chosen, journal));
-    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-             QStringList({"shop.db", "shop.db-journal"}));
-    QCOMPARE(gDbPath, env.file("qev.db"));
-}
-
-void TstDbFiles::fileReplacedBetweenOfferAndYes_data()
-{
-    QTest::addColumn<QString>("change");  // what takes the file's place while the question is open
-    QTest::newRow("a copy of it moved over it") << "copy";
-    QTest::newRow("another shop's file moved over it") << "other";
-    QTest::newRow("a link to a copy of it") << "link";
-}
-
-// The file itself is looked at again when the user answers Yes, as its log
-// is: another file in its place would take the log judged beside the first
-// one. It is said to have changed, and nothing is copied or left.
-void TstDbFiles::fileReplacedBetweenOfferAndYes()
-{
-    QFETCH(QString, change);
-    TestEnv env;
-    MsgRecorder rec;
-    const QString folder = env.file("shop");
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(QDir().mkpath(env.file("kept")));
-    const QString chosen = env.copyDatabase("shop/shop.db");
-    const QString journal = chosen + "-journal";
-    const QString other = env.copyDatabase("kept/other.db");
-    QVERIFY(peerLeaves(chosen, "PRAGMA cache_size = 10; BEGIN;"
-                               "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
-                               "INSERT INTO plu (id, name) SELECT x, printf('%0300d', x) FROM n"));
-    const auto journalBefore = hashes({journal});
-    MsgBox::SetResponder([&](const MsgBoxRequest& r) {
-        rec.asked.append(r);
-        if (r.buttons != (QMessageBox::Yes | QMessageBox::No))
-            return QMessageBox::Ok;
-        const QString kept = env.file("kept/shop.db");
-        if (change == "other") {
-            QFile::rename(other, kept);
-        } else {
-            QFile::copy(chosen, kept);
-            if (change == "link") {
-                QFile::remove(chosen);
-                QFile::link(kept, chosen);
-                return QMessageBox::Yes;
-            }
-        }
-        ::rename(QFile::encodeName(kept).constData(), QFile::encodeName(chosen).constData());
-        return QMessageBox::Yes;
-    });
-    choose(rec, chosen);
-    QCOMPARE(rec.asked.size(), 2);
-    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + GetMessage(MSG_DB_FILE_CHANGED).arg(chosen));
+    const QString reason =
+        said == MSG_DB_FILE_CHANGED ? GetMessage(said).arg(chosen) : GetMessage(said).arg(chosen, journal);
+    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + reason);
     QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList({"shop.db", "shop.db-journal"}));
-    QCOMPARE(hashes({journal}), journalBefore);
+    if (said == MSG_DB_FILE_CHANGED)
+        QCOMPARE(hashes({journal}), journalBefore);
     QCOMPARE(gDbPath, env.file("qev.db"));
 }
 

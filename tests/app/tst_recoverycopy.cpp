@@ -186,8 +186,6 @@ private slots:
     void diskTooSmallIsRefusedAtOnce();
     void diskFillingDuringTheCopy_data();
     void diskFillingDuringTheCopy();
-    void diskFillingWhileTheLogIsPlayed_data();
-    void diskFillingWhileTheLogIsPlayed();
     void changedWhileItIsCopied_data();
     void changedWhileItIsCopied();
     void foldersOfKilledRecoveries();
@@ -294,62 +292,34 @@ void TstRecoveryCopy::diskTooSmallIsRefusedAtOnce()
 
 void TstRecoveryCopy::diskFillingDuringTheCopy_data()
 {
-    QTest::addColumn<QString>("trigger");  // the file whose making fills the disk
-    QTest::addColumn<qint64>("shortBy");  // room for all of the log but this; -1: 64 KiB of room
-    QTest::newRow("as the file is copied") << "/copy.db" << qint64(-1);
+    QTest::addColumn<QString>("log");      // what the writer left: -journal or -wal
+    QTest::addColumn<QString>("trigger");  // the file whose opening fills the disk
+    QTest::addColumn<int>("pass");         // opens of it before that one
+    QTest::addColumn<qint64>("room");      // left on the disk; below 0: all of the log but that
+    QTest::addColumn<QString>("reason");   // the failure said
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QTest::newRow("as the file is copied") << "-journal" << "/copy.db" << 0 << qint64(64 * 1024) << noSpace;
     // Its one write falls short near its end: the rest of it, left out,
     // would be a hole in the log.
-    QTest::newRow("as the log is copied, its last write short") << "/copy.db-journal" << qint64(8192);
+    QTest::newRow("as the log is copied, its last write short")
+        << "-journal" << "/copy.db-journal" << 0 << qint64(-8192) << noSpace;
+    // The copy step makes copy.db; SQLite's open of it is the next. The
+    // write-ahead log's pages make the file bigger.
+    QTest::newRow("as SQLite opens the copy, before it makes its shared memory")
+        << "-wal" << "/copy.db" << 1 << qint64(0) << noSpace;
+    QTest::newRow("as SQLite writes the log's pages into the copy")
+        << "-wal" << "/copy.db" << 1 << qint64(256 * 1024) << QString::fromUtf8(sqlite3_errstr(SQLITE_FULL));
 }
 
-// The disk fills after the check, as the copy starts: the system's reason
-// is said, and nothing is left behind.
+// Another program takes the last of the disk after the free-space check,
+// as the copy is made or its log played into it: the failure is said as the
+// system or SQLite gave it, never as a log of another file, nothing is left
+// behind, and a second try with room recovers.
 void TstRecoveryCopy::diskFillingDuringTheCopy()
 {
+    QFETCH(QString, log);
     QFETCH(QString, trigger);
-    QFETCH(qint64, shortBy);
-    TestEnv env;
-    MsgRecorder rec;
-    const QString folder = env.file("disk");
-    const auto disk = Mount::memoryDisk(folder, 32 << 20);
-    if (!disk->mounted())
-        QSKIP("Only root mounts a disk of a given size.");
-    const QString chosen = env.copyDatabase("disk/shop.db");
-    QVERIFY(leaveUnfinishedChange(chosen));
-    const qint64 log = QFileInfo(chosen + "-journal").size();
-    QVERIFY(log > 2 * shortBy);
-    const auto before = folderState(folder);
-    {
-        DiskFiller filler(folder, trigger, shortBy < 0 ? 64 * 1024 : log - shortBy);
-        if (!filler.active())
-            QSKIP("The kernel offers no permission events here.");
-        rec.answers << QMessageBox::Yes;
-        choose(rec, chosen);
-        QVERIFY(filler.filled());
-    }
-    QCOMPARE(rec.lastText(),
-             GetMessage(MSG_DB_RECOVERY_FAILED).arg(chosen, QString::fromLocal8Bit(std::strerror(ENOSPC))));
-    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
-    QCOMPARE(gDbPath, env.file("qev.db"));
-    QCOMPARE(folderState(folder), before);
-}
-
-void TstRecoveryCopy::diskFillingWhileTheLogIsPlayed_data()
-{
-    QTest::addColumn<qint64>("room");    // left on the disk as SQLite opens the copy
-    QTest::addColumn<QString>("reason");  // the failure said
-    QTest::newRow("before SQLite makes the copy's shared memory")
-        << qint64(0) << QString::fromLocal8Bit(std::strerror(ENOSPC));
-    QTest::newRow("as SQLite writes the log's pages into the copy")
-        << qint64(256 * 1024) << QString::fromUtf8(sqlite3_errstr(SQLITE_FULL));
-}
-
-// Another program takes the last of the disk as SQLite opens the copy to
-// play its write-ahead log, whose pages make the file bigger: the failure
-// is said as the system or SQLite gave it, not as a log of another file,
-// nothing is left behind, and a second try with room recovers.
-void TstRecoveryCopy::diskFillingWhileTheLogIsPlayed()
-{
+    QFETCH(int, pass);
     QFETCH(qint64, room);
     QFETCH(QString, reason);
     TestEnv env;
@@ -359,14 +329,20 @@ void TstRecoveryCopy::diskFillingWhileTheLogIsPlayed()
     if (!disk->mounted())
         QSKIP("Only root mounts a disk of a given size.");
     const QString chosen = env.copyDatabase("disk/shop.db");
-    QCOMPARE(peer(chosen, "PRAGMA journal_mode = WAL"), QString("wal"));
-    QVERIFY(peerLeaves(chosen, QString("PRAGMA wal_autocheckpoint = 0;") + kFiveThousandItems +
-                                   "; UPDATE plu SET name = printf('%0200d', rowid)"));
-    QVERIFY(QFileInfo(chosen + "-wal").size() > QFileInfo(chosen).size());
+    if (log == "-wal") {
+        QCOMPARE(peer(chosen, "PRAGMA journal_mode = WAL"), QString("wal"));
+        QVERIFY(peerLeaves(chosen, QString("PRAGMA wal_autocheckpoint = 0;") + kFiveThousandItems +
+                                       "; UPDATE plu SET price = 1.1, name = printf('%0200d', rowid)"
+                                       " WHERE rowid <= 3000"));
+        QVERIFY(QFileInfo(chosen + log).size() > QFileInfo(chosen).size());
+    } else {
+        QVERIFY(leaveUnfinishedChange(chosen));
+    }
+    const qint64 logSize = QFileInfo(chosen + log).size();
+    QVERIFY(logSize > -2 * room);
     const auto before = folderState(folder);
     {
-        // The copy step makes copy.db; SQLite's open of it is the next.
-        DiskFiller filler(folder, "/copy.db", room, 1);
+        DiskFiller filler(folder, trigger, room < 0 ? logSize + room : room, pass);
         if (!filler.active())
             QSKIP("The kernel offers no permission events here.");
         rec.answers << QMessageBox::Yes;
@@ -381,7 +357,9 @@ void TstRecoveryCopy::diskFillingWhileTheLogIsPlayed()
     rec.answers << QMessageBox::Yes;
     choose(rec, chosen);
     QCOMPARE(rec.lastText(), RecoveredNotice(folder + "/shop (recovered).db"));
-    QCOMPARE(Sql("SELECT count(*) FROM plu WHERE length(name) = 200").toInt(), 5000);
+    // The writer's change undone, or taken in whole where it committed.
+    QCOMPARE(Sql("SELECT count(*) FROM plu WHERE price = 1.0").toInt(), log == "-wal" ? 2000 : 5000);
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 5000);
 }
 
 void TstRecoveryCopy::changedWhileItIsCopied_data()
@@ -420,9 +398,10 @@ void TstRecoveryCopy::changedWhileItIsCopied()
         QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(f.size() / 2) && f.write(QByteArray(4096, 'x')) == 4096);
     }
     // Opened now: the hold answers no open of its own.
-    const int fd = ::open(QFile::encodeName(change == "file written" ? chosen : journal).constData(), O_WRONLY | O_CLOEXEC);
+    const QString written = change == "file written" ? chosen : journal;
+    const int fd = ::open(QFile::encodeName(written).constData(), O_WRONLY | O_CLOEXEC);
     QVERIFY(fd >= 0);
-    const off_t at = off_t(QFileInfo(change == "file written" ? chosen : journal).size() / 2 / 4096 * 4096);
+    const off_t at = off_t(QFileInfo(written).size() / 2 / 4096 * 4096);
     {
         OpenHold hold(folder, trigger, 0, [&] {
             if (change == "log moved")
@@ -437,7 +416,8 @@ void TstRecoveryCopy::changedWhileItIsCopied()
         QVERIFY(hold.acted());
     }
     ::close(fd);
-    const QString reason = said == MSG_DB_FILE_CHANGED ? GetMessage(said).arg(chosen) : GetMessage(said).arg(chosen, journal);
+    const QString reason =
+        said == MSG_DB_FILE_CHANGED ? GetMessage(said).arg(chosen) : GetMessage(said).arg(chosen, journal);
     QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + reason);
     QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
     QCOMPARE(gDbPath, env.file("qev.db"));

@@ -101,7 +101,7 @@ void frmSelectDb::cmdSave_Click()
         LogError("frmSelectDb_cmdSave_Click", e);
         if (!MsgBox::Ask(this, AppMessage(111464) + "\n" + RefusalReason(path, e) + "\n\n" + RecoveryOffer(path),
                          AppMessage(MSG_ERROR_TITLE), QMessageBox::Warning, QMessageBox::No) ||
-            !recover(path, e.companions))
+            !recover(path, e))
             return;
     } catch (const QevError& e) {
         refused(path, e);
@@ -122,11 +122,11 @@ void frmSelectDb::refused(const QString& path, const QevError& e)
     MsgBox::Critical(this, AppMessage(what) + "\n" + RefusalReason(path, e), AppMessage(MSG_ERROR_TITLE));
 }
 
-bool frmSelectDb::recover(const QString& path, const QVector<CompanionFacts>& judged)
+bool frmSelectDb::recover(const QString& path, const DatabaseRefused& offer)
 {
     QString copy;
     try {
-        copy = SwitchToRecoveredCopy(path, judged);
+        copy = SwitchToRecoveredCopy(path, offer.stamp, offer.companions);
     } catch (const db::DbError& e) {
         refused(path, e);
         return false;

@@ -32,9 +32,9 @@ public:
 
 private:
     void refused(const QString& path, const QevError& e);
-    // Switches to a recovered copy of `path`, its logs as `judged` at the
-    // offer; true when it did.
-    bool recover(const QString& path, const QVector<CompanionFacts>& judged);
+    // Switches to a recovered copy of `path`, the file and its logs as the
+    // refusal that made the offer judged them; true when it did.
+    bool recover(const QString& path, const DatabaseRefused& offer);
 };
 
 // Copies the open database file.

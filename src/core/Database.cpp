@@ -17,14 +17,9 @@ namespace {
 const char* const kConnName = "qev";
 const char* const kDateFormat = "yyyy-MM-dd HH:mm:ss";
 
-[[noreturn]] void throwError(const QSqlError& e, const QString& sql = {})
+[[noreturn]] void throwError(const QSqlError& e, const QSqlDatabase& conn, const QString& sql = {})
 {
-    bool ok = false;
-    int code = e.nativeErrorCode().toInt(&ok);
-    QString text = e.text();
-    if (!sql.isEmpty())
-        text += " [" + sql.simplified() + "]";
-    throw DbError(ok ? code : -1, text);
+    throw ErrorOf(e, conn, sql);
 }
 
 quint64 gGeneration = 0;
@@ -81,21 +76,42 @@ QSqlDatabase openAt(const QString& name, const QString& path, bool chosenFile, A
         conn.setConnectOptions();
         conn.setDatabaseName(path);
     }
+    // A handle that failed to open is no longer asked about.
     if (!conn.open())
-        throwError(conn.lastError());
+        throwError(conn.lastError(), QSqlDatabase());
     harden(conn, chosenFile);
     // SQLite opens anything lazily: read the schema now so that a file that
     // is not a database fails here and not at the first statement.
     QSqlQuery q(conn);
     if (!q.exec("SELECT count(*) FROM sqlite_master")) {
-        QSqlError e = q.lastError();
+        const DbError e = ErrorOf(q.lastError(), conn);
         conn.close();
-        throwError(e);
+        throw e;
     }
     return conn;
 }
 
 } // namespace
+
+DbError ErrorOf(const QSqlError& error, const QSqlDatabase& conn, const QString& sql)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    QString text = error.text();
+    if (!sql.isEmpty())
+        text += " [" + sql.simplified() + "]";
+    DbError e(ok ? code : -1, text);
+    if (ok && code != 0) {
+        e.sqliteCode = code;
+        e.sqliteText = error.databaseText();
+        // SQLite keeps the system's error number of the last failed open or
+        // I/O only.
+        const int primary = code & 0xff;
+        if (sqlite3* handle = Handle(conn); handle && (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN))
+            e.systemError = sqlite3_system_errno(handle);
+    }
+    return e;
+}
 
 sqlite3* Handle(const QSqlDatabase& conn)
 {
@@ -170,13 +186,14 @@ QSqlDatabase Connection()
 
 QSqlQuery Query(const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q(Connection());
+    const QSqlDatabase conn = Connection();
+    QSqlQuery q(conn);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throwError(q.lastError(), sql);
+        throwError(q.lastError(), conn, sql);
     bindAll(q, params);
     if (!q.exec())
-        throwError(q.lastError(), sql);
+        throwError(q.lastError(), conn, sql);
     return q;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -19,7 +20,16 @@ namespace db {
 class DbError : public QevError {
 public:
     using QevError::QevError;
+    // What SQLite said of a failure it reported: its extended result code
+    // (0: not SQLite's failure), the system's error number when a system
+    // call failed under it, and its own words.
+    int sqliteCode = 0;
+    int systemError = 0;
+    QString sqliteText;
 };
+
+// The failure SQLite reported as `error` on the open connection `conn`.
+DbError ErrorOf(const QSqlError& error, const QSqlDatabase& conn, const QString& sql = {});
 
 // The tables a file must hold to be taken as a database of this program.
 const QStringList& RequiredTables();

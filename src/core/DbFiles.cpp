@@ -321,6 +321,30 @@ void refuseUnusableSettings(const QSqlDatabase& conn)
     }
 }
 
+// SQLite's word that the bytes it read are no database it can take: damaged,
+// not a database, of a format or schema it cannot read. Any other failure
+// (the disk, memory, a lock) says nothing of the file.
+bool saysNotWhole(int sqliteCode)
+{
+    switch (sqliteCode & 0xff) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_ERROR:  // "unsupported file format", a schema naming what this SQLite lacks
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A failure on the recovered copy that says nothing of its content, in the
+// words of the system call that failed under SQLite, else of SQLite.
+QevError failureOnTheCopy(const db::DbError& e)
+{
+    if (e.systemError != 0)
+        return QevError(e.number(), QString::fromLocal8Bit(std::strerror(e.systemError)));
+    return QevError(e.number(), e.sqliteText.isEmpty() ? e.description() : e.sqliteText);
+}
+
 // A file this program can take: whole, of its layout, not of a newer one.
 void refuseOtherLayouts(QSqlDatabase& conn)
 {
@@ -362,10 +386,16 @@ void CheckDatabaseLayout(const QSqlDatabase& conn)
     // A damaged index passes quick_check; a later delete through it would
     // miss a row and leave a code twice.
     QSqlQuery check(conn);
-    if (!check.exec("PRAGMA integrity_check(1)") || !check.next() || check.value(0).toString() != "ok")
-        throw DatabaseRefused(DatabaseRefused::Damaged,
-                              "The database file is damaged: " +
-                                  (check.isActive() ? check.value(0).toString() : check.lastError().text()));
+    if (!check.exec("PRAGMA integrity_check(1)") || !check.next()) {
+        // A check that could not run says nothing of the file, unless
+        // SQLite found it damaged on the way.
+        const db::DbError e = db::ErrorOf(check.lastError(), conn);
+        if (e.sqliteCode != 0 && !saysNotWhole(e.sqliteCode))
+            throw e;
+        throw DatabaseRefused(DatabaseRefused::Damaged, "The database file is damaged: " + e.description());
+    }
+    if (check.value(0).toString() != "ok")
+        throw DatabaseRefused(DatabaseRefused::Damaged, "The database file is damaged: " + check.value(0).toString());
     QStringList tables;
     for (const QString& t : conn.tables(QSql::Tables))
         tables << t.toLower();
@@ -384,7 +414,7 @@ void CheckDatabaseLayout(const QSqlDatabase& conn)
         q.prepare("SELECT lower(name) FROM pragma_table_info(?)");
         q.addBindValue(it.key());
         if (!q.exec())
-            throw db::DbError(-1, q.lastError().text());
+            throw db::ErrorOf(q.lastError(), conn);
         while (q.next())
             have << q.value(0).toString();
         for (const QString& column : it.value()) {
@@ -421,6 +451,8 @@ QString RefusalReason(const QString& path, const QevError& error)
             return GetMessage(MSG_DB_SUPER_JOURNAL).arg(file, shownPath(e->file));
         case DatabaseRefused::LogChanged:
             return GetMessage(MSG_DB_LOG_CHANGED).arg(file, shownPath(e->file));
+        case DatabaseRefused::FileChanged:
+            return GetMessage(MSG_DB_FILE_CHANGED).arg(file);
         case DatabaseRefused::FileReadOnly:
             return GetMessage(MSG_DB_FILE_READ_ONLY).arg(file);
         case DatabaseRefused::FolderReadOnly:
@@ -503,6 +535,7 @@ ChosenFileFacts GatherChosenFileFacts(const QString& path)
         return found;
     };
     ChosenFileFacts facts;
+    facts.stamp = stampOf(path);
     facts.companions = companions();
     // A writer that ended its transaction between the look at the logs and
     // the look at its locks left a log behind only for that moment: the
@@ -526,6 +559,7 @@ std::optional<DatabaseRefused> JudgeChosenFile(const ChosenFileFacts& facts)
             DatabaseRefused e = refusal(DatabaseRefused::Leftover, "A log lies beside the database file: " + c.path,
                                         c.path);
             e.companions = facts.companions;
+            e.stamp = facts.stamp;
             return e;
         }
     }
@@ -606,11 +640,14 @@ void SwitchDatabase(const QString& path)
     emit SettingsEvents::instance()->databaseChanged(gDbFileName);
 }
 
-QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>& judged)
+QString SwitchToRecoveredCopy(const QString& path, const FileStamp& judgedFile, const QVector<CompanionFacts>& judged)
 {
     const ChosenFileFacts facts = GatherChosenFileFacts(path);
     if (facts.inUse)
         throw DatabaseRefused(DatabaseRefused::InUse, "Another program is writing the database file.");
+    // Another file moved to its path would take the judged log.
+    if (facts.stamp != judgedFile)
+        throw DatabaseRefused(DatabaseRefused::FileChanged, "The database file changed since it was judged.");
     // The logs SQLite would play, under the first name that has any.
     QString base;
     QStringList logs;
@@ -656,8 +693,11 @@ QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>
         CopyKeepingHoles(base + suffix, copy + suffix, OpenDatabaseIdentities());
 
     const QString log = base + logs.first();
-    // Changed while it was copied, the copy may hold another log.
-    if (!sameCompanions(GatherChosenFileFacts(path).companions, judged))
+    // Changed while it was copied, the copy may hold another file or log.
+    const ChosenFileFacts copied = GatherChosenFileFacts(path);
+    if (copied.stamp != judgedFile)
+        throw DatabaseRefused(DatabaseRefused::FileChanged, "The database file changed while it was copied.");
+    if (!sameCompanions(copied.companions, judged))
         throw refusal(DatabaseRefused::LogChanged, "The log changed while it was copied: " + log, log);
     if (logs.contains("-journal"))
         refuseUnsafeJournal(copy, copy + "-journal", base + "-journal");
@@ -670,13 +710,23 @@ QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>
         onSideConnection(copy, false, confined.name(), [](QSqlDatabase& conn) {
             refuseOtherLayouts(conn);
             QSqlQuery mode(conn);
-            if (!mode.exec("PRAGMA journal_mode = DELETE") || !mode.next() || mode.value(0).toString() != "delete")
-                throw db::DbError(-1, "The copy's log could not be taken into it: " + mode.lastError().text());
+            if (!mode.exec("PRAGMA journal_mode = DELETE") || !mode.next())
+                throw db::ErrorOf(mode.lastError(), conn);
+            if (mode.value(0).toString() != "delete")
+                throw DatabaseRefused(DatabaseRefused::NotRecovered,
+                                      "The copy kept its log in journal mode " + mode.value(0).toString());
         });
     } catch (const db::NewerFileError&) {
         throw;
-    } catch (const QevError& e) {
+    } catch (const DatabaseRefused& e) {
         throw refusal(DatabaseRefused::NotRecovered, "The recovered copy is refused: " + e.description(), log);
+    } catch (const db::DbError& e) {
+        // Only what SQLite found in the copy's bytes makes it no whole
+        // database; a disk that filled or memory that ran out is said as
+        // itself.
+        if (saysNotWhole(e.sqliteCode))
+            throw refusal(DatabaseRefused::NotRecovered, "The recovered copy is refused: " + e.description(), log);
+        throw failureOnTheCopy(e);
     }
     for (const char* suffix : {"-journal", "-wal"}) {
         if (QFileInfo(copy + suffix).size() > 0)

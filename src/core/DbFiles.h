@@ -63,6 +63,7 @@ public:
         NotRecovered,    // the copy made with the log `file` is damaged or of another layout
         SuperJournal,    // the log `file` names a super-journal: playing it reaches files elsewhere
         LogChanged,      // the log `file` changed between its judgement and the copy
+        FileChanged,     // the chosen file itself changed, or another took its place, since its judgement
     };
     DatabaseRefused(Why why, const QString& description, const QString& table = {}, const QString& column = {})
         : db::DbError(why == Damaged ? -1 : 0, description), why(why), table(table), column(column)
@@ -74,11 +75,13 @@ public:
     QString file;
     int companion = 0;  // CompanionFacts::Kind of an odd companion
     QVector<CompanionFacts> companions;  // Leftover: every companion as it was judged
+    FileStamp stamp;                     // Leftover: the chosen file as it was judged
 };
 
 // The facts a switch judges a chosen file by, gathered once before anything
 // opens it for writing.
 struct ChosenFileFacts {
+    FileStamp stamp;                     // the file itself (links followed)
     bool inUse = false;                  // another process holds SQLite's locks on it or its -shm
     QVector<CompanionFacts> companions;  // those present: by the real name first, then by the name given
     bool fileWritable = true;
@@ -93,7 +96,7 @@ struct ChosenFileFacts {
 // here would drop.
 ChosenFileFacts GatherChosenFileFacts(const QString& path);
 // The refusal the facts call for, or none: in use, then a log SQLite would
-// play (the refusal carries every companion as judged), then an odd
+// play (the refusal carries the file and every companion as judged), then an odd
 // companion, then a file or folder that cannot be written. A log SQLite
 // would not play counts as absent, though it must still be a regular file
 // the program may write.
@@ -146,20 +149,25 @@ void SwitchDatabase(const QString& path);
 // holds: the file and its log are copied together into a private folder,
 // opened there, checked whole and of this layout, and written beside `path`
 // as a new file ("shop (recovered).db"), to which the program then switches.
-// Returns the new file. `path` and its log are never changed. `judged` are
-// the companions as the refusal (Leftover) that offered the copy saw them;
-// any of them changed since is refused (LogChanged). A journal naming a
-// super-journal (SuperJournal) or claiming more pages than the file and its
-// records hold is refused before anything is copied, and SQLite reaches no
-// file outside the private folder while it plays the log. A copy that is
-// damaged or of another layout is refused (NotRecovered), one the disk
-// cannot take is refused before anything is written (RecoveryNoSpace), as
-// is one whose name SQLite would not open, its path too long
-// (RecoveryPathTooLong), and nothing is left behind; private folders that
-// killed recoveries left beside `path` are removed first. The copy keeps
-// the file's permission bits and replaces no file under its name, on file
-// systems without hard links (exFAT, FAT) too.
-QString SwitchToRecoveredCopy(const QString& path, const QVector<CompanionFacts>& judged);
+// Returns the new file. `path` and its log are never changed. `judgedFile`
+// and `judged` are the file and its companions as the refusal (Leftover)
+// that offered the copy saw them: the file changed since, or another in its
+// place, is refused (FileChanged), and so is any companion changed since
+// (LogChanged), at the start and again once they are copied. A journal
+// naming a super-journal (SuperJournal) or claiming more pages than the file
+// and its records hold is refused before anything is copied, and SQLite
+// reaches no file outside the private folder while it plays the log. A copy
+// that is damaged or of another layout is refused (NotRecovered), one the
+// disk cannot take is refused before anything is written (RecoveryNoSpace),
+// as is one whose name SQLite would not open, its path too long
+// (RecoveryPathTooLong); any other failure on the copy (a disk that fills,
+// memory, a lock) throws QevError with the system's or SQLite's reason, and
+// nothing is left behind; private folders that killed recoveries left beside
+// `path` are removed first. The copy keeps the file's permission bits and
+// replaces no file under its name, on file systems without hard links
+// (exFAT, FAT) too.
+QString SwitchToRecoveredCopy(const QString& path, const FileStamp& judgedFile,
+                              const QVector<CompanionFacts>& judged);
 
 // True when `target` names the open database file (same file on disk).
 bool IsOpenDatabase(const QString& target);

@@ -256,7 +256,7 @@ int SchemaVersion(const QSqlDatabase& conn)
 {
     QSqlQuery q(conn);
     if (!q.exec("PRAGMA user_version") || !q.next())
-        throw DbError(-1, q.lastError().text());
+        throw ErrorOf(q.lastError(), conn);
     return q.value(0).toInt();
 }
 

@@ -135,6 +135,7 @@ constexpr int MSG_DB_SUPER_JOURNAL = 112075;    // "%2" the log
 constexpr int MSG_DB_LOG_CHANGED = 112076;      // "%2" the log
 // "%2" the copy's name, "%3" its length in bytes, "%4" the most SQLite takes.
 constexpr int MSG_DB_RECOVERY_PATH_TOO_LONG = 112077;
+constexpr int MSG_DB_FILE_CHANGED = 112084;     // the chosen file itself
 // "%2" what the copy needs, "%3" the free space beside the file.
 constexpr int MSG_DB_RECOVERY_NO_SPACE = 112085;
 // "%1" the stored text, "%2" the code page used for now.

@@ -144,7 +144,7 @@ SettingsTable SettingsTableOf(const QSqlDatabase& conn)
     QSqlQuery kind(conn);
     kind.prepare("SELECT type FROM sqlite_master WHERE lower(name) = 'settings' AND type IN ('table', 'view')");
     if (!kind.exec())
-        throw db::DbError(-1, kind.lastError().text());
+        throw db::ErrorOf(kind.lastError(), conn);
     if (!kind.next())
         return SettingsTable::Missing;
     if (kind.value(0).toString() != "table")

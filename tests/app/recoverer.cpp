@@ -130,7 +130,7 @@ int recoverOnAStick(int argc, char** argv)
             std::fprintf(stderr, "cannot filter system calls here\n");
             return 3;
         }
-        const QString copy = SwitchToRecoveredCopy(file, refused->companions);
+        const QString copy = SwitchToRecoveredCopy(file, refused->stamp, refused->companions);
         std::printf("%s\n", QFile::encodeName(copy).constData());
     } catch (const QevError& e) {
         std::fprintf(stderr, "%s\n", e.what());

@@ -212,8 +212,8 @@ private slots:
     void copyReachesNothingOutsideItsFolder();
     void journalClaimingMorePages_data();
     void journalClaimingMorePages();
-    void logChangedBetweenOfferAndYes_data();
-    void logChangedBetweenOfferAndYes();
+    void changedBetweenOfferAndYes_data();
+    void changedBetweenOfferAndYes();
     void logSQLiteWouldNotPlay_data();
     void logSQLiteWouldNotPlay();
     void recoveredCopyRefused_data();
@@ -540,7 +540,8 @@ void TstDbFiles::copyReachesNothingOutsideItsFolder_data()
 
 // The copy's connection, whatever its log names, opens, finds and deletes
 // nothing outside its folder: SQLite plays the copy as if the super-journal
-// were gone, and the file named keeps every byte.
+// were gone (the change over both files counts as done, and the copy holds
+// its 500 items), and the file named keeps every byte.
 void TstDbFiles::copyReachesNothingOutsideItsFolder()
 {
     QFETCH(QString, victim);
@@ -571,7 +572,10 @@ void TstDbFiles::copyReachesNothingOutsideItsFolder()
         const ConfinedVfs confined(env.file("private"));
         QSqlDatabase conn = db::OpenSide("confined", copy, confined.name());
         QSqlQuery q(conn);
-        QVERIFY(q.exec("SELECT count(*) FROM plu") && q.next());
+        // Had SQLite found the file the log names, it would have taken the
+        // change back out of the copy.
+        QVERIFY(q.exec("SELECT count(*) FROM plu WHERE id LIKE 'N%'") && q.next());
+        QCOMPARE(q.value(0).toInt(), 500);
         // Its temporary files too are made in the folder.
         QVERIFY(q.exec("PRAGMA temp_store = FILE"));
         QVERIFY(q.exec("CREATE TEMP TABLE items (name)"));
@@ -604,16 +608,24 @@ void TstDbFiles::copyReachesNothingOutsideItsFolder()
 
 void TstDbFiles::journalClaimingMorePages_data()
 {
+    QTest::addColumn<int>("pageSize");  // 0: the file's own
     QTest::addColumn<qint64>("extra");  // pages claimed past what the file and the records hold; -1: as written
-    QTest::newRow("as its writer wrote it") << qint64(-1);
-    QTest::newRow("one page more than file and records hold") << qint64(1);
-    QTest::newRow("2^31-1 pages") << qint64(0x7fffffff);
+    QTest::newRow("as its writer wrote it") << 0 << qint64(-1);
+    QTest::newRow("one page more than file and records hold") << 0 << qint64(1);
+    QTest::newRow("2^31-1 pages") << 0 << qint64(0x7fffffff);
+    // With pages of 1 KiB, the 8 bytes each record holds beside its page add
+    // up to pages of their own: records of a page's size alone would seem to
+    // hold more.
+    QTest::newRow("1 KiB pages, exactly as many as file and records hold") << 1024 << qint64(0);
+    QTest::newRow("1 KiB pages, one page more than file and records hold") << 1024 << qint64(1);
 }
 
 // A copy is never bigger than the file and its log together can give: each
-// page past the file's end must come from a record of the journal.
+// page past the file's end must come from a record of the journal, a record
+// being its page, its page number and its checksum.
 void TstDbFiles::journalClaimingMorePages()
 {
+    QFETCH(int, pageSize);
     QFETCH(qint64, extra);
     TestEnv env;
     MsgRecorder rec;
@@ -621,20 +633,29 @@ void TstDbFiles::journalClaimingMorePages()
     QVERIFY(QDir().mkpath(folder));
     const QString chosen = env.copyDatabase("shop/shop.db");
     const QString journal = chosen + "-journal";
-    QCOMPARE(peer(chosen, kFiveThousandItems), QString());
-    QVERIFY(peerLeaves(chosen, "PRAGMA cache_size = 10; BEGIN; UPDATE plu SET price = 1.1, name = printf('%0200d', rowid)"
-                               " WHERE rowid <= 3000"));
-    const qint64 page = Sql("PRAGMA page_size").toLongLong();
-    const qint64 holds = (QFileInfo(chosen).size() + page - 1) / page + QFileInfo(journal).size() / (page + 8);
+    if (pageSize > 0)
+        QCOMPARE(peer(chosen, QString("PRAGMA page_size = %1; VACUUM; PRAGMA page_size").arg(pageSize)),
+                 QString::number(pageSize));
+    // Items of long names: 3,000 of them changed fill many pages.
+    QCOMPARE(peer(chosen, QString(kFiveThousandItems) + "; UPDATE plu SET name = printf('%0200d', rowid)"), QString());
+    QVERIFY(peerLeaves(chosen, "PRAGMA cache_size = 10; BEGIN; UPDATE plu SET price = 1.1 WHERE rowid <= 3000"));
+    const qint64 page = pageSize > 0 ? pageSize : Sql("PRAGMA page_size").toLongLong();
+    const qint64 records = QFileInfo(journal).size() / (page + 8);
+    const qint64 holds = (QFileInfo(chosen).size() + page - 1) / page + records;
+    if (pageSize > 0) {
+        QVERIFY2(records >= 500, qPrintable(QString::number(records)));
+        QVERIFY(QFileInfo(journal).size() / page > records);
+    }
     if (extra == 0x7fffffff)
         QVERIFY(setInitialPages(journal, 0x7fffffff));
-    else if (extra > 0)
+    else if (extra >= 0)
         QVERIFY(setInitialPages(journal, quint32(holds + extra)));
     const auto before = folderState(folder);
 
     rec.answers << QMessageBox::Yes;
     choose(rec, chosen);
-    if (extra < 0) {
+    if (extra <= 0) {
+        QCOMPARE(rec.lastText(), RecoveredNotice(folder + "/shop (recovered).db"));
         QCOMPARE(gDbPath, folder + "/shop (recovered).db");
         QCOMPARE(Sql("SELECT count(*) FROM plu WHERE price = 1.0").toInt(), 5000);
         return;
@@ -644,20 +665,26 @@ void TstDbFiles::journalClaimingMorePages()
     QCOMPARE(gDbPath, env.file("qev.db"));
 }
 
-void TstDbFiles::logChangedBetweenOfferAndYes_data()
+void TstDbFiles::changedBetweenOfferAndYes_data()
 {
-    QTest::addColumn<QString>("change");  // what takes the journal's place while the question is open
-    QTest::newRow("a named pipe") << "pipe";
-    QTest::newRow("a link to a device") << "device";
-    QTest::newRow("another journal of the same size") << "other";
+    QTest::addColumn<QString>("change");  // what takes the journal's or the file's place while the question is open
+    QTest::addColumn<int>("said");        // the refusal's message
+    QTest::newRow("a named pipe for the log") << "pipe" << int(MSG_DB_LOG_CHANGED);
+    QTest::newRow("a link to a device for the log") << "device" << int(MSG_DB_LOG_CHANGED);
+    QTest::newRow("another journal of the same size") << "other log" << int(MSG_DB_LOG_CHANGED);
+    // Another file in its place would take the log judged beside the first.
+    QTest::newRow("a copy of the file moved over it") << "copy" << int(MSG_DB_FILE_CHANGED);
+    QTest::newRow("another shop's file moved over it") << "other file" << int(MSG_DB_FILE_CHANGED);
+    QTest::newRow("a link to a copy of the file") << "link" << int(MSG_DB_FILE_CHANGED);
 }
 
-// The log is looked at again when the user answers Yes: one that is not the
-// log judged at the offer is said to have changed since, and nothing is
-// copied or left.
-void TstDbFiles::logChangedBetweenOfferAndYes()
+// The file and its log are looked at again when the user answers Yes: one
+// that is not what was judged at the offer is said to have changed since,
+// and nothing is copied or left.
+void TstDbFiles::changedBetweenOfferAndYes()
 {
     QFETCH(QString, change);
+    QFETCH(int, said);
     TestEnv env;
     MsgRecorder rec;
     const QString folder = env.file("shop");
@@ -665,27 +692,40 @@ void TstDbFiles::logChangedBetweenOfferAndYes()
     QVERIFY(QDir().mkpath(env.file("kept")));
     const QString chosen = env.copyDatabase("shop/shop.db");
     const QString journal = chosen + "-journal";
+    const QString otherFile = env.copyDatabase("kept/other.db");
     QVERIFY(peerLeaves(chosen, "PRAGMA cache_size = 10; BEGIN;"
                                "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
                                "INSERT INTO plu (id, name) SELECT x, printf('%0300d', x) FROM n"));
+    const auto journalBefore = hashes({journal});
     MsgBox::SetResponder([&](const MsgBoxRequest& r) {
         rec.asked.append(r);
         if (r.buttons != (QMessageBox::Yes | QMessageBox::No))
             return QMessageBox::Ok;
-        const QString kept = env.file("kept/shop.db-journal");
-        if (change == "other") {
-            QFile::copy(journal, kept);
-            QFile f(kept);
-            if (f.open(QIODevice::ReadWrite) && f.seek(QFileInfo(kept).size() - 1))
+        const QString keptLog = env.file("kept/shop.db-journal");
+        const QString keptFile = env.file("kept/shop.db");
+        if (change == "other log") {
+            QFile::copy(journal, keptLog);
+            QFile f(keptLog);
+            if (f.open(QIODevice::ReadWrite) && f.seek(QFileInfo(keptLog).size() - 1))
                 f.write("x");
             f.close();
-            ::rename(QFile::encodeName(kept).constData(), QFile::encodeName(journal).constData());
-        } else {
-            QFile::rename(journal, kept);
+            ::rename(QFile::encodeName(keptLog).constData(), QFile::encodeName(journal).constData());
+        } else if (change == "pipe" || change == "device") {
+            QFile::rename(journal, keptLog);
             if (change == "pipe")
                 ::mkfifo(QFile::encodeName(journal).constData(), 0644);
             else
                 QFile::link("/dev/zero", journal);
+        } else if (change == "link") {
+            QFile::copy(chosen, keptFile);
+            QFile::remove(chosen);
+            QFile::link(keptFile, chosen);
+        } else {
+            if (change == "copy")
+                QFile::copy(chosen, keptFile);
+            else
+                QFile::rename(otherFile, keptFile);
+            ::rename(QFile::encodeName(keptFile).constData(), QFile::encodeName(chosen).constData());
         }
         return QMessageBox::Yes;
     });
@@ -695,9 +735,14 @@ void TstDbFiles::logChangedBetweenOfferAndYes()
     choose(rec, chosen);
     QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
     QCOMPARE(rec.asked.size(), 2);
-    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + GetMessage(MSG_DB_LOG_CHANGED).arg(chosen, journal));
+    const QString reason =
+        said == MSG_DB_FILE_CHANGED ? GetMessage(said).arg(chosen) : GetMessage(said).arg(chosen, journal);
+    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + reason);
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList({"shop.db", "shop.db-journal"}));
+    if (said == MSG_DB_FILE_CHANGED)
+        QCOMPARE(hashes({journal}), journalBefore);
     QCOMPARE(gDbPath, env.file("qev.db"));
 }
 
@@ -848,7 +893,7 @@ void TstDbFiles::logMessagesNeverAdviseMovingIt()
     TestEnv env;
     for (int lang = 1; lang <= 7; ++lang) {
         for (int msg : {MSG_DB_LEFTOVER, MSG_DB_OFFER_RECOVERY, MSG_DB_NOT_RECOVERED, MSG_DB_RECOVERY_FAILED,
-                        MSG_DB_SUPER_JOURNAL, MSG_DB_LOG_CHANGED, MSG_DB_RECOVERY_NO_SPACE,
+                        MSG_DB_SUPER_JOURNAL, MSG_DB_LOG_CHANGED, MSG_DB_FILE_CHANGED, MSG_DB_RECOVERY_NO_SPACE,
                         MSG_DB_RECOVERY_PATH_TOO_LONG}) {
             const QString text = GetMessage(msg, lang);
             QVERIFY2(!text.isEmpty(), qPrintable(QString("%1 in language %2").arg(msg).arg(lang)));

@@ -31,8 +31,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
+#include <sqlite3.h>
 #include <sys/fanotify.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -83,22 +86,22 @@ qint64 allocated(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
 }
 
-// While it lives, the first file named `trigger` that is opened on the
-// memory disk at `disk` finds that disk full but for `room` bytes: the
-// kernel holds the open until another file has taken the rest (root only).
-class DiskFiller {
+// While it lives, the kernel holds an open of a file on the mount at `disk`
+// whose path ends in `name` (the one after `pass` such opens) until `act`
+// has run in a thread of its own (root only). `act` opens no file on that
+// mount: the kernel would hold that open too, and nothing would answer.
+class OpenHold {
 public:
-    DiskFiller(const QString& disk, const QString& trigger, qint64 room)
-        : mFiller(QFile::encodeName(disk + "/.filler")), mTrigger(QFile::encodeName(trigger))
+    OpenHold(const QString& disk, const QString& name, int pass, std::function<bool()> act)
+        : mName(QFile::encodeName(name)), mPass(pass), mAct(std::move(act))
     {
-        mFillerFd = ::open(mFiller.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         mFan = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE | O_CLOEXEC);
-        if (mFillerFd < 0 || mFan < 0 ||
+        if (mFan < 0 ||
             ::fanotify_mark(mFan, FAN_MARK_ADD | FAN_MARK_MOUNT, FAN_OPEN_PERM, AT_FDCWD,
                             QFile::encodeName(disk).constData()) != 0)
             return;
         mActive = true;
-        mThread = std::thread([this, disk = QFile::encodeName(disk), room] {
+        mThread = std::thread([this] {
             alignas(fanotify_event_metadata) char buffer[4096];
             while (!mDone) {
                 pollfd p{mFan, POLLIN, 0};
@@ -107,17 +110,12 @@ public:
                 const ssize_t n = ::read(mFan, buffer, sizeof buffer);
                 auto* e = reinterpret_cast<fanotify_event_metadata*>(buffer);
                 for (ssize_t left = n; FAN_EVENT_OK(e, left); e = FAN_EVENT_NEXT(e, left)) {
-                    char name[4096];
+                    char path[4096];
                     const ssize_t length =
-                        ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(e->fd)).constData(), name,
-                                   sizeof name - 1);
-                    if (!mFilled && length > 0 && QByteArray(name, int(length)).endsWith(mTrigger)) {
-                        struct statvfs room_;
-                        if (::statvfs(disk.constData(), &room_) == 0) {
-                            const off_t take = off_t(room_.f_bavail) * off_t(room_.f_frsize) - room;
-                            mFilled = take > 0 && ::fallocate(mFillerFd, 0, 0, take) == 0;
-                        }
-                    }
+                        ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(e->fd)).constData(), path,
+                                   sizeof path - 1);
+                    if (!mActed && length > 0 && QByteArray(path, int(length)).endsWith(mName) && mSeen++ == mPass)
+                        mActed = mAct();
                     fanotify_response answer{e->fd, FAN_ALLOW};
                     if (::write(mFan, &answer, sizeof answer) < 0) {
                     }
@@ -126,30 +124,61 @@ public:
             }
         });
     }
-    ~DiskFiller()
+    ~OpenHold()
     {
         mDone = true;
         if (mThread.joinable())
             mThread.join();
         if (mFan >= 0)
             ::close(mFan);
+    }
+    bool active() const { return mActive; }
+    bool acted() const { return mActed; }
+
+private:
+    QByteArray mName;
+    int mPass;
+    int mSeen = 0;
+    std::function<bool()> mAct;
+    int mFan = -1;
+    bool mActive = false;
+    std::atomic<bool> mActed{false};
+    std::atomic<bool> mDone{false};
+    std::thread mThread;
+};
+
+// While it lives, the open of `trigger` on the memory disk at `disk` (the
+// one after `pass` opens of it) finds that disk full but for `room` bytes:
+// another file has taken the rest (root only).
+class DiskFiller {
+public:
+    DiskFiller(const QString& disk, const QString& trigger, qint64 room, int pass = 0)
+        : mFiller(QFile::encodeName(disk + "/.filler")),
+          mFillerFd(::open(mFiller.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600))
+    {
+        mHold.emplace(disk, trigger, pass, [this, disk = QFile::encodeName(disk), room] {
+            struct statvfs free;
+            if (mFillerFd < 0 || ::statvfs(disk.constData(), &free) != 0)
+                return false;
+            const off_t take = off_t(free.f_bavail) * off_t(free.f_frsize) - room;
+            return take > 0 && ::fallocate(mFillerFd, 0, 0, take) == 0;
+        });
+    }
+    ~DiskFiller()
+    {
+        mHold.reset();
         if (mFillerFd >= 0) {
             ::close(mFillerFd);
             ::unlink(mFiller.constData());
         }
     }
-    bool active() const { return mActive; }
-    bool filled() const { return mFilled; }
+    bool active() const { return mFillerFd >= 0 && mHold->active(); }
+    bool filled() const { return mHold->acted(); }
 
 private:
     QByteArray mFiller;
-    QByteArray mTrigger;
-    int mFillerFd = -1;
-    int mFan = -1;
-    bool mActive = false;
-    std::atomic<bool> mFilled{false};
-    std::atomic<bool> mDone{false};
-    std::thread mThread;
+    int mFillerFd;
+    std::optional<OpenHold> mHold;
 };
 
 // Everything below `folder`, hidden files and links included, each with
@@ -215,7 +244,10 @@ private slots:
     void initTestCase() { RegisterAllWindows(); }
     void holesStayHoles();
     void diskTooSmallIsRefusedAtOnce();
+    void diskFillingDuringTheCopy_data();
     void diskFillingDuringTheCopy();
+    void changedWhileItIsCopied_data();
+    void changedWhileItIsCopied();
     void foldersOfKilledRecoveries();
     void foldersNoRecoveryMade_data();
     void foldersNoRecoveryMade();
@@ -327,10 +359,38 @@ void TstRecoveryCopy::diskTooSmallIsRefusedAtOnce()
     QCOMPARE(folderState(folder), before);
 }
 
-// The disk fills after the check, as the copy starts: the system's reason
-// is said, and nothing is left behind.
+void TstRecoveryCopy::diskFillingDuringTheCopy_data()
+{
+    QTest::addColumn<QString>("log");      // what the writer left: -journal or -wal
+    QTest::addColumn<QString>("trigger");  // the file whose opening fills the disk
+    QTest::addColumn<int>("pass");         // opens of it before that one
+    QTest::addColumn<qint64>("room");      // left on the disk; below 0: all of the log but that
+    QTest::addColumn<QString>("reason");   // the failure said
+    const QString noSpace = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QTest::newRow("as the file is copied") << "-journal" << "/c" << 0 << qint64(64 * 1024) << noSpace;
+    // Its one write falls short near its end: the rest of it, left out,
+    // would be a hole in the log.
+    QTest::newRow("as the log is copied, its last write short")
+        << "-journal" << "/c-journal" << 0 << qint64(-8192) << noSpace;
+    // The copy step makes the copy; SQLite's open of it is the next. The
+    // write-ahead log's pages make the file bigger.
+    QTest::newRow("as SQLite opens the copy, before it makes its shared memory")
+        << "-wal" << "/c" << 1 << qint64(0) << noSpace;
+    QTest::newRow("as SQLite writes the log's pages into the copy")
+        << "-wal" << "/c" << 1 << qint64(256 * 1024) << QString::fromUtf8(sqlite3_errstr(SQLITE_FULL));
+}
+
+// Another program takes the last of the disk after the free-space check,
+// as the copy is made or its log played into it: the failure is said as the
+// system or SQLite gave it, never as a log of another file, nothing is left
+// behind, and a second try with room recovers.
 void TstRecoveryCopy::diskFillingDuringTheCopy()
 {
+    QFETCH(QString, log);
+    QFETCH(QString, trigger);
+    QFETCH(int, pass);
+    QFETCH(qint64, room);
+    QFETCH(QString, reason);
     TestEnv env;
     MsgRecorder rec;
     const QString folder = env.file("disk");
@@ -338,22 +398,99 @@ void TstRecoveryCopy::diskFillingDuringTheCopy()
     if (!disk->mounted())
         QSKIP("Only root mounts a disk of a given size.");
     const QString chosen = env.copyDatabase("disk/shop.db");
-    QVERIFY(leaveUnfinishedChange(chosen));
+    if (log == "-wal") {
+        QCOMPARE(peer(chosen, "PRAGMA journal_mode = WAL"), QString("wal"));
+        QVERIFY(peerLeaves(chosen, QString("PRAGMA wal_autocheckpoint = 0;") + kFiveThousandItems +
+                                       "; UPDATE plu SET price = 1.1, name = printf('%0200d', rowid)"
+                                       " WHERE rowid <= 3000"));
+        QVERIFY(QFileInfo(chosen + log).size() > QFileInfo(chosen).size());
+    } else {
+        QVERIFY(leaveUnfinishedChange(chosen));
+    }
+    const qint64 logSize = QFileInfo(chosen + log).size();
+    QVERIFY(logSize > -2 * room);
     const auto before = folderState(folder);
     {
-        // Room for part of the copy: its first write falls short.
-        DiskFiller filler(folder, "/c", 64 * 1024);
+        DiskFiller filler(folder, trigger, room < 0 ? logSize + room : room, pass);
         if (!filler.active())
             QSKIP("The kernel offers no permission events here.");
         rec.answers << QMessageBox::Yes;
         choose(rec, chosen);
         QVERIFY(filler.filled());
     }
-    QCOMPARE(rec.lastText(),
-             GetMessage(MSG_DB_RECOVERY_FAILED).arg(chosen, QString::fromLocal8Bit(std::strerror(ENOSPC))));
+    QCOMPARE(rec.lastText(), GetMessage(MSG_DB_RECOVERY_FAILED).arg(chosen, reason));
     QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
     QCOMPARE(gDbPath, env.file("qev.db"));
     QCOMPARE(folderState(folder), before);
+
+    rec.answers << QMessageBox::Yes;
+    choose(rec, chosen);
+    QCOMPARE(rec.lastText(), RecoveredNotice(folder + "/shop (recovered).db"));
+    // The writer's change undone, or taken in whole where it committed.
+    QCOMPARE(Sql("SELECT count(*) FROM plu WHERE price = 1.0").toInt(), log == "-wal" ? 2000 : 5000);
+    QCOMPARE(Sql("SELECT count(*) FROM plu").toInt(), 5000);
+}
+
+void TstRecoveryCopy::changedWhileItIsCopied_data()
+{
+    QTest::addColumn<QString>("trigger");  // the part of the copy being made when the change comes
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("said");         // the refusal's message
+    QTest::newRow("the log written as it is copied") << "/c-journal" << "log written" << int(MSG_DB_LOG_CHANGED);
+    QTest::newRow("another log moved over it as the file is copied")
+        << "/c" << "log moved" << int(MSG_DB_LOG_CHANGED);
+    QTest::newRow("the file written as it is copied") << "/c" << "file written" << int(MSG_DB_FILE_CHANGED);
+}
+
+// The file and its log are looked at again once they are copied: another
+// program that changed either meanwhile (after the look at Yes) leaves a
+// copy of no one moment, refused as changed, and nothing is left.
+void TstRecoveryCopy::changedWhileItIsCopied()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, change);
+    QFETCH(int, said);
+    TestEnv env;
+    MsgRecorder rec;
+    const QString folder = env.file("disk");
+    const auto disk = Mount::memoryDisk(folder, 32 << 20);
+    if (!disk->mounted())
+        QSKIP("Only root mounts a disk of a given size.");
+    const QString chosen = env.copyDatabase("disk/shop.db");
+    const QString journal = chosen + "-journal";
+    QVERIFY(leaveUnfinishedChange(chosen));
+    // Another journal of the same size, to take the log's place.
+    const QString other = folder + "/other.db-journal";
+    if (change == "log moved") {
+        QVERIFY(QFile::copy(journal, other));
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(f.size() / 2) && f.write(QByteArray(4096, 'x')) == 4096);
+    }
+    // Opened now: the hold answers no open of its own.
+    const QString written = change == "file written" ? chosen : journal;
+    const int fd = ::open(QFile::encodeName(written).constData(), O_WRONLY | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    const off_t at = off_t(QFileInfo(written).size() / 2 / 4096 * 4096);
+    {
+        OpenHold hold(folder, trigger, 0, [&] {
+            if (change == "log moved")
+                return ::rename(QFile::encodeName(other).constData(), QFile::encodeName(journal).constData()) == 0;
+            const QByteArray bytes(4096, change == "file written" ? '\0' : 'x');
+            return ::pwrite(fd, bytes.constData(), size_t(bytes.size()), at) == bytes.size();
+        });
+        if (!hold.active())
+            QSKIP("The kernel offers no permission events here.");
+        rec.answers << QMessageBox::Yes;
+        choose(rec, chosen);
+        QVERIFY(hold.acted());
+    }
+    ::close(fd);
+    const QString reason =
+        said == MSG_DB_FILE_CHANGED ? GetMessage(said).arg(chosen) : GetMessage(said).arg(chosen, journal);
+    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + reason);
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(gDbPath, env.file("qev.db"));
+    QCOMPARE(entries(folder), QStringList({"shop.db", "shop.db-journal"}));
 }
 
 // A recovery removes the private folders beside the file whose maker was

@@ -15,6 +15,7 @@
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
 #include "support/XSession.h"
+#include "widgets/BusyGuard.h"
 #include "widgets/ScrolledWindow.h"
 #include "widgets/WindowBehaviour.h"
 
@@ -265,6 +266,7 @@ private slots:
     void tabScrollsToTheFocus();
     void focusOrderKept_data();
     void focusOrderKept();
+    void transferKeepsTheWindowScrollable();
 };
 
 void TstSmallScreen::initTestCase()
@@ -422,6 +424,32 @@ void TstSmallScreen::focusOrderKept()
     QStringList taken;
     program.open(window, [&](QDialog* d, const QString&) { taken = order(d); });
     QCOMPARE(taken, given);
+}
+
+// While the parameters are read, the window's scroll bars stay usable, so
+// that Stop can be scrolled to.
+void TstSmallScreen::transferKeepsTheWindowScrollable()
+{
+    if (fitsScreen())
+        QSKIP("the window fits this screen");
+    TestEnv env;
+    gLang = 3;
+    Program program;
+    bool looked = false;
+    program.open("frmPara", [&](QDialog* d, const QString& frame) {
+        QVERIFY2(frame.isEmpty(), qPrintable(frame));
+        auto* para = static_cast<frmPara*>(d);
+        auto* area = child<QScrollArea>(d, kWindowScrollName);
+        BusyGuard busy(d, {para->lblProgress, para->cmdStop});
+        QVERIFY(!para->cmdUpload->isEnabled());
+        QVERIFY(area->verticalScrollBar()->isEnabled());
+        QVERIFY(area->horizontalScrollBar()->isEnabled() || !area->horizontalScrollBar()->isVisible());
+        para->cmdStop->show();
+        const QString fault = outOfReach(para->cmdStop, para->cmdStop->rect(), "Stop");
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        looked = true;
+    });
+    QVERIFY(looked);
 }
 
 int main(int argc, char** argv)

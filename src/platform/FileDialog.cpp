@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QStyle>
@@ -99,6 +100,7 @@ public:
 
     static constexpr int kNameColumn = 0;
     static constexpr int kSizeColumn = 1;
+    static constexpr int kTypeColumn = 2;
     static constexpr int kDateColumn = 3;
 
     QVariant data(const QModelIndex& index, int role) const override
@@ -111,6 +113,56 @@ public:
         }
         return value;
     }
+};
+
+// Fits the file list's columns when the dialog shows and again once the
+// folder it opens in is listed: Qt sizes them for short English texts, and
+// a size or a date cut short loses its digits. The names take the room
+// left, so the dates stay in view. The columns stay the user's to drag: a
+// press on their headers ends the fitting.
+class ColumnFitter : public QObject {
+public:
+    ColumnFitter(QFileDialog* dialog, QTreeView* list) : QObject(dialog), mList(list)
+    {
+        list->installEventFilter(this);
+        list->header()->viewport()->installEventFilter(this);
+        if (auto* files = dialog->findChild<QFileSystemModel*>()) {
+            const QString start = dialog->directory().absolutePath();
+            connect(files, &QFileSystemModel::directoryLoaded, this, [this, start](const QString& folder) {
+                if (QDir(folder) == QDir(start))
+                    fit();
+            });
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == mList && event->type() == QEvent::Show)
+            fit();
+        else if (watched != mList && event->type() == QEvent::MouseButtonPress)
+            mUserSized = true;
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        if (mUserSized || !mList->isVisible())
+            return;
+        QHeaderView* header = mList->header();
+        int taken = 0;
+        for (int column : {ReadableColumns::kSizeColumn, ReadableColumns::kTypeColumn, ReadableColumns::kDateColumn}) {
+            mList->resizeColumnToContents(column);
+            if (!header->isSectionHidden(column))
+                taken += header->sectionSize(column);
+        }
+        header->resizeSection(ReadableColumns::kNameColumn,
+                              qMax(mList->viewport()->width() - taken,
+                                   header->sectionSizeHint(ReadableColumns::kNameColumn)));
+    }
+
+    QTreeView* mList;
+    bool mUserSized = false;
 };
 
 // The "Look in" box names each folder by its full path: shown here as the
@@ -152,13 +204,7 @@ QString run(QWidget* parent, FileDialogRequest::Kind kind, const QString& title,
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(NameOnlyIconProvider());
     dialog.setProxyModel(new ReadableColumns(&dialog));
-    QHeaderView* header = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))->header();
-    // Qt sizes these columns for short English texts; a size or a date cut
-    // short loses its digits. The names take the room left, so the dates
-    // stay in view.
-    header->setSectionResizeMode(ReadableColumns::kSizeColumn, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(ReadableColumns::kDateColumn, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(ReadableColumns::kNameColumn, QHeaderView::Stretch);
+    new ColumnFitter(&dialog, dialog.findChild<QTreeView*>(QStringLiteral("treeView")));
     if (auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo")))
         showFoldersAsPaths(lookIn);
     if (kind == FileDialogRequest::Open) {
@@ -170,11 +216,7 @@ QString run(QWidget* parent, FileDialogRequest::Kind kind, const QString& title,
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
     }
-    const int answer = dialog.exec();
-    // Qt keeps the columns for the next file dialog of any Qt program: as
-    // the user may size them there.
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    if (answer != QDialog::Accepted)
+    if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
 }

@@ -1,6 +1,8 @@
 #include "widgets/BusyGuard.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScrollBar>
 
 namespace {
 
@@ -14,12 +16,20 @@ bool holdsKept(const QWidget* w, const QList<QWidget*>& keep)
     return false;
 }
 
+// The scroll bars of a scroll area that holds a kept control: the control
+// may lie outside the part in view (a window bigger than the screen).
+bool scrollsKept(const QWidget* parent, const QWidget* w)
+{
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(parent);
+    return area && (w->isAncestorOf(area->horizontalScrollBar()) || w->isAncestorOf(area->verticalScrollBar()));
+}
+
 // Disables the children of `parent`; a child holding a kept control is
 // entered instead of disabled, so only the kept control stays usable.
 void disableAround(QWidget* parent, const QList<QWidget*>& keep, QList<QPointer<QWidget>>& disabled)
 {
     for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (w->isWindow())
+        if (w->isWindow() || scrollsKept(parent, w))
             continue;
         if (holdsKept(w, keep)) {
             if (!keep.contains(w))

@@ -4,9 +4,10 @@
 #include <QWidget>
 
 // While a window waits for the register: every control in it but the ones
-// kept (the Stop button) is disabled and the busy cursor shows, so no click
-// made during the wait can start a second transfer. The guard's end gives
-// back exactly what it took.
+// kept (the Stop button), and the scroll bars that bring them into view,
+// is disabled and the busy cursor shows, so no click made during the wait
+// can start a second transfer. The guard's end gives back exactly what it
+// took.
 class BusyGuard {
 public:
     explicit BusyGuard(QWidget* window, const QList<QWidget*>& keep = {});

@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/Regional.h"
+#include "widgets/ScrolledWindow.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -64,6 +65,7 @@ void keepOnScreen(QWidget* window, const QPoint& client)
     busy = true;
     const QRect room = screen->availableGeometry();
     const QMargins frame = frameOf(window);
+    ScrollIfTooBig(window, room, frame);
     const QSize size = FittedClientSize(room, frame, window->size(), window->minimumSize());
     const QRect placed(PlacedClientPos(room, frame, QRect(client, size)), size);
     // The client area is placed: a move by the frame's corner would go by

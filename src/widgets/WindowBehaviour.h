@@ -17,7 +17,8 @@ class QWidget;
 // right in the regional format.
 void InstallWindowBehaviour();
 // Moves (and if need be shrinks) a window into its screen's available area,
-// its frame as the window manager draws it included.
+// its frame as the window manager draws it included; a dialog too big for
+// it scrolls its content.
 void KeepWindowOnScreen(QWidget* window);
 
 // The placement itself, over a window's client area `client` and the

@@ -70,6 +70,8 @@ private slots:
     void readsWhole_data();
     void readsWhole();
     void lookInStillGoesToAFolder();
+    void columnEdgesDrag_data();
+    void columnEdgesDrag();
     void nextQtDialogSizesItsOwnColumns();
 
 private:
@@ -174,6 +176,56 @@ void TstFileDialog::lookInStillGoesToAFolder()
     });
     FileDialog::GetOpenFileName(nullptr, "Select", "Database (*.db)", path);
     QCOMPARE(went, parent);
+}
+
+void TstFileDialog::columnEdgesDrag_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("by");
+    QTest::addColumn<bool>("listedAfter");  // the folder's listing completes after the drag
+    QTest::newRow("Name wider") << 0 << 60 << false;
+    QTest::newRow("Name narrower") << 0 << -20 << false;
+    QTest::newRow("Size wider") << 1 << 60 << false;
+    QTest::newRow("Type wider") << 2 << 60 << false;
+    QTest::newRow("Date wider") << 3 << 60 << false;
+    QTest::newRow("Size narrower, listed after") << 1 << -20 << true;
+    QTest::newRow("Name wider, listed after") << 0 << 60 << true;
+}
+
+// While the dialog shows, dragging the right edge of a column's header
+// widens or narrows that column by as much as the mouse moved, and it
+// stays so.
+void TstFileDialog::columnEdgesDrag()
+{
+    QFETCH(int, column);
+    QFETCH(int, by);
+    QFETCH(bool, listedAfter);
+    TestEnv env;
+    const QString file = env.file("a file whose name runs on and on.db");
+    QVERIFY(writeFile(file, 4096));
+    int before = -1;
+    int after = -1;
+    onNextDialog([&](QDialog* box) {
+        auto* dialog = qobject_cast<QFileDialog*>(box);
+        auto* list = child<QTreeView>(dialog, "treeView");
+        QTRY_VERIFY(rowOf(dialog, file).isValid() && !list->visualRect(rowOf(dialog, file)).isEmpty());
+        // As the user sees it, once the folder is listed.
+        QTest::qWait(100);
+        QHeaderView* header = list->header();
+        before = header->sectionSize(column);
+        const int edge = header->sectionViewportPosition(column) + before - 1;
+        const QPoint from(edge, header->height() / 2);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(header->viewport(), from + QPoint(by * step / 4, 0));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, from + QPoint(by, 0));
+        if (listedAfter)
+            emit dialog->findChild<QFileSystemModel*>()->directoryLoaded(env.dir());
+        after = header->sectionSize(column);
+    });
+    FileDialog::GetOpenFileName(nullptr, "Select", "Database (*.db)", env.dir());
+    QVERIFY(before > 0);
+    QCOMPARE(after, before + by);
 }
 
 // The columns sized to their texts are this program's: Qt's next dialog,

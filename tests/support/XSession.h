@@ -17,15 +17,17 @@
 #include <sys/prctl.h>
 #include <xcb/xcb.h>
 
-// An X server of its own on a free display, and openbox on it.
+// An X server of its own on a free display, and openbox on it unless the
+// test brings a window manager of its own.
 class XSession {
 public:
+    enum class Manager { Openbox, None };
     // False when Xvfb or openbox is not installed.
-    bool start(int width = 1024, int height = 768)
+    bool start(int width = 1024, int height = 768, Manager manager = Manager::Openbox)
     {
         const QString xvfb = QStandardPaths::findExecutable("Xvfb");
         const QString openbox = QStandardPaths::findExecutable("openbox");
-        if (xvfb.isEmpty() || openbox.isEmpty())
+        if (xvfb.isEmpty() || (manager == Manager::Openbox && openbox.isEmpty()))
             return false;
         // Neither outlives the test, however it ends.
         for (QProcess* p : {&mServer, &mWm})
@@ -44,6 +46,8 @@ public:
         if (!ok)
             qFatal("Xvfb gave no display");
         mDisplay = QString(":%1").arg(display);
+        if (manager == Manager::None)
+            return true;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", mDisplay);
         mWm.setProcessEnvironment(env);
@@ -112,6 +116,8 @@ public:
     // while it holds no grab of the server, which would stop every client.
     void pauseWm()
     {
+        if (mWm.processId() <= 0)
+            qFatal("no window manager of the session's own to pause");
         for (int tries = 0; tries < 50; ++tries) {
             QTest::qWait(20);
             ::kill(static_cast<pid_t>(mWm.processId()), SIGSTOP);
@@ -121,7 +127,11 @@ public:
         }
         qFatal("openbox keeps the server grabbed");
     }
-    void resumeWm() { ::kill(static_cast<pid_t>(mWm.processId()), SIGCONT); }
+    void resumeWm()
+    {
+        if (mWm.processId() > 0)
+            ::kill(static_cast<pid_t>(mWm.processId()), SIGCONT);
+    }
 
 private:
     QProcess mServer;

@@ -12,7 +12,11 @@
 #include <QThread>
 #include <QWidget>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <poll.h>
+#include <random>
+#include <thread>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <xcb/xcb.h>
@@ -61,6 +65,7 @@ public:
     }
     void stop()
     {
+        endBusyWm();
         resumeWm();
         if (mProbe)
             xcb_disconnect(mProbe);
@@ -132,12 +137,39 @@ public:
         if (mWm.processId() > 0)
             ::kill(static_cast<pid_t>(mWm.processId()), SIGCONT);
     }
+    // A window manager busy with other work, as on a loaded machine: held
+    // stopped for up to 30 ms at a time, every few tens of milliseconds,
+    // until endBusyWm(). Its steps over a window then lie further apart.
+    void beginBusyWm()
+    {
+        if (mWm.processId() <= 0 || mBusy.joinable())
+            return;
+        mBusyOn = true;
+        mBusy = std::thread([this, wm = static_cast<pid_t>(mWm.processId())] {
+            std::mt19937 pick(47);
+            while (mBusyOn) {
+                ::kill(wm, SIGSTOP);
+                std::this_thread::sleep_for(std::chrono::milliseconds(pick() % 30));
+                ::kill(wm, SIGCONT);
+                std::this_thread::sleep_for(std::chrono::milliseconds(pick() % 30));
+            }
+        });
+    }
+    void endBusyWm()
+    {
+        if (!mBusy.joinable())
+            return;
+        mBusyOn = false;
+        mBusy.join();
+    }
 
 private:
     QProcess mServer;
     QProcess mWm;
     QString mDisplay;
     xcb_connection_t* mProbe = nullptr;  // a client of the test's own
+    std::thread mBusy;
+    std::atomic<bool> mBusyOn{false};
 };
 
 inline xcb_connection_t* connection()

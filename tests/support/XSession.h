@@ -172,6 +172,20 @@ private:
     std::atomic<bool> mBusyOn{false};
 };
 
+// Runs a test object's slots in an application on the session's display
+// (none: the default platform, where the test skips); for a test's main().
+template <class Test>
+int RunTestOn(const XSession* session, int argc, char** argv)
+{
+    if (session) {
+        qputenv("DISPLAY", session->display().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 inline xcb_connection_t* connection()
 {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();

@@ -77,21 +77,15 @@ int main(int argc, char** argv)
 {
     XSession session;
     LateFramingWm wm;
-    if (session.start(kScreenWidth, kScreenHeight, XSession::Manager::None)) {
+    const bool started = session.start(kScreenWidth, kScreenHeight, XSession::Manager::None);
+    if (started) {
         if (!wm.start(session.display(), kFrame, 1500))
             qFatal("the test's window manager could not take the display");
         gWm = &wm;
-        qputenv("DISPLAY", session.display().toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "xcb");
     }
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        TstLateFrame test;
-        result = QTest::qExec(&test, argc, argv);
-    }
+    const int result = RunTestOn<TstLateFrame>(started ? &session : nullptr, argc, argv);
     wm.stop();
-    if (gWm)
+    if (started)
         session.stop();
     return result;
 }

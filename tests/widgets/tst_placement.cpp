@@ -250,17 +250,9 @@ void TstPlacement::boxWithoutWindowIsCentred()
 int main(int argc, char** argv)
 {
     XSession session;
-    if (session.start(kScreenWidth, kScreenHeight)) {
+    if (session.start(kScreenWidth, kScreenHeight))
         gSession = &session;
-        qputenv("DISPLAY", session.display().toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        TstPlacement test;
-        result = QTest::qExec(&test, argc, argv);
-    }
+    const int result = RunTestOn<TstPlacement>(gSession, argc, argv);
     if (gSession)
         session.stop();
     return result;

@@ -89,23 +89,20 @@ void keepOnScreen(QWidget* window, const QRect& client, const QMargins& frame)
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    busy = true;
     const QRect room = screen->availableGeometry();
     const QSize size = FittedClientSize(room, frame, client.size(), window->minimumSize());
     const QRect placed(PlacedClientPos(room, frame, QRect(client.topLeft(), size)), size);
     if (window->property(kPlaced).isValid())
         window->setProperty(kPlaced, placed);
+    // The client area is placed: a move by the frame's corner would go by
+    // the widget's own copy of the frame, which may be out of date.
     QWindow* handle = window->windowHandle();
-    if (placed != window->geometry()) {
-        // The client area is placed: a move by the frame's corner would go
-        // by the widget's own copy of the frame, which may be out of date.
-        busy = true;
+    if (placed != window->geometry())
         window->setGeometry(placed);
-        busy = false;
-    } else if (handle && placed.topLeft() != handle->position()) {
-        // A widget that Qt placed before its window existed may keep a
-        // position its window never had.
+    else if (handle && placed.topLeft() != handle->position())
         handle->setGeometry(placed);
-    }
+    busy = false;
 }
 
 // The client area of a window the program placed centred on the window

@@ -6,6 +6,7 @@
 #include "platform/DocumentOpener.h"
 #include "platform/MsgBox.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -23,6 +24,37 @@ QTreeWidget* MakeListView(QWidget* parent, const QStringList& headers)
     return list;
 }
 
+namespace {
+// Fits a list's columns once after a burst of changes, not once per row
+// added; and at once when the list shows with a fit pending, so that its
+// window opens at the size it keeps rather than growing after it is placed.
+class ColumnFitter : public QObject {
+public:
+    explicit ColumnFitter(QTreeView* list)
+        : QObject(list), mList(list)
+    {
+        mLater.setSingleShot(true);
+        mLater.setInterval(0);
+        connect(&mLater, &QTimer::timeout, this, [this] { FitListColumns(mList); });
+        list->installEventFilter(this);
+    }
+    void later() { mLater.start(); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && mLater.isActive()) {
+            mLater.stop();
+            FitListColumns(mList);
+        }
+        return false;
+    }
+
+private:
+    QTreeView* mList;
+    QTimer mLater;
+};
+} // namespace
+
 void SetUpListView(QTreeWidget* list, const QStringList& headers)
 {
     list->setRootIsDecorated(false);
@@ -32,19 +64,15 @@ void SetUpListView(QTreeWidget* list, const QStringList& headers)
     list->setHeaderLabels(headers);
     // The last column takes what the window has left.
     list->header()->setStretchLastSection(true);
-    // One fit after a burst of changes, not one per row added.
-    auto* fit = new QTimer(list);
-    fit->setSingleShot(true);
-    fit->setInterval(0);
-    QObject::connect(fit, &QTimer::timeout, list, [list] { FitListColumns(list); });
+    auto* fitter = new ColumnFitter(list);
     QAbstractItemModel* model = list->model();
-    auto later = [fit] { fit->start(); };
-    QObject::connect(model, &QAbstractItemModel::rowsInserted, fit, later);
-    QObject::connect(model, &QAbstractItemModel::rowsRemoved, fit, later);
-    QObject::connect(model, &QAbstractItemModel::modelReset, fit, later);
-    QObject::connect(model, &QAbstractItemModel::dataChanged, fit, later);
-    QObject::connect(model, &QAbstractItemModel::headerDataChanged, fit, later);
-    fit->start();
+    auto later = [fitter] { fitter->later(); };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, fitter, later);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, fitter, later);
+    QObject::connect(model, &QAbstractItemModel::modelReset, fitter, later);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, fitter, later);
+    QObject::connect(model, &QAbstractItemModel::headerDataChanged, fitter, later);
+    fitter->later();
 }
 
 void FitListColumns(QTreeView* list)

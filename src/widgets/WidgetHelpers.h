@@ -12,8 +12,9 @@ class QWidget;
 // Small builders shared by the item windows.
 
 // A list in report view: one row per record, columns with these headers.
-// Its columns fit their contents and headers whenever rows change, and the
-// list asks for the width that shows them all (up to what the screen has).
+// Its columns fit their contents and headers whenever rows change (and
+// before the list first shows), and the list asks for the width that shows
+// them all (up to what the screen has).
 QTreeWidget* MakeListView(QWidget* parent, const QStringList& headers);
 // The same for a list a .ui file made.
 void SetUpListView(QTreeWidget* list, const QStringList& headers);

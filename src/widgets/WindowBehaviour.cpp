@@ -5,14 +5,18 @@
 #include "widgets/ScrolledWindow.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -27,10 +31,15 @@ constexpr int kTitleFrame = 160;
 constexpr int kFrameLookMs = 50;
 constexpr int kQuickLooks = 40;
 constexpr int kSlowLookMs = 500;
-// How long after the frame is known the window manager's moves are still
-// taken for the placement: it may yet carry out a request Qt made with an
-// old position.
-constexpr int kSettleMs = 500;
+
+// Where the program placed a window's client area, from just before the
+// window is mapped until the window manager has framed it. Meanwhile the
+// window system's reports are not taken for the window's place: while the
+// window manager reparents the window they may give the corner where it
+// makes its frames, or a size the window had before Qt's last request.
+constexpr const char* kPlaced = "qevPlaced";
+// The number of the show whose frame is looked for.
+constexpr const char* kFrameLook = "qevFrameLook";
 
 // The frame as the window system has it now, null while none is known: a
 // widget's own copy is renewed only when the window moves or grows, and a
@@ -52,9 +61,28 @@ QMargins frameOf(const QWidget* window)
     return frame;
 }
 
-// Places `window`, its client area at `client`, so that its whole frame lies
-// in its screen's available area.
-void keepOnScreen(QWidget* window, const QPoint& client)
+// The window a dialog opens over, if it shows.
+const QWidget* windowUnder(const QWidget* window)
+{
+    const QWidget* under = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+    return under && under->isVisible() ? under : nullptr;
+}
+
+// The window's frame if it has one, else the one the window manager is
+// likely to draw: that of the window under it.
+QMargins expectedFrame(const QWidget* window)
+{
+    const QMargins frame = frameOf(window);
+    if (!frame.isNull())
+        return frame;
+    const QWidget* under = windowUnder(window);
+    return under ? frameOf(under) : QMargins();
+}
+
+// Places `window`, its client area meant for `client`, so that its whole
+// frame lies in its screen's available area; `frame` is null while unknown.
+// A window that fits is not moved.
+void keepOnScreen(QWidget* window, const QRect& client, const QMargins& frame)
 {
     static bool busy = false;
     if (busy || !window->isWindow())
@@ -64,10 +92,15 @@ void keepOnScreen(QWidget* window, const QPoint& client)
         return;
     busy = true;
     const QRect room = screen->availableGeometry();
-    const QMargins frame = frameOf(window);
+    // A window too big for the room gets its content scrollable and a new
+    // size, which then stands for the one asked.
+    const QSize before = window->size();
     ScrollIfTooBig(window, room, frame);
-    const QSize size = FittedClientSize(room, frame, window->size(), window->minimumSize());
-    const QRect placed(PlacedClientPos(room, frame, QRect(client, size)), size);
+    const QSize wanted = window->size() != before ? window->size() : client.size();
+    const QSize size = FittedClientSize(room, frame, wanted, window->minimumSize());
+    const QRect placed(PlacedClientPos(room, frame, QRect(client.topLeft(), size)), size);
+    if (window->property(kPlaced).isValid())
+        window->setProperty(kPlaced, placed);
     // The client area is placed: a move by the frame's corner would go by
     // the widget's own copy of the frame, which may be out of date.
     QWindow* handle = window->windowHandle();
@@ -78,14 +111,28 @@ void keepOnScreen(QWidget* window, const QPoint& client)
     busy = false;
 }
 
-// As above, the window where the window system has it: a widget that Qt
-// placed before its window existed may keep a position its window never
-// had, and no event corrects it.
-void keepShownOnScreen(QWidget* window)
+// The client area of a window the program placed centred on the window
+// under it, else on its screen's available area, its frame as expected.
+QPoint centredClientPos(const QWidget* window, const QMargins& frame)
 {
-    const QWindow* handle = window->windowHandle();
-    keepOnScreen(window, handle ? handle->position() : window->geometry().topLeft());
+    QRect over;
+    if (const QWidget* under = windowUnder(window))
+        over = under->geometry().marginsAdded(frameOf(under));
+    else if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        over = screen->availableGeometry();
+    const QRect outer = QRect(QPoint(), window->size()).marginsAdded(frame);
+    const QPoint corner = over.center() - QPoint(outer.width() / 2, outer.height() / 2);
+    return corner + QPoint(frame.left(), frame.top());
 }
+
+// The room a layout keeps for its window's title.
+class TitleRoom : public QSpacerItem {
+public:
+    explicit TitleRoom(int width)
+        : QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed)
+    {
+    }
+};
 
 class WindowBehaviour : public QObject {
 public:
@@ -104,29 +151,33 @@ public:
                 shapeDateBox(box);
             return false;
         case QEvent::Show:
-            if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow())
-                widenForTitle(dialog);
-            if (auto* window = placedWindow(watched)) {
-                // A number of its own for each show, so that the looks of
-                // an earlier show end.
-                static int shows = 0;
-                window->setProperty(kPlacing, ++shows);
-                KeepWindowOnScreen(window);
-                lookForFrame(window, shows, 0);
+            if (watched->isWindowType()) {
+                // Sent just before the window is mapped, after the widget's
+                // own show (Qt's centring, a message box sizing itself).
+                if (auto* window = placedWindow(QWidget::find(static_cast<QWindow*>(watched)->winId())))
+                    placeForMapping(window);
+            } else if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow()) {
+                settleSize(dialog);
             }
             return false;
-        case QEvent::Resize:
-            if (auto* window = placedWindow(watched); window && window->isVisible())
-                KeepWindowOnScreen(window);
-            return false;
         case QEvent::Move:
-            // The placement after a show, not the user's later moves.
-            if (auto* window = placedWindow(watched); window && placing(window))
-                KeepWindowOnScreen(window);
+        case QEvent::Resize:
+            // The program's own moves and growth; the window system's
+            // reports (the user's moves included) are left as they are.
+            if (event->spontaneous())
+                return false;
+            // Before its window is mapped, it is placed once it has its size.
+            if (auto* window = placedWindow(watched); window && window->windowHandle()
+                                                      && window->windowHandle()->isVisible())
+                keepInPlace(window, event->type() == QEvent::Move);
             return false;
-        case QEvent::WindowActivate:
-            if (auto* window = placedWindow(watched); window && placing(window))
-                keepShownOnScreen(window);
+        case QEvent::Hide:
+            // A window hidden before it was framed is placed anew when it
+            // shows again.
+            if (auto* window = placedWindow(watched)) {
+                window->setProperty(kPlaced, QVariant());
+                window->setProperty(kFrameLook, QVariant());
+            }
             return false;
         default:
             return false;
@@ -134,42 +185,76 @@ public:
     }
 
 private:
-    // The number of the show whose placement runs, from the show until a
-    // while after the window manager has framed the window.
-    static constexpr const char* kPlacing = "qevPlacing";
-
-    static bool placing(const QWidget* window)
+    // Its size settled before Qt centres it and before it is mapped: lists
+    // fit their columns as they show, and the layout takes them in now, not
+    // after the window manager has placed the window by a smaller size.
+    static void settleSize(QDialog* dialog)
     {
-        return window->property(kPlacing).isValid();
+        widenForTitle(dialog);
+        if (QLayout* layout = dialog->layout())
+            layout->activate();
+    }
+
+    // Where a window goes, decided once before it is mapped: a dialog not
+    // placed by the program is centred on the window under it, by the frame
+    // that window has; then kept on the screen. A window the window manager
+    // places (no position asked) is left to it.
+    static void placeForMapping(QWidget* window)
+    {
+        const bool positioned = window->testAttribute(Qt::WA_Moved);
+        if (!positioned && !qobject_cast<QDialog*>(window))
+            return;
+        const QMargins frame = expectedFrame(window);
+        QRect client = window->geometry();
+        if (!positioned)
+            client.moveTopLeft(centredClientPos(window, frame));
+        window->setProperty(kPlaced, client);
+        keepOnScreen(window, client, frame);
+        static int shows = 0;
+        window->setProperty(kFrameLook, ++shows);
+        lookForFrame(window, shows, 0);
+    }
+
+    // Kept on the screen when the program moves or grows it. Until it is
+    // framed, the place is the one the program gave it, whatever the window
+    // system reported meanwhile.
+    static void keepInPlace(QWidget* window, bool moved)
+    {
+        QRect client = window->geometry();
+        const QVariant placed = window->property(kPlaced);
+        if (placed.isValid()) {
+            const QRect meant = placed.toRect();
+            client = moved ? QRect(client.topLeft(), meant.size()) : QRect(meant.topLeft(), client.size());
+        }
+        keepOnScreen(window, client, expectedFrame(window));
     }
 
     // No event says when the window manager has framed a window (it may do
-    // so without moving it), so it is looked for until it is, however late.
+    // so without moving it), so it is looked for until it is, however late;
+    // the window then goes where the program placed it, moved only as far
+    // as its real frame needs.
     static void lookForFrame(QWidget* window, int show, int looks)
     {
         const int wait = looks < kQuickLooks ? kFrameLookMs : kSlowLookMs;
         QTimer::singleShot(wait, window, [window, show, looks] {
-            if (window->property(kPlacing).toInt() != show || !window->isVisible())
+            if (window->property(kFrameLook).toInt() != show || !window->isVisible())
                 return;
-            if (frameOf(window).isNull()) {
+            const QMargins frame = frameOf(window);
+            if (frame.isNull()) {
                 lookForFrame(window, show, looks + 1);
                 return;
             }
-            keepShownOnScreen(window);
-            QTimer::singleShot(kSettleMs, window, [window, show] {
-                if (window->property(kPlacing).toInt() != show)
-                    return;
-                window->setProperty(kPlacing, QVariant());
-                if (window->isVisible())
-                    keepShownOnScreen(window);
-            });
+            const QRect placed = window->property(kPlaced).toRect();
+            window->setProperty(kFrameLook, QVariant());
+            window->setProperty(kPlaced, QVariant());
+            keepOnScreen(window, placed, frame);
         });
     }
 
     // A window the program places (not a menu, tooltip or the desktop).
     static QWidget* placedWindow(QObject* watched)
     {
-        if (!watched->isWidgetType())
+        if (!watched || !watched->isWidgetType())
             return nullptr;
         auto* w = static_cast<QWidget*>(watched);
         if (!w->isWindow())
@@ -269,20 +354,58 @@ private:
         }
     }
 
-    // Widened when it shows, not held to a minimum: an explicit minimum
-    // would stop its layout from widening it later (a list that grows).
+    // At least as wide as its title. A window with a layout gets the width
+    // from it, as room the layout keeps: a size set from outside would be
+    // undone whenever the layout runs again, which may be before or after
+    // the window is placed, and an explicit minimum would stop the layout
+    // from widening it later (a list that grows).
     static void widenForTitle(QDialog* dialog)
     {
         // A message box sizes itself; MsgBox widens it for its title.
         if (qobject_cast<QMessageBox*>(dialog))
             return;
         const int needed = QFontMetrics(QApplication::font()).horizontalAdvance(dialog->windowTitle()) + kTitleFrame;
+        QLayout* layout = dialog->layout();
+        const QMargins margins = layout ? layout->contentsMargins() : QMargins();
+        const int roomWidth = qMax(0, needed - margins.left() - margins.right());
+        if (TitleRoom* room = layout ? titleRoomOf(layout) : nullptr) {
+            if (room->sizeHint().width() != roomWidth) {
+                room->changeSize(roomWidth, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+                layout->invalidate();
+            }
+            return;
+        }
         if (dialog->width() >= needed)
+            return;
+        if (layout && addTitleRoom(layout, roomWidth))
             return;
         if (dialog->maximumWidth() < needed)
             dialog->setFixedWidth(needed);  // a window of fixed size stays fixed
         else
             dialog->resize(needed, dialog->height());
+    }
+
+    static TitleRoom* titleRoomOf(QLayout* layout)
+    {
+        for (int i = 0; i < layout->count(); ++i)
+            if (auto* room = dynamic_cast<TitleRoom*>(layout->itemAt(i)))
+                return room;
+        return nullptr;
+    }
+
+    // An empty row of that width across a layout of rows; false for another
+    // kind of layout.
+    static bool addTitleRoom(QLayout* layout, int width)
+    {
+        if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+            grid->addItem(new TitleRoom(width), grid->rowCount(), 0, 1, grid->columnCount());
+            return true;
+        }
+        auto* box = qobject_cast<QBoxLayout*>(layout);
+        if (!box || (box->direction() != QBoxLayout::TopToBottom && box->direction() != QBoxLayout::BottomToTop))
+            return false;
+        box->addSpacerItem(new TitleRoom(width));
+        return true;
     }
 };
 
@@ -308,7 +431,7 @@ QPoint PlacedClientPos(const QRect& room, const QMargins& frame, const QRect& cl
 void KeepWindowOnScreen(QWidget* window)
 {
     if (window)
-        keepOnScreen(window, window->geometry().topLeft());
+        keepOnScreen(window, window->geometry(), expectedFrame(window));
 }
 
 void InstallWindowBehaviour()

@@ -11,10 +11,12 @@ class QWidget;
 // application: Enter presses the focused push button (as Space does);
 // Ctrl+Tab and Ctrl+Shift+Tab turn a tabbed window's pages from any control;
 // dialogs have no maximise or help button and are at least as wide as
-// their title; every window stays within the screen's available area, its
-// frame included, when it shows (once the window manager has framed it,
-// however late) and whenever it grows; date and time boxes read left to
-// right in the regional format.
+// their title; a dialog opens at its settled size, centred on the window
+// under it unless the program placed it, at the same place and size each
+// time; every window stays within the screen's available area, its frame
+// included, when it shows (once the window manager has framed it, however
+// late) and whenever the program moves or grows it; date and time boxes
+// read left to right in the regional format.
 void InstallWindowBehaviour();
 // Moves (and if need be shrinks) a window into its screen's available area,
 // its frame as the window manager draws it included; a dialog too big for

@@ -12,20 +12,26 @@
 #include <QThread>
 #include <QWidget>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <poll.h>
+#include <random>
+#include <thread>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <xcb/xcb.h>
 
-// An X server of its own on a free display, and openbox on it.
+// An X server of its own on a free display, and openbox on it unless the
+// test brings a window manager of its own.
 class XSession {
 public:
+    enum class Manager { Openbox, None };
     // False when Xvfb or openbox is not installed.
-    bool start(int width = 1024, int height = 768)
+    bool start(int width = 1024, int height = 768, Manager manager = Manager::Openbox)
     {
         const QString xvfb = QStandardPaths::findExecutable("Xvfb");
         const QString openbox = QStandardPaths::findExecutable("openbox");
-        if (xvfb.isEmpty() || openbox.isEmpty())
+        if (xvfb.isEmpty() || (manager == Manager::Openbox && openbox.isEmpty()))
             return false;
         // Neither outlives the test, however it ends.
         for (QProcess* p : {&mServer, &mWm})
@@ -44,6 +50,8 @@ public:
         if (!ok)
             qFatal("Xvfb gave no display");
         mDisplay = QString(":%1").arg(display);
+        if (manager == Manager::None)
+            return true;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", mDisplay);
         mWm.setProcessEnvironment(env);
@@ -57,6 +65,7 @@ public:
     }
     void stop()
     {
+        endBusyWm();
         resumeWm();
         if (mProbe)
             xcb_disconnect(mProbe);
@@ -112,6 +121,8 @@ public:
     // while it holds no grab of the server, which would stop every client.
     void pauseWm()
     {
+        if (mWm.processId() <= 0)
+            qFatal("no window manager of the session's own to pause");
         for (int tries = 0; tries < 50; ++tries) {
             QTest::qWait(20);
             ::kill(static_cast<pid_t>(mWm.processId()), SIGSTOP);
@@ -121,14 +132,59 @@ public:
         }
         qFatal("openbox keeps the server grabbed");
     }
-    void resumeWm() { ::kill(static_cast<pid_t>(mWm.processId()), SIGCONT); }
+    void resumeWm()
+    {
+        if (mWm.processId() > 0)
+            ::kill(static_cast<pid_t>(mWm.processId()), SIGCONT);
+    }
+    // A window manager busy with other work, as on a loaded machine: held
+    // stopped for up to 30 ms at a time, every few tens of milliseconds,
+    // until endBusyWm(). Its steps over a window then lie further apart.
+    void beginBusyWm()
+    {
+        if (mWm.processId() <= 0 || mBusy.joinable())
+            return;
+        mBusyOn = true;
+        mBusy = std::thread([this, wm = static_cast<pid_t>(mWm.processId())] {
+            std::mt19937 pick(47);
+            while (mBusyOn) {
+                ::kill(wm, SIGSTOP);
+                std::this_thread::sleep_for(std::chrono::milliseconds(pick() % 30));
+                ::kill(wm, SIGCONT);
+                std::this_thread::sleep_for(std::chrono::milliseconds(pick() % 30));
+            }
+        });
+    }
+    void endBusyWm()
+    {
+        if (!mBusy.joinable())
+            return;
+        mBusyOn = false;
+        mBusy.join();
+    }
 
 private:
     QProcess mServer;
     QProcess mWm;
     QString mDisplay;
     xcb_connection_t* mProbe = nullptr;  // a client of the test's own
+    std::thread mBusy;
+    std::atomic<bool> mBusyOn{false};
 };
+
+// Runs a test object's slots in an application on the session's display
+// (none: the default platform, where the test skips); for a test's main().
+template <class Test>
+int RunTestOn(const XSession* session, int argc, char** argv)
+{
+    if (session) {
+        qputenv("DISPLAY", session->display().toLocal8Bit());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    QApplication app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 inline xcb_connection_t* connection()
 {

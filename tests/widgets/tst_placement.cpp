@@ -1,7 +1,10 @@
 // Where windows land under a real X server and window manager (Xvfb and
 // openbox, started here at 1024x768), also when the window manager frames a
-// window late: it is held stopped while the window shows.
+// window late: it is held stopped while the window shows. The windows of the
+// main menu open where and as big as they did the last time.
 
+#include "app/Windows.h"
+#include "app/frmMain.h"
 #include "core/Globals.h"
 #include "items/frmCashierStruct.h"
 #include "parameters/frmPara.h"
@@ -10,8 +13,10 @@
 #include "support/XSession.h"
 #include "widgets/WindowBehaviour.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -33,6 +38,52 @@ std::unique_ptr<QDialog> tallDialog()
     return d;
 }
 
+// The window's frame and client area as the X server has them once the
+// window manager has framed it and neither has changed for a tenth of a
+// second: the program places a window at the latest a twentieth of a second
+// after it is framed.
+struct Landing {
+    QRect frame;
+    QRect client;
+    bool operator==(const Landing& o) const { return frame == o.frame && client == o.client; }
+    bool operator!=(const Landing& o) const { return !(*this == o); }
+};
+
+QString landingText(const Landing& l)
+{
+    return QString("frame %1, client %2").arg(rectText(l.frame), rectText(l.client));
+}
+
+Landing settledLanding(QWidget* w)
+{
+    if (!QTest::qWaitFor([w] { return framedByWm(w); }, 5000))
+        return {};
+    Landing last{serverFrame(w), serverClient(w)};
+    QElapsedTimer still;
+    still.start();
+    QElapsedTimer total;
+    total.start();
+    while (still.elapsed() < 100 && total.elapsed() < 3000) {
+        QTest::qWait(10);
+        const Landing now{serverFrame(w), serverClient(w)};
+        if (now != last)
+            still.restart();
+        last = now;
+    }
+    return last;
+}
+
+// The entries of the main menu that open a window, in the menu's order.
+const char* const kMenuWindows[] = {
+    "mnuSysPara",    "mnuKey",        "mnuSeller",    "mnuDept",      "mnuBmpDownload",    "mnuSetPLU",
+    "mnuImport",     "mnuSaleDataView", "mnuCash",    "mnuRpt10",     "mnuRpt101",         "mnuRpt102",
+    "mnuRpt11",      "mnuRpt12",      "mnuRpt17",     "mnuRpt13",     "mnuRpt14",          "mnuRpt16",
+    "mnuRpt3",       "mnuRpt4",       "mnuBundleInfo", "mnuMemberInfo", "mnuMemberRpt",     "mnuFiscalData",
+    "mnuPromotion",  "mnuKeyboard",   "mnuDbBackup",  "mnuSelectDb",  "mnuComm",           "mnuChangePassword",
+    "mnuAbout",
+};
+constexpr int kRounds = 20;
+
 } // namespace
 
 class TstPlacement : public QObject {
@@ -43,6 +94,7 @@ private slots:
     void frameReportedLate_data();
     void frameReportedLate();
     void windowOpenedRightAfterAnotherCloses();
+    void menuWindowsOpenAlikeEachTime();
 };
 
 void TstPlacement::initTestCase()
@@ -110,6 +162,68 @@ void TstPlacement::windowOpenedRightAfterAnotherCloses()
     }
 }
 
+// Every window of the main menu, opened from the shown main window right
+// after the one before it closed, twenty times over, the window manager
+// busy: each opens with the same frame and client area each time, centred
+// on the main window (where it fits, as every one does at 1024x768), its
+// whole frame on the screen.
+void TstPlacement::menuWindowsOpenAlikeEachTime()
+{
+    TestEnv env;
+    gLang = 3;
+    RegisterAllWindows();
+    frmMain main;
+    main.showMaximized();
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    // Maximized and framed, and known so to the program.
+    QVERIFY(QTest::qWaitFor([&] { return serverFrame(&main) == room && main.frameGeometry() == room; }, 5000));
+    const QPoint middle = serverFrame(&main).center();
+
+    QHash<QString, Landing> first;
+    QStringList faults;
+    struct Busy {
+        Busy() { gSession->beginBusyWm(); }
+        ~Busy() { gSession->endBusyWm(); }
+    } busy;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const char* entry : kMenuWindows) {
+            QString opened;
+            Landing landing;
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                opened = dialog->objectName();
+                landing = settledLanding(dialog);
+                dialog->reject();
+            });
+            auto* action = main.findChild<QAction*>(entry);
+            QVERIFY(action);
+            action->trigger();
+            QVERIFY2(!opened.isEmpty(), entry);
+            const QString where = QString("%1 (%2), round %3: ").arg(opened, entry).arg(round + 1);
+            if (!landing.frame.isValid()) {
+                faults << where + "never framed";
+                continue;
+            }
+            if (round == 0) {
+                first.insert(entry, landing);
+                const QPoint off = landing.frame.center() - middle;
+                if (qAbs(off.x()) > 3 || qAbs(off.y()) > 3)
+                    faults << where + landingText(landing) + " is not centred on the main window";
+            } else if (landing != first.value(entry)) {
+                faults << where + landingText(landing) + ", not " + landingText(first.value(entry));
+            }
+            if (!room.contains(landing.frame))
+                faults << where + landingText(landing) + " is not whole on the screen";
+        }
+    }
+    QCOMPARE(first.size(), int(std::size(kMenuWindows)));
+    for (const QString& fault : faults)
+        qWarning("%s", qPrintable(fault));
+    QVERIFY2(faults.isEmpty(), qPrintable(QString("%1 openings amiss, listed above").arg(faults.size())));
+}
+
 // A message box with no window under it (a warning at start-up) is centred
 // on the screen.
 void TstPlacement::boxWithoutWindowIsCentred()
@@ -136,17 +250,9 @@ void TstPlacement::boxWithoutWindowIsCentred()
 int main(int argc, char** argv)
 {
     XSession session;
-    if (session.start(kScreenWidth, kScreenHeight)) {
+    if (session.start(kScreenWidth, kScreenHeight))
         gSession = &session;
-        qputenv("DISPLAY", session.display().toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    int result = 0;
-    {
-        QApplication app(argc, argv);
-        TstPlacement test;
-        result = QTest::qExec(&test, argc, argv);
-    }
+    const int result = RunTestOn<TstPlacement>(gSession, argc, argv);
     if (gSession)
         session.stop();
     return result;

@@ -50,6 +50,8 @@ private slots:
     void placementKeepsTheFrameOnScreen();
     void dateBoxesReadLeftToRight_data();
     void dateBoxesReadLeftToRight();
+    void ctrlTabSkipsUnusablePages_data();
+    void ctrlTabSkipsUnusablePages();
 };
 
 void TstWidgets::formFromUiFile_data()
@@ -379,6 +381,61 @@ void TstWidgets::dateBoxesReadLeftToRight()
         QCOMPARE(w.rangeEndText(), QString("2026-12-17 23:59:59"));
     }
     QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+}
+
+void TstWidgets::ctrlTabSkipsUnusablePages_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<bool>("back");
+    for (const char* start : {"txtFirst", "cboFirst", "cmdExit"})
+        for (bool back : {false, true})
+            QTest::addRow("%s from %s", back ? "Ctrl+Shift+Tab" : "Ctrl+Tab", start) << QString(start) << back;
+}
+
+// Any tabbed window, not only the parameters: Ctrl+Tab and Ctrl+Shift+Tab
+// pass over a disabled and a hidden page, both ways and round the end,
+// whether a control on a page or a button under the pages has the focus.
+void TstWidgets::ctrlTabSkipsUnusablePages()
+{
+    QFETCH(QString, start);
+    QFETCH(bool, back);
+    InstallWindowBehaviour();
+    QDialog w;
+    auto* layout = new QVBoxLayout(&w);
+    auto* tabs = new QTabWidget(&w);
+    layout->addWidget(tabs);
+    const char* const pages[] = {"First", "Off", "Second", "Hidden", "Third"};
+    for (const char* name : pages) {
+        auto* page = new QWidget;
+        auto* box = new QVBoxLayout(page);
+        auto* text = new QLineEdit(page);
+        text->setObjectName(QString("txt") + name);
+        box->addWidget(text);
+        auto* list = new QComboBox(page);
+        list->setObjectName(QString("cbo") + name);
+        list->addItems({"a", "b"});
+        box->addWidget(list);
+        tabs->addTab(page, name);
+    }
+    tabs->setTabEnabled(1, false);
+    tabs->setTabVisible(3, false);
+    auto* exit = new QPushButton("Exit", &w);
+    exit->setObjectName("cmdExit");
+    layout->addWidget(exit);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QWidget* from = child<QWidget>(w, start);
+    from->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), from);
+    const QList<int> visits = back ? QList<int>{4, 2, 0, 4} : QList<int>{2, 4, 0, 2};
+    for (int press = 0; press < visits.size(); ++press) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, Qt::Key_Tab, back ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+        QVERIFY2(tabs->currentIndex() == visits[press],
+                 qPrintable(QString("press %1: page %2, not %3").arg(press + 1).arg(tabs->currentIndex()).arg(visits[press])));
+    }
 }
 
 QTEST_MAIN(TstWidgets)

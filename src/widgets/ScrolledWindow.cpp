@@ -11,32 +11,8 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QVBoxLayout>
-#include <QWindow>
 
 namespace {
-
-bool whole(const QMargins& m)
-{
-    return !m.isNull() && m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0;
-}
-
-// Before the window manager has framed a dialog, the frame of the window
-// it opens over (the window manager draws them alike) says how much room
-// the dialog's own frame will take.
-QMargins expectedFrame(const QWidget* window, const QMargins& frame)
-{
-    if (whole(frame))
-        return frame;
-    const QWindow* own = window->windowHandle();
-    const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-    const QWidget* active = QApplication::activeWindow();
-    for (const QWindow* under : {own ? own->transientParent() : nullptr, parent ? parent->windowHandle() : nullptr,
-                                 active ? active->windowHandle() : nullptr}) {
-        if (under && under != own && whole(under->frameMargins()))
-            return under->frameMargins();
-    }
-    return {};
-}
 
 // The client size at which `content` shows without scrolling, scroll bars
 // added where `room` is too small for it.
@@ -186,7 +162,7 @@ void ScrollIfTooBig(QWidget* window, const QRect& room, const QMargins& frame)
     if (!dialog || qobject_cast<QMessageBox*>(dialog)
         || dialog->findChild<QScrollArea*>(kWindowScrollName, Qt::FindDirectChildrenOnly))
         return;
-    const QSize space = room.size().shrunkBy(expectedFrame(window, frame));
+    const QSize space = room.size().shrunkBy(frame);
     const QSize least = dialog->minimumSize();
     if (least.width() > space.width() || least.height() > space.height())
         scroll(dialog, space);

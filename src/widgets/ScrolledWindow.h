@@ -10,9 +10,9 @@ class QWidget;
 // 1024x600 screen), has its content moved into a scroll area, unsqueezed,
 // and takes the size of that area where its content is bigger: every
 // control stays within reach, and the view follows the focus. A dialog that
-// fits is left as it is. `frame` is the window manager's frame, null while
-// it is not known: the frame of the window under the dialog stands in for
-// it then (a caller that learns the frame later calls again).
+// fits is left as it is. `frame` is the window manager's frame, or the one
+// it is expected to draw (that of the window under the dialog), null while
+// neither is known: a caller that learns the frame later calls again.
 void ScrollIfTooBig(QWidget* window, const QRect& room, const QMargins& frame);
 
 // The scroll area's object name.

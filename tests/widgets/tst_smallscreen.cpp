@@ -463,19 +463,10 @@ int main(int argc, char** argv)
             args << argv[i];
         }
     }
-    int count = int(args.size());
     XSession session;
-    if (session.start(gScreen.width(), gScreen.height())) {
+    if (session.start(gScreen.width(), gScreen.height()))
         gSession = &session;
-        qputenv("DISPLAY", session.display().toLocal8Bit());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    int result = 0;
-    {
-        QApplication app(count, args.data());
-        TstSmallScreen test;
-        result = QTest::qExec(&test, count, args.data());
-    }
+    const int result = RunTestOn<TstSmallScreen>(gSession, int(args.size()), args.data());
     if (gSession)
         session.stop();
     return result;

@@ -578,6 +578,12 @@ void TstRecoveryCopy::foldersNoRecoveryMade_data()
     QTest::newRow("a recovery's name holding a folder") << ".qev-Ab12Cd" << recovery + QStringList{"c-wal/"} << false;
     QTest::newRow("a recovery's name holding its copy's name as a link")
         << ".qev-Ab12Cd" << QStringList{"c -> ../keep.db"} << false;
+    // A recovery's name is the prefix and mkdtemp's six letters or digits,
+    // no more.
+    QTest::newRow("the user's folder of the earlier prefix and seven letters, holding only a recovery's names")
+        << ".qev-recover-archive" << QStringList{"copy.db", "copy.db-journal"} << false;
+    QTest::newRow("the user's folder of the prefix and seven letters, holding only a recovery's names")
+        << ".qev-archive" << recovery << false;
     QTest::newRow("an earlier version's recovery holding a file of the user's")
         << ".qev-recover-Ab12Cd" << QStringList{"copy.db", "copy.db-journal", "letter.txt"} << false;
     // What killed recoveries leave: the copy, its logs, SQLite's shared

@@ -860,15 +860,22 @@ void TstRecoveryCopy::chosenPathAsLongAsSQLiteTakes_data()
     // SQLite opens a database whose path, links resolved, has at most 504
     // bytes (room for "-journal" in its 512).
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("length");   // of the chosen file's path
+    QTest::addColumn<int>("length");   // of the chosen file's real path
     QTest::addColumn<bool>("taken");   // "name (recovered)" is there already
+    QTest::addColumn<bool>("linked");  // chosen through a short link to its folder
     QTest::addColumn<QString>("copy");  // its name, empty when refused
-    QTest::newRow("490 bytes") << "shop.db" << 490 << false << "shop (recovered).db";
-    QTest::newRow("492 bytes: the copy's name at the limit") << "shop.db" << 492 << false << "shop (recovered).db";
-    QTest::newRow("a name of one letter, the copy's at the limit") << "q" << 492 << false << "q (recovered)";
-    QTest::newRow("493 bytes: the copy's name past the limit") << "shop.db" << 493 << false << "";
-    QTest::newRow("504 bytes, the longest SQLite takes") << "shop.db" << 504 << false << "";
-    QTest::newRow("the first free name past the limit") << "shop.db" << 491 << true << "";
+    QTest::newRow("490 bytes") << "shop.db" << 490 << false << false << "shop (recovered).db";
+    QTest::newRow("492 bytes: the copy's name at the limit") << "shop.db" << 492 << false << false
+                                                             << "shop (recovered).db";
+    QTest::newRow("a name of one letter, the copy's at the limit") << "q" << 492 << false << false << "q (recovered)";
+    QTest::newRow("493 bytes: the copy's name past the limit") << "shop.db" << 493 << false << false << "";
+    QTest::newRow("504 bytes, the longest SQLite takes") << "shop.db" << 504 << false << false << "";
+    QTest::newRow("the first free name past the limit") << "shop.db" << 491 << true << false << "";
+    // SQLite resolves the link: the copy's real path counts.
+    QTest::newRow("through a short link, 490 bytes really") << "shop.db" << 490 << false << true
+                                                            << "shop (recovered).db";
+    QTest::newRow("through a short link, 493 bytes really: the copy's name past the limit")
+        << "shop.db" << 493 << false << true << "";
 }
 
 // A file whose path SQLite takes gets its copy, wherever the copy's
@@ -879,16 +886,21 @@ void TstRecoveryCopy::chosenPathAsLongAsSQLiteTakes()
     QFETCH(QString, name);
     QFETCH(int, length);
     QFETCH(bool, taken);
+    QFETCH(bool, linked);
     QFETCH(QString, copy);
     TestEnv env;
     MsgRecorder rec;
     const QString folder = folderFor(env.dir(), name, length);
     QVERIFY(!folder.isEmpty());
     QCOMPARE(QFileInfo(folder).canonicalFilePath(), folder);
-    const QString chosen = folder + '/' + name;
-    QCOMPARE(QFile::encodeName(chosen).size(), length);
-    QCOMPARE(env.copyDatabase(QDir(env.dir()).relativeFilePath(chosen)), chosen);
-    QVERIFY(leaveUnfinishedChange(chosen));
+    const QString real = folder + '/' + name;
+    QCOMPARE(QFile::encodeName(real).size(), length);
+    QCOMPARE(env.copyDatabase(QDir(env.dir()).relativeFilePath(real)), real);
+    QVERIFY(leaveUnfinishedChange(real));
+    const QString seenFolder = linked ? env.file("l") : folder;
+    if (linked)
+        QVERIFY(QFile::link(folder, seenFolder));
+    const QString chosen = seenFolder + '/' + name;
     const QString first = folder + '/' + (name == "q" ? "q (recovered)" : "shop (recovered).db");
     if (taken)
         QVERIFY(make(folder, QFileInfo(first).fileName()));
@@ -904,6 +916,7 @@ void TstRecoveryCopy::chosenPathAsLongAsSQLiteTakes()
     char events[4096];
     const bool made = ::read(watch, events, sizeof events) > 0;
     if (copy.isEmpty()) {
+        // Named by its real path, as SQLite would have it.
         const QString refused = taken ? folder + "/shop (recovered 2).db" : first;
         QCOMPARE(rec.lastText(), GetMessage(MSG_DB_RECOVERY_PATH_TOO_LONG)
                                      .arg(chosen, refused)
@@ -915,8 +928,8 @@ void TstRecoveryCopy::chosenPathAsLongAsSQLiteTakes()
         QCOMPARE(folderState(folder), before);
         return;
     }
-    QCOMPARE(rec.lastText(), RecoveredNotice(folder + '/' + copy));
-    QCOMPARE(gDbPath, folder + '/' + copy);
+    QCOMPARE(rec.lastText(), RecoveredNotice(seenFolder + '/' + copy));
+    QCOMPARE(gDbPath, seenFolder + '/' + copy);
     QVERIFY(holdsTheFiveThousandItems());
     QStringList expected = {copy, name, name + "-journal"}, found = entries(folder);
     expected.sort();

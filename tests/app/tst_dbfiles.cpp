@@ -47,6 +47,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -186,6 +187,29 @@ QString anotherDatabasesJournal(const QString& file)
                                        "INSERT INTO foreign_items SELECT x, printf('%0300d', x) FROM n") &&
                       peerLeaves(file, "PRAGMA cache_size = 10; BEGIN; UPDATE foreign_items SET name = 'changed'");
     return made && QFileInfo(file + "-journal").size() > 0 ? file + "-journal" : QString();
+}
+
+// Waits until a change made now on the disk of `file` gets a later change
+// time than the one `file` shows: the kernel's clock for these times moves
+// in steps of a few milliseconds.
+bool waitForChangeTimePast(const QString& file)
+{
+    struct stat seen;
+    if (::stat(QFile::encodeName(file).constData(), &seen) != 0)
+        return false;
+    const QByteArray probe = QFile::encodeName(QFileInfo(file).dir().filePath(".clock-probe"));
+    for (;;) {
+        const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        struct stat now;
+        const bool stamped = fd >= 0 && ::write(fd, "x", 1) == 1 && ::fstat(fd, &now) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!stamped)
+            return false;
+        if (now.st_ctim.tv_sec > seen.st_ctim.tv_sec ||
+            (now.st_ctim.tv_sec == seen.st_ctim.tv_sec && now.st_ctim.tv_nsec > seen.st_ctim.tv_nsec))
+            return ::unlink(probe.constData()) == 0;
+    }
 }
 
 // The journal header's claim of the file's size in pages before the change.
@@ -676,6 +700,10 @@ void TstDbFiles::changedBetweenOfferAndYes_data()
     QTest::newRow("a copy of the file moved over it") << "copy" << int(MSG_DB_FILE_CHANGED);
     QTest::newRow("another shop's file moved over it") << "other file" << int(MSG_DB_FILE_CHANGED);
     QTest::newRow("a link to a copy of the file") << "link" << int(MSG_DB_FILE_CHANGED);
+    // A restore from a backup keeps the file's size and times (cp -p):
+    // written into the file itself, or made beside it and moved over it.
+    QTest::newRow("a copy keeping its times written into the file") << "restore in place" << int(MSG_DB_FILE_CHANGED);
+    QTest::newRow("a copy keeping its times moved over it") << "restore moved" << int(MSG_DB_FILE_CHANGED);
 }
 
 // The file and its log are looked at again when the user answers Yes: one
@@ -697,13 +725,36 @@ void TstDbFiles::changedBetweenOfferAndYes()
                                "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
                                "INSERT INTO plu (id, name) SELECT x, printf('%0300d', x) FROM n"));
     const auto journalBefore = hashes({journal});
+    struct stat judged;
+    QCOMPARE(::stat(QFile::encodeName(chosen).constData(), &judged), 0);
+    // Whatever is made beside the file once it changed, if only for a moment.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    bool changed = false;
     MsgBox::SetResponder([&](const MsgBoxRequest& r) {
         rec.asked.append(r);
         if (r.buttons != (QMessageBox::Yes | QMessageBox::No))
             return QMessageBox::Ok;
         const QString keptLog = env.file("kept/shop.db-journal");
         const QString keptFile = env.file("kept/shop.db");
-        if (change == "other log") {
+        if (change.startsWith("restore")) {
+            // The file as a backup held it, one byte apart, with the file's
+            // times; the restore comes once the clock has moved on.
+            const QString backup = env.file("kept/backup.db");
+            QFile f(backup);
+            changed = QFile::copy(chosen, backup) && f.open(QIODevice::ReadWrite) && f.seek(f.size() - 1);
+            const QByteArray last = changed ? f.read(1) : QByteArray();
+            changed = last.size() == 1 && f.seek(f.size() - 1) && f.write(QByteArray(1, char(last[0] ^ 1))) == 1;
+            f.close();
+            changed = changed && QProcess::execute("touch", {"-r", chosen, backup}) == 0 &&
+                      waitForChangeTimePast(chosen);
+            if (change == "restore in place")
+                changed = changed && QProcess::execute("cp", {"-p", backup, chosen}) == 0;
+            else
+                changed = changed && QProcess::execute("cp", {"-p", backup, keptFile}) == 0 &&
+                          ::rename(QFile::encodeName(keptFile).constData(), QFile::encodeName(chosen).constData()) == 0;
+        } else if (change == "other log") {
             QFile::copy(journal, keptLog);
             QFile f(keptLog);
             if (f.open(QIODevice::ReadWrite) && f.seek(QFileInfo(keptLog).size() - 1))
@@ -727,6 +778,7 @@ void TstDbFiles::changedBetweenOfferAndYes()
                 QFile::rename(otherFile, keptFile);
             ::rename(QFile::encodeName(keptFile).constData(), QFile::encodeName(chosen).constData());
         }
+        ::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE);
         return QMessageBox::Yes;
     });
     PipeUnblocker unblock(journal);
@@ -739,6 +791,19 @@ void TstDbFiles::changedBetweenOfferAndYes()
         said == MSG_DB_FILE_CHANGED ? GetMessage(said).arg(chosen) : GetMessage(said).arg(chosen, journal);
     QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + reason);
     QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    // No private folder, no copy: nothing was made.
+    char events[4096];
+    QCOMPARE(::read(watch, events, sizeof events), ssize_t(-1));
+    if (change.startsWith("restore")) {
+        // Of the file's stamp, only its change time and perhaps its inode tell.
+        QVERIFY(changed);
+        struct stat restored;
+        QCOMPARE(::stat(QFile::encodeName(chosen).constData(), &restored), 0);
+        QCOMPARE(restored.st_size, judged.st_size);
+        QCOMPARE(restored.st_mtim.tv_sec, judged.st_mtim.tv_sec);
+        QCOMPARE(restored.st_mtim.tv_nsec, judged.st_mtim.tv_nsec);
+        QCOMPARE(restored.st_ino == judged.st_ino, change == "restore in place");
+    }
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList({"shop.db", "shop.db-journal"}));
     if (said == MSG_DB_FILE_CHANGED)

@@ -107,15 +107,16 @@ FileStamp stampOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? stampOf(st) : FileStamp();
 }
 
-// True when another process holds a lock on bytes [start, start + count) of
+// Whether another process holds a lock on bytes [start, start + count) of
 // the regular file at `path` (count 0: to its end). Never opens a file of
 // the open database, whatever its name: closing the descriptor would drop
 // SQLite's locks on it.
-bool lockedByAnother(const QString& path, off_t start, off_t count)
+LockLook lockLook(const QString& path, off_t start, off_t count)
 {
-    const int fd = OpenRegularDescriptor(path, OpenDatabaseIdentities());
+    bool withoutProc = false;
+    const int fd = OpenRegularDescriptor(path, OpenDatabaseIdentities(), nullptr, &withoutProc);
     if (fd < 0)
-        return false;
+        return withoutProc ? LockLook::CannotLook : LockLook::Free;
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
@@ -123,7 +124,7 @@ bool lockedByAnother(const QString& path, off_t start, off_t count)
     lock.l_len = count;
     const bool locked = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     ::close(fd);
-    return locked;
+    return locked ? LockLook::Locked : LockLook::Free;
 }
 
 // The names SQLite gives the logs of the file at `path`: after its real
@@ -182,11 +183,27 @@ std::optional<CompanionFacts> companionAt(const QString& path, bool log)
 }
 
 // Another program writes the file: it holds SQLite's locks on it, or on its
-// shared memory while it has the file open in write-ahead-log mode.
-bool inUse(const QString& path)
+// shared memory while it has the file open in write-ahead-log mode. A look
+// that could not be made is no sign that the file is free.
+LockLook writerLook(const QString& path)
 {
     const QString file = logBases(path).first();
-    return lockedByAnother(file, kLockBytes, kLockByteCount) || lockedByAnother(file + "-shm", 0, 0);
+    const LockLook onFile = lockLook(file, kLockBytes, kLockByteCount);
+    const LockLook onShm = lockLook(file + "-shm", 0, 0);
+    if (onFile == LockLook::Locked || onShm == LockLook::Locked)
+        return LockLook::Locked;
+    return onFile == LockLook::CannotLook || onShm == LockLook::CannotLook ? LockLook::CannotLook : LockLook::Free;
+}
+
+// The refusal of a file another program writes, or may write unseen.
+std::optional<DatabaseRefused> writerRefusal(LockLook locks)
+{
+    if (locks == LockLook::Locked)
+        return DatabaseRefused(DatabaseRefused::InUse, "Another program is writing the database file.");
+    if (locks == LockLook::CannotLook)
+        return DatabaseRefused(DatabaseRefused::CannotTell,
+                               "Without /proc the program cannot look for other programs' locks on the database file.");
+    return std::nullopt;
 }
 
 // A log SQLite would play into the file.
@@ -443,6 +460,8 @@ QString RefusalReason(const QString& path, const QevError& error)
             return GetMessage(MSG_DB_LEFTOVER).arg(file, shownPath(e->file));
         case DatabaseRefused::InUse:
             return GetMessage(MSG_DB_IN_USE).arg(file);
+        case DatabaseRefused::CannotTell:
+            return GetMessage(MSG_DB_CANNOT_TELL).arg(file, shownPath("/proc"));
         case DatabaseRefused::OddCompanion:
             return GetMessage(MSG_DB_ODD_COMPANION).arg(file, shownPath(e->file), GetMessage(companionMessage(e->companion)));
         case DatabaseRefused::NotRecovered:
@@ -540,7 +559,9 @@ ChosenFileFacts GatherChosenFileFacts(const QString& path)
     // A writer that ended its transaction between the look at the logs and
     // the look at its locks left a log behind only for that moment: the
     // logs a second look finds changed are a writer's, not a leftover.
-    facts.inUse = inUse(path) || !sameCompanions(companions(), facts.companions);
+    facts.locks = writerLook(path);
+    if (!sameCompanions(companions(), facts.companions))
+        facts.locks = LockLook::Locked;
     const QFileInfo file(path);
     facts.fileWritable = mayWrite(file.absoluteFilePath());
     // SQLite creates its journal or write-ahead log beside the file, in the
@@ -552,8 +573,8 @@ ChosenFileFacts GatherChosenFileFacts(const QString& path)
 
 std::optional<DatabaseRefused> JudgeChosenFile(const ChosenFileFacts& facts)
 {
-    if (facts.inUse)
-        return DatabaseRefused(DatabaseRefused::InUse, "Another program is writing the database file.");
+    if (auto refused = writerRefusal(facts.locks))
+        return refused;
     for (const CompanionFacts& c : facts.companions) {
         if (playable(c)) {
             DatabaseRefused e = refusal(DatabaseRefused::Leftover, "A log lies beside the database file: " + c.path,
@@ -621,8 +642,10 @@ void SwitchDatabase(const QString& path)
         } catch (const QevError&) {
             refused = std::current_exception();
         }
-        if (stampOf(path) != before || inUse(path))
+        if (stampOf(path) != before)
             throw DatabaseRefused(DatabaseRefused::InUse, "Another program changed the database file meanwhile.");
+        if (auto writer = writerRefusal(writerLook(path)))
+            throw *writer;
         if (refused)
             std::rethrow_exception(refused);
         // Accepted: only now is the file opened for writing.
@@ -643,8 +666,8 @@ void SwitchDatabase(const QString& path)
 QString SwitchToRecoveredCopy(const QString& path, const FileStamp& judgedFile, const QVector<CompanionFacts>& judged)
 {
     const ChosenFileFacts facts = GatherChosenFileFacts(path);
-    if (facts.inUse)
-        throw DatabaseRefused(DatabaseRefused::InUse, "Another program is writing the database file.");
+    if (auto writer = writerRefusal(facts.locks))
+        throw *writer;
     // Another file moved to its path would take the judged log.
     if (facts.stamp != judgedFile)
         throw DatabaseRefused(DatabaseRefused::FileChanged, "The database file changed since it was judged.");

@@ -64,6 +64,7 @@ public:
         SuperJournal,    // the log `file` names a super-journal: playing it reaches files elsewhere
         LogChanged,      // the log `file` changed between its judgement and the copy
         FileChanged,     // the chosen file itself changed, or another took its place, since its judgement
+        CannotTell,      // the program cannot look for another program's locks on it
     };
     DatabaseRefused(Why why, const QString& description, const QString& table = {}, const QString& column = {})
         : db::DbError(why == Damaged ? -1 : 0, description), why(why), table(table), column(column)
@@ -78,11 +79,16 @@ public:
     FileStamp stamp;                     // Leftover: the chosen file as it was judged
 };
 
+// What a look for another process's locks on a file found. The kernel is
+// asked through a descriptor of the file, which the program opens only
+// through /proc: without it, it cannot look.
+enum class LockLook { Free, Locked, CannotLook };
+
 // The facts a switch judges a chosen file by, gathered once before anything
 // opens it for writing.
 struct ChosenFileFacts {
     FileStamp stamp;                     // the file itself (links followed)
-    bool inUse = false;                  // another process holds SQLite's locks on it or its -shm
+    LockLook locks = LockLook::Free;     // SQLite's locks of another process on it or its -shm
     QVector<CompanionFacts> companions;  // those present: by the real name first, then by the name given
     bool fileWritable = true;
     QString folder;                      // the real folder
@@ -95,11 +101,12 @@ struct ChosenFileFacts {
 // database (compared by identity first), whose locks a descriptor closed
 // here would drop.
 ChosenFileFacts GatherChosenFileFacts(const QString& path);
-// The refusal the facts call for, or none: in use, then a log SQLite would
-// play (the refusal carries the file and every companion as judged), then an odd
-// companion, then a file or folder that cannot be written. A log SQLite
-// would not play counts as absent, though it must still be a regular file
-// the program may write.
+// The refusal the facts call for, or none: in use, or no telling whether it
+// is (never taken as free), then a log SQLite would play (the refusal
+// carries the file and every companion as judged), then an odd companion,
+// then a file or folder that cannot be written. A log SQLite would not play
+// counts as absent, though it must still be a regular file the program may
+// write.
 std::optional<DatabaseRefused> JudgeChosenFile(const ChosenFileFacts& facts);
 
 // A backup that cannot fit on the target's disk: refused before anything is
@@ -137,8 +144,9 @@ QString SizeText(qint64 bytes);
 bool HasRequiredTables(const QString& path);
 
 // Switches the shared connection to `path`. Refuses (throws) a file that
-// another program is writing, has a log or an odd companion beside it,
-// cannot be written (the file or its folder), is not a database, is damaged,
+// another program is writing, or may be writing where the program cannot
+// look for its locks, has a log or an odd companion beside it, cannot be
+// written (the file or its folder), is not a database, is damaged,
 // is not of this program's layout, was written by a newer program
 // (db::NewerFileError) or cannot be upgraded; the open database then stays
 // open and the chosen file as it was. The file is only looked at read-only

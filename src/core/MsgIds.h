@@ -117,6 +117,9 @@ constexpr int MSG_DB_FOLDER_READ_ONLY = 112052;  // "%2" the folder
 // "%3" the free space there.
 constexpr int MSG_BACKUP_NO_SPACE = 112053;
 constexpr int MSG_DB_IN_USE = 112060;
+// No telling whether another program writes it: "%2" /proc, which the
+// program lacks to look for other programs' locks.
+constexpr int MSG_DB_CANNOT_TELL = 112086;
 constexpr int MSG_DB_ODD_COMPANION = 112061;  // "%2" the companion, "%3" what it is (one of the next seven)
 constexpr int MSG_COMPANION_FOLDER = 112062;
 constexpr int MSG_COMPANION_PIPE = 112063;

@@ -9,8 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int OpenRegularDescriptor(const QString& path, const FileIdentities& openDatabase, QString* error)
+int OpenRegularDescriptor(const QString& path, const FileIdentities& openDatabase, QString* error, bool* withoutProc)
 {
+    if (withoutProc)
+        *withoutProc = false;
     const auto refuse = [error](const QString& why) {
         if (error)
             *error = why;
@@ -38,9 +40,13 @@ int OpenRegularDescriptor(const QString& path, const FileIdentities& openDatabas
     const int fd = ::open(proc, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     const int openError = errno;
     ::close(look);
+    if (fd < 0 && openError == ENOENT) {
+        if (withoutProc)
+            *withoutProc = true;
+        return refuse(QStringLiteral("/proc/self/fd is not there to open the file safely"));
+    }
     if (fd < 0)
-        return refuse(openError == ENOENT ? QStringLiteral("/proc/self/fd is not there to open the file safely")
-                                          : QString::fromLocal8Bit(std::strerror(openError)));
+        return refuse(QString::fromLocal8Bit(std::strerror(openError)));
     struct stat opened;
     if (::fstat(fd, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino) {
         ::close(fd);

@@ -23,8 +23,11 @@ private:
 // would drop SQLite's locks on it. What the name leads to is looked at
 // without opening it for reading and then opened as the very file looked
 // at, so a link re-pointed meanwhile reaches nothing else. -1 with the
-// reason in `error` otherwise.
-int OpenRegularDescriptor(const QString& path, const FileIdentities& openDatabase, QString* error = nullptr);
+// reason in `error` otherwise; `withoutProc` tells when the reason is that
+// /proc is not there to open the file through, so that no file can be
+// opened this way.
+int OpenRegularDescriptor(const QString& path, const FileIdentities& openDatabase, QString* error = nullptr,
+                          bool* withoutProc = nullptr);
 
 // The same as a QFile, for reading.
 bool OpenRegularFile(QFile& file, const QString& path, const FileIdentities& openDatabase, QString* error);

@@ -33,6 +33,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -257,6 +260,8 @@ private slots:
     void fileInUse_data();
     void fileInUse();
     void fileWrittenDuringTheLook();
+    void fileChosenWithoutProc_data();
+    void fileChosenWithoutProc();
     void inspectionIsImmutable();
     void chosenFileNotWritable_data();
     void chosenFileNotWritable();
@@ -1170,49 +1175,55 @@ void TstDbFiles::workbookRepointedMeanwhile()
 
 void TstDbFiles::judgeChosenFile_data()
 {
-    QTest::addColumn<bool>("inUse");
+    QTest::addColumn<int>("locks");  // LockLook: another process's locks on the file
     QTest::addColumn<QString>("companions");  // suffix:kind:size:writable[:inert], comma-separated
     QTest::addColumn<bool>("fileWritable");
     QTest::addColumn<bool>("folderWritable");
     QTest::addColumn<int>("verdict");  // DatabaseRefused::Why, -1 accepted
     QTest::addColumn<QString>("named");  // the companion the refusal names
-    QTest::newRow("nothing beside it") << false << "" << true << true << -1 << "";
-    QTest::newRow("empty logs and shared memory") << false << "-journal:0:0:1,-wal:0:0:1,-shm:0:32768:1" << true << true
+    const int free = int(LockLook::Free), locked = int(LockLook::Locked), unseen = int(LockLook::CannotLook);
+    QTest::newRow("nothing beside it") << free << "" << true << true << -1 << "";
+    QTest::newRow("empty logs and shared memory") << free << "-journal:0:0:1,-wal:0:0:1,-shm:0:32768:1" << true << true
                                                   << -1 << "";
-    QTest::newRow("in use, with its live log") << true << "-journal:0:4096:1" << true << true
+    QTest::newRow("in use, with its live log") << locked << "-journal:0:4096:1" << true << true
                                                << int(DatabaseRefused::InUse) << "";
-    QTest::newRow("a log to play") << false << "-wal:0:4096:1" << true << true << int(DatabaseRefused::Leftover)
+    // Where the program cannot look, the file is never taken as free, nor
+    // its log as left over.
+    QTest::newRow("no look at its locks") << unseen << "" << true << true << int(DatabaseRefused::CannotTell) << "";
+    QTest::newRow("no look at its locks, a log beside it") << unseen << "-journal:0:4096:1" << true << true
+                                                           << int(DatabaseRefused::CannotTell) << "";
+    QTest::newRow("a log to play") << free << "-wal:0:4096:1" << true << true << int(DatabaseRefused::Leftover)
                                    << "-wal";
-    QTest::newRow("a log before an odd shared memory") << false << "-shm:2:0:0,-journal:0:512:0" << true << true
+    QTest::newRow("a log before an odd shared memory") << free << "-shm:2:0:0,-journal:0:512:0" << true << true
                                                        << int(DatabaseRefused::Leftover) << "-journal";
-    QTest::newRow("a pipe") << false << "-journal:2:0:0" << true << true << int(DatabaseRefused::OddCompanion)
+    QTest::newRow("a pipe") << free << "-journal:2:0:0" << true << true << int(DatabaseRefused::OddCompanion)
                             << "-journal";
-    QTest::newRow("a log SQLite would not play") << false << "-journal:0:4096:1:1,-wal:0:4096:1:1" << true << true
+    QTest::newRow("a log SQLite would not play") << free << "-journal:0:4096:1:1,-wal:0:4096:1:1" << true << true
                                                  << -1 << "";
-    QTest::newRow("a log SQLite would not play, not writable") << false << "-journal:0:4096:0:1" << true << true
+    QTest::newRow("a log SQLite would not play, not writable") << free << "-journal:0:4096:0:1" << true << true
                                                                << int(DatabaseRefused::OddCompanion) << "-journal";
-    QTest::newRow("an empty log it may not write") << false << "-wal:0:0:0" << true << true
+    QTest::newRow("an empty log it may not write") << free << "-wal:0:0:0" << true << true
                                                    << int(DatabaseRefused::OddCompanion) << "-wal";
-    QTest::newRow("shared memory it may not write") << false << "-shm:0:32768:0" << true << true
+    QTest::newRow("shared memory it may not write") << free << "-shm:0:32768:0" << true << true
                                                     << int(DatabaseRefused::OddCompanion) << "-shm";
-    QTest::newRow("odd companion before a read-only file") << false << "-shm:1:0:0" << false << true
+    QTest::newRow("odd companion before a read-only file") << free << "-shm:1:0:0" << false << true
                                                            << int(DatabaseRefused::OddCompanion) << "-shm";
-    QTest::newRow("read-only file") << false << "" << false << false << int(DatabaseRefused::FileReadOnly) << "";
-    QTest::newRow("read-only folder") << false << "-shm:0:0:1" << true << false
+    QTest::newRow("read-only file") << free << "" << false << false << int(DatabaseRefused::FileReadOnly) << "";
+    QTest::newRow("read-only folder") << free << "-shm:0:0:1" << true << false
                                       << int(DatabaseRefused::FolderReadOnly) << "";
 }
 
 // The decision alone, from the facts a switch gathers.
 void TstDbFiles::judgeChosenFile()
 {
-    QFETCH(bool, inUse);
+    QFETCH(int, locks);
     QFETCH(QString, companions);
     QFETCH(bool, fileWritable);
     QFETCH(bool, folderWritable);
     QFETCH(int, verdict);
     QFETCH(QString, named);
     ChosenFileFacts facts;
-    facts.inUse = inUse;
+    facts.locks = LockLook(locks);
     facts.fileWritable = fileWritable;
     facts.folderWritable = folderWritable;
     facts.folder = "/shop";
@@ -1302,6 +1313,93 @@ void TstDbFiles::fileWrittenDuringTheLook()
     }
     QVERIFY(inUse > 0);
     QVERIFY(writer.finish());
+}
+
+void TstDbFiles::fileChosenWithoutProc_data()
+{
+    QTest::addColumn<bool>("hidden");    // /proc hidden from the program, else as the system has it
+    QTest::addColumn<QString>("writer");  // what another program does with the file
+    QTest::addColumn<QString>("said");    // what the program says: "in use", "cannot tell", "offer", "" (taken)
+    QTest::newRow("a writer in the middle of a change, /proc hidden") << true << "change" << "cannot tell";
+    QTest::newRow("a writer in write-ahead-log mode between its changes, /proc hidden") << true << "wal"
+                                                                                         << "cannot tell";
+    QTest::newRow("a killed writer's unfinished change, /proc hidden") << true << "killed" << "cannot tell";
+    QTest::newRow("no writer, /proc hidden") << true << "" << "cannot tell";
+    // With /proc the program looks, as ever.
+    QTest::newRow("a writer in the middle of a change") << false << "change" << "in use";
+    QTest::newRow("a killed writer's unfinished change") << false << "killed" << "offer";
+    QTest::newRow("no writer") << false << "" << "";
+}
+
+// Where the program cannot look for another program's locks (no /proc to
+// open the file through, as in a sandbox or a chroot), it says that it
+// cannot tell whether another program writes the file, and neither takes
+// the file as free nor calls its log a leftover; nothing of it changes.
+void TstDbFiles::fileChosenWithoutProc()
+{
+    QFETCH(bool, hidden);
+    QFETCH(QString, writer);
+    QFETCH(QString, said);
+    TestEnv env;
+    const int lang = gLang;
+    gLang = LANG_ENGLISH;
+    auto restore = qScopeGuard([lang] { gLang = lang; });
+    for (const char* folder : {"program", "shared"})
+        QVERIFY(QDir().mkpath(env.file(folder)));
+    const QString program = env.copyDatabase("program/qev.db");
+    const QString chosen = env.copyDatabase("shared/shop.db");
+    std::optional<PeerAtWork> peerAtWork;
+    if (writer == "change") {
+        peerAtWork.emplace(chosen,
+                           "PRAGMA cache_size = 10; BEGIN IMMEDIATE;"
+                           "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 3000)"
+                           "INSERT INTO plu (id, name) SELECT printf('N%05d', x), printf('%0200d', x) FROM n",
+                           "--hold");
+        QVERIFY(QFileInfo(chosen + "-journal").size() > 0);
+    } else if (writer == "wal") {
+        QCOMPARE(peer(chosen, "PRAGMA journal_mode = WAL"), QString("wal"));
+        peerAtWork.emplace(chosen, "PRAGMA wal_autocheckpoint = 0; INSERT INTO plu (id, name) VALUES ('333', 'Peer item')",
+                           "--hold");
+        QVERIFY(QFileInfo(chosen + "-wal").size() > 0);
+    } else if (writer == "killed") {
+        QVERIFY(peerLeaves(chosen, "PRAGMA cache_size = 10; BEGIN;"
+                                   "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000)"
+                                   "INSERT INTO plu (id, name) SELECT x, printf('%0300d', x) FROM n"));
+    }
+    if (peerAtWork)
+        QVERIFY(peerAtWork->ready());
+    const QStringList files{chosen, chosen + "-journal", chosen + "-wal", chosen + "-shm"};
+    const auto before = hashes(files);
+    const auto entriesBefore = folderState(env.file("shared"));
+
+    QProcess chooser;
+    chooser.start(QStringLiteral(QEV_CHOOSER), {env.file("program"), chosen, hidden ? "hidden" : "present"});
+    QVERIFY(chooser.waitForFinished(60000));
+    const QString error = QString::fromLocal8Bit(chooser.readAllStandardError());
+    if (chooser.exitCode() == 77)
+        QSKIP(qPrintable("No mount namespace can be made here to hide /proc: " + error));
+    QCOMPARE(chooser.exitCode(), 0);
+    const QJsonObject out = QJsonDocument::fromJson(chooser.readAllStandardOutput()).object();
+    QStringList asked;
+    for (const QJsonValue& text : out.value("asked").toArray())
+        asked << text.toString();
+    const QString file = ShownPath(chosen, LANG_ENGLISH);
+    QString expected;
+    if (said == "cannot tell")
+        expected = GetMessage(MSG_DB_CANNOT_TELL).arg(file, ShownPath("/proc", LANG_ENGLISH));
+    else if (said == "in use")
+        expected = GetMessage(MSG_DB_IN_USE).arg(file);
+    else if (said == "offer")
+        expected = GetMessage(MSG_DB_LEFTOVER).arg(file, ShownPath(chosen + "-journal", LANG_ENGLISH)) + "\n\n" +
+                   GetMessage(MSG_DB_OFFER_RECOVERY).arg(file);
+    QCOMPARE(asked, expected.isEmpty() ? QStringList() : QStringList{GetMessage(111464) + "\n" + expected});
+    QCOMPARE(out.value("open").toString(), said.isEmpty() ? chosen : program);
+    if (!said.isEmpty()) {
+        QCOMPARE(hashes(files), before);
+        QCOMPARE(folderState(env.file("shared")), entriesBefore);
+    }
+    if (peerAtWork)
+        QVERIFY(peerAtWork->finish());
 }
 
 // Looking changes nothing: a file in write-ahead-log mode of a newer program,

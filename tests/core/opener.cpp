@@ -4,13 +4,12 @@
 // ("hidden"). Prints "opened" or "refused: <reason>"; exits 77 when no
 // mount namespace can be made here.
 #include "core/RegularFile.h"
+#include "support/OwnMountNamespace.h"
 
 #include <QFile>
 
 #include <cstdio>
 #include <cstring>
-#include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -19,17 +18,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: qev_test_opener <file> present|hidden\n");
         return 2;
     }
-    // Root makes the namespace itself; anyone else inside a user namespace
-    // of their own, where the system allows one.
-    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-        std::perror("unshare");
+    if (!EnterOwnMountNamespace(std::strcmp(argv[2], "hidden") == 0))
         return 77;
-    }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        (std::strcmp(argv[2], "hidden") == 0 && ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)) {
-        std::perror("mount");
-        return 77;
-    }
     QString error;
     const int fd = OpenRegularDescriptor(QFile::decodeName(argv[1]), FileIdentities(), &error);
     if (fd < 0) {

@@ -195,6 +195,18 @@ LockLook writerLook(const QString& path)
     return onFile == LockLook::CannotLook || onShm == LockLook::CannotLook ? LockLook::CannotLook : LockLook::Free;
 }
 
+// The path SQLite would not take on its way to the file at `path`, as the
+// program hands it: as given to the file's own connections, and cleaned in
+// the URIs of its looks at it.
+SqlitePathLength sqlitePathOf(const QString& path)
+{
+    const SqlitePathLength given = SqlitePathOf(path);
+    const QString clean = QFileInfo(path).absoluteFilePath();
+    if (given.tooLong() || clean == path)
+        return given;
+    return SqlitePathOf(clean);
+}
+
 // The refusal of a file another program writes, or may write unseen.
 std::optional<DatabaseRefused> writerRefusal(LockLook locks)
 {
@@ -204,6 +216,25 @@ std::optional<DatabaseRefused> writerRefusal(LockLook locks)
         return DatabaseRefused(DatabaseRefused::CannotTell,
                                "Without /proc the program cannot look for other programs' locks on the database file.");
     return std::nullopt;
+}
+
+// What keeps the program from the file whatever lies beside it: a path
+// SQLite would not open it by, or another program writing it.
+std::optional<DatabaseRefused> unreachable(const ChosenFileFacts& facts)
+{
+    if (facts.sqlitePath.tooLong()) {
+        DatabaseRefused e(DatabaseRefused::PathTooLong,
+                          QString("SQLite would not open the database file: on its way it comes to %1, of %2 bytes; "
+                                  "it takes at most %3.")
+                              .arg(facts.sqlitePath.path)
+                              .arg(facts.sqlitePath.length)
+                              .arg(facts.sqlitePath.limit));
+        e.file = facts.sqlitePath.path;
+        e.length = facts.sqlitePath.length;
+        e.limit = facts.sqlitePath.limit;
+        return e;
+    }
+    return writerRefusal(facts.locks);
 }
 
 // A log SQLite would play into the file.
@@ -462,6 +493,11 @@ QString RefusalReason(const QString& path, const QevError& error)
             return GetMessage(MSG_DB_IN_USE).arg(file);
         case DatabaseRefused::CannotTell:
             return GetMessage(MSG_DB_CANNOT_TELL).arg(file, shownPath("/proc"));
+        case DatabaseRefused::PathTooLong: {
+            const QLocale locale = FormatLocale(CatalogueLanguage());
+            return GetMessage(MSG_DB_PATH_TOO_LONG)
+                .arg(file, shownPath(e->file), locale.toString(e->length), locale.toString(e->limit));
+        }
         case DatabaseRefused::OddCompanion:
             return GetMessage(MSG_DB_ODD_COMPANION).arg(file, shownPath(e->file), GetMessage(companionMessage(e->companion)));
         case DatabaseRefused::NotRecovered:
@@ -554,6 +590,7 @@ ChosenFileFacts GatherChosenFileFacts(const QString& path)
         return found;
     };
     ChosenFileFacts facts;
+    facts.sqlitePath = sqlitePathOf(path);
     facts.stamp = stampOf(path);
     facts.companions = companions();
     // A writer that ended its transaction between the look at the logs and
@@ -573,7 +610,7 @@ ChosenFileFacts GatherChosenFileFacts(const QString& path)
 
 std::optional<DatabaseRefused> JudgeChosenFile(const ChosenFileFacts& facts)
 {
-    if (auto refused = writerRefusal(facts.locks))
+    if (auto refused = unreachable(facts))
         return refused;
     for (const CompanionFacts& c : facts.companions) {
         if (playable(c)) {
@@ -666,8 +703,8 @@ void SwitchDatabase(const QString& path)
 QString SwitchToRecoveredCopy(const QString& path, const FileStamp& judgedFile, const QVector<CompanionFacts>& judged)
 {
     const ChosenFileFacts facts = GatherChosenFileFacts(path);
-    if (auto writer = writerRefusal(facts.locks))
-        throw *writer;
+    if (auto refused = unreachable(facts))
+        throw *refused;
     // Another file moved to its path would take the judged log.
     if (facts.stamp != judgedFile)
         throw DatabaseRefused(DatabaseRefused::FileChanged, "The database file changed since it was judged.");

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/Database.h"
 #include "core/RegularFile.h"
+#include "core/SqlitePath.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -65,6 +66,7 @@ public:
         LogChanged,      // the log `file` changed between its judgement and the copy
         FileChanged,     // the chosen file itself changed, or another took its place, since its judgement
         CannotTell,      // the program cannot look for another program's locks on it
+        PathTooLong,     // SQLite would not open it: on its way it comes to `file`, `length` bytes past `limit`
     };
     DatabaseRefused(Why why, const QString& description, const QString& table = {}, const QString& column = {})
         : db::DbError(why == Damaged ? -1 : 0, description), why(why), table(table), column(column)
@@ -75,6 +77,8 @@ public:
     QString column;
     QString file;
     int companion = 0;  // CompanionFacts::Kind of an odd companion
+    qint64 length = 0;  // PathTooLong
+    int limit = 0;
     QVector<CompanionFacts> companions;  // Leftover: every companion as it was judged
     FileStamp stamp;                     // Leftover: the chosen file as it was judged
 };
@@ -87,6 +91,7 @@ enum class LockLook { Free, Locked, CannotLook };
 // The facts a switch judges a chosen file by, gathered once before anything
 // opens it for writing.
 struct ChosenFileFacts {
+    SqlitePathLength sqlitePath;         // the path SQLite would not take on its way, if any
     FileStamp stamp;                     // the file itself (links followed)
     LockLook locks = LockLook::Free;     // SQLite's locks of another process on it or its -shm
     QVector<CompanionFacts> companions;  // those present: by the real name first, then by the name given
@@ -101,12 +106,12 @@ struct ChosenFileFacts {
 // database (compared by identity first), whose locks a descriptor closed
 // here would drop.
 ChosenFileFacts GatherChosenFileFacts(const QString& path);
-// The refusal the facts call for, or none: in use, or no telling whether it
-// is (never taken as free), then a log SQLite would play (the refusal
-// carries the file and every companion as judged), then an odd companion,
-// then a file or folder that cannot be written. A log SQLite would not play
-// counts as absent, though it must still be a regular file the program may
-// write.
+// The refusal the facts call for, or none: a path SQLite would not open the
+// file by, then in use, or no telling whether it is (never taken as free),
+// then a log SQLite would play (the refusal carries the file and every
+// companion as judged), then an odd companion, then a file or folder that
+// cannot be written. A log SQLite would not play counts as absent, though
+// it must still be a regular file the program may write.
 std::optional<DatabaseRefused> JudgeChosenFile(const ChosenFileFacts& facts);
 
 // A backup that cannot fit on the target's disk: refused before anything is
@@ -143,10 +148,11 @@ QString SizeText(qint64 bytes);
 // (names compared without letter case). Throws when it cannot be read.
 bool HasRequiredTables(const QString& path);
 
-// Switches the shared connection to `path`. Refuses (throws) a file that
-// another program is writing, or may be writing where the program cannot
-// look for its locks, has a log or an odd companion beside it, cannot be
-// written (the file or its folder), is not a database, is damaged,
+// Switches the shared connection to `path`. Refuses (throws) a file whose
+// path SQLite would not open it by, that another program is writing, or may
+// be writing where the program cannot look for its locks, has a log or an
+// odd companion beside it, cannot be written (the file or its folder), is
+// not a database, is damaged,
 // is not of this program's layout, was written by a newer program
 // (db::NewerFileError) or cannot be upgraded; the open database then stays
 // open and the chosen file as it was. The file is only looked at read-only
@@ -157,7 +163,9 @@ void SwitchDatabase(const QString& path);
 // holds: the file and its log are copied together into a private folder,
 // opened there, checked whole and of this layout, and written beside `path`
 // as a new file ("shop (recovered).db"), to which the program then switches.
-// Returns the new file. `path` and its log are never changed. `judgedFile`
+// Returns the new file. `path` and its log are never changed. A file SQLite
+// would not open by `path` (PathTooLong), one another program writes, or
+// may write unseen, is refused first, as at the switch. `judgedFile`
 // and `judged` are the file and its companions as the refusal (Leftover)
 // that offered the copy saw them: the file changed since, or another in its
 // place, is refused (FileChanged), and so is any companion changed since

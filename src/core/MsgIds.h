@@ -120,6 +120,9 @@ constexpr int MSG_DB_IN_USE = 112060;
 // No telling whether another program writes it: "%2" /proc, which the
 // program lacks to look for other programs' locks.
 constexpr int MSG_DB_CANNOT_TELL = 112086;
+// A path SQLite would not open a file by: "%2" the path it comes to on its
+// way, "%3" its length in bytes, "%4" the most SQLite takes there.
+constexpr int MSG_DB_PATH_TOO_LONG = 112087;
 constexpr int MSG_DB_ODD_COMPANION = 112061;  // "%2" the companion, "%3" what it is (one of the next seven)
 constexpr int MSG_COMPANION_FOLDER = 112062;
 constexpr int MSG_COMPANION_PIPE = 112063;

@@ -5,6 +5,7 @@
 
 #include "core/ConfinedVfs.h"
 #include "core/RegularFile.h"
+#include "core/SqlitePath.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <dirent.h>
 #include <string>
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -368,16 +368,9 @@ QString RecoveredName(const QString& chosen, int n)
 
 void CheckRecoveredNameLength(const QString& name)
 {
-    // SQLite resolves links, and keeps room for "-journal" in the longest
-    // path it takes.
-    const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
-    const int limit = (vfs ? vfs->mxPathname : 512) - int(std::strlen("-journal"));
-    const QFileInfo info(name);
-    const QString folder = info.dir().canonicalPath();
-    const QString path = (folder.isEmpty() ? info.absolutePath() : folder) + '/' + info.fileName();
-    const qint64 length = QFile::encodeName(path).size();
-    if (length > limit)
-        throw RecoveryPathTooLong(path, length, limit);
+    const SqlitePathLength path = SqlitePathOf(name);
+    if (path.tooLong())
+        throw RecoveryPathTooLong(path.path, path.length, path.limit);
 }
 
 bool PlaceUnderNewName(const QString& copy, const QString& name)

@@ -18,8 +18,8 @@ public:
     }
 };
 
-// A recovered copy whose name `path` (links resolved) SQLite would not
-// open: longer than `limit` bytes.
+// A recovered copy SQLite would not open: on its way it comes to `path`
+// (links resolved), longer than `limit` bytes.
 class RecoveryPathTooLong : public QevError {
 public:
     RecoveryPathTooLong(const QString& path, qint64 length, int limit)
@@ -84,7 +84,8 @@ void CopyKeepingHoles(const QString& from, const QString& to, const FileIdentiti
 QString RecoveredName(const QString& chosen, int n);
 
 // Refuses (RecoveryPathTooLong) a recovered copy at `name` that SQLite
-// would not open: its path, links resolved, longer than SQLite takes.
+// would not open: a path it builds on its way there (SqlitePathOf) longer
+// than it takes.
 void CheckRecoveredNameLength(const QString& name);
 
 // Puts the finished copy `copy` under the new name `name`, never replacing

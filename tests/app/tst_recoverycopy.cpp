@@ -13,6 +13,7 @@
 #include "core/MsgIds.h"
 #include "core/RecoveryCopy.h"
 #include "support/DbPeer.h"
+#include "support/LongPath.h"
 #include "support/Mount.h"
 #include "support/MsgRecorder.h"
 #include "support/SelectDb.h"
@@ -219,23 +220,6 @@ bool make(const QString& folder, const QString& path)
     return f.open(QIODevice::WriteOnly) && f.write(QFile::encodeName(path) + " of the user\n") > 0;
 }
 
-// A folder under `base` such that `folder/name` is a path of `length` bytes.
-QString folderFor(const QString& base, const QString& name, int length)
-{
-    QString folder = base;
-    int left = length - int(QFile::encodeName(base + '/' + name).size());
-    while (left > 0) {
-        // Names of at most 200 bytes, none left of a length that cannot be
-        // one (a single byte is the slash alone).
-        int part = std::min(left - 1, 200);
-        if (left - 1 - part == 1)
-            --part;
-        folder += '/' + QString(part, 'd');
-        left -= part + 1;
-    }
-    return QDir().mkpath(folder) ? folder : QString();
-}
-
 } // namespace
 
 class TstRecoveryCopy : public QObject {
@@ -262,6 +246,8 @@ private slots:
     void copyKeepsTheFilesPermissions();
     void chosenPathAsLongAsSQLiteTakes_data();
     void chosenPathAsLongAsSQLiteTakes();
+    void chosenPathSQLiteWouldNotOpen_data();
+    void chosenPathSQLiteWouldNotOpen();
     void fileWrittenWithPauses_data();
     void fileWrittenWithPauses();
 };
@@ -935,6 +921,71 @@ void TstRecoveryCopy::chosenPathAsLongAsSQLiteTakes()
     expected.sort();
     found.sort();
     QCOMPARE(found, expected);
+}
+
+void TstRecoveryCopy::chosenPathSQLiteWouldNotOpen_data()
+{
+    QTest::addColumn<QString>("route");  // see routeTo
+    QTest::addColumn<bool>("left");      // left in the middle of a change, else clean
+    for (const char* route : {"long then link", "link, long, link back", "link to long", "dots"}) {
+        QTest::newRow(qPrintable(QString("%1, clean").arg(route))) << route << false;
+        QTest::newRow(qPrintable(QString("%1, left in the middle of a change").arg(route))) << route << true;
+    }
+    QTest::newRow("up through a link, clean") << "up through a link" << false;
+}
+
+// A file reached by a path SQLite would not open it by, though the kernel
+// takes it: refused before anything is offered or made, saying where SQLite
+// gives up, its length and the limit there, for the path as the program
+// hands it to each of its connections. A path made long by "/./", which
+// SQLite leaves out, is taken, and its copy made.
+void TstRecoveryCopy::chosenPathSQLiteWouldNotOpen()
+{
+    QFETCH(QString, route);
+    QFETCH(bool, left);
+    TestEnv env;
+    MsgRecorder rec;
+    const RouteToFile way = routeTo(env.dir(), route, "shop.db");
+    QVERIFY(!way.chosen.isEmpty());
+    // Made where SQLite opens it, as another copy of the shop's file could be.
+    QVERIFY(QDir().mkpath(env.file("staging")));
+    const QString staged = env.copyDatabase("staging/shop.db");
+    if (left) {
+        QVERIFY(leaveUnfinishedChange(staged));
+        QVERIFY(QFile::copy(staged + "-journal", way.real + "-journal"));
+    }
+    QVERIFY(QFile::copy(staged, way.real));
+    QCOMPARE(QFileInfo(way.chosen).canonicalFilePath(), way.real);
+    const QString folder = QFileInfo(way.real).path();
+    const auto before = folderState(folder);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE) >= 0);
+
+    rec.answers << QMessageBox::Yes;
+    choose(rec, way.chosen);
+    char events[4096];
+    const bool made = ::read(watch, events, sizeof events) > 0;
+    if (way.comesTo.isEmpty()) {
+        const QString copy = QFileInfo(way.chosen).absolutePath() + "/shop (recovered).db";
+        QCOMPARE(rec.lastText(), left ? RecoveredNotice(copy) : QString());
+        QCOMPARE(QFileInfo(gDbPath).canonicalFilePath(), left ? QFileInfo(copy).canonicalFilePath() : way.real);
+        if (left)
+            QVERIFY(holdsTheFiveThousandItems());
+        return;
+    }
+    QCOMPARE(rec.asked.size(), 1);
+    // Messages show a path made absolute and cleaned.
+    QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" +
+                                 GetMessage(MSG_DB_PATH_TOO_LONG)
+                                     .arg(QFileInfo(way.chosen).absoluteFilePath(), way.comesTo)
+                                     .arg(way.length)
+                                     .arg(way.limit));
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(gDbPath, env.file("qev.db"));
+    QVERIFY(!made);
+    QCOMPARE(folderState(folder), before);
 }
 
 void TstRecoveryCopy::fileWrittenWithPauses_data()

@@ -8,7 +8,9 @@
 #include "core/Messages.h"
 #include "core/RegularFile.h"
 #include "core/Settings.h"
+#include "core/SqlitePath.h"
 #include "link/CodePage.h"
+#include "support/LongPath.h"
 #include "support/PosixLocks.h"
 #include "support/TestEnv.h"
 
@@ -201,6 +203,8 @@ private slots:
     void chosenFilesNeverOpenTheDatabase();
     void chosenFilesWithoutProc_data();
     void chosenFilesWithoutProc();
+    void pathsAsSQLiteMakesThem_data();
+    void pathsAsSQLiteMakesThem();
     void messagesCachedPerFileAndLanguage();
     void pagedCountMatchesRows();
 };
@@ -626,6 +630,46 @@ void TstStorage::chosenFilesWithoutProc()
         QSKIP(qPrintable("No mount namespace can be made here to hide /proc: " + p.readAllStandardError()));
     QCOMPARE(p.exitCode(), 0);
     QCOMPARE(QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed(), expected);
+}
+
+void TstStorage::pathsAsSQLiteMakesThem_data()
+{
+    QTest::addColumn<QString>("route");  // see routeTo
+    for (const char* route : {"short", "504", "505", "520", "dots", "ups", "long then link", "511 then link",
+                              "512 then link", "link, long, link back",
+                              "link to long", "long link text", "up from past the limit"})
+        QTest::newRow(route) << route;
+}
+
+// A path is judged long as SQLite judges it: the judgement and SQLite's own
+// open of a database by that path agree, and a refused path names where
+// SQLite gives up, its length and the limit there.
+void TstStorage::pathsAsSQLiteMakesThem()
+{
+    QFETCH(QString, route);
+    TestEnv env;
+    const RouteToFile way = routeTo(env.dir(), route, "shop.db");
+    QVERIFY(!way.chosen.isEmpty());
+    QVERIFY(QFile::copy(QEV_BUILT_DB, way.real));
+    QCOMPARE(QFileInfo(way.chosen).canonicalFilePath(), way.real);
+
+    sqlite3* h = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(way.chosen).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_close(h);
+    QVERIFY2(rc == SQLITE_OK || rc == SQLITE_CANTOPEN, qPrintable(QString::number(rc)));
+
+    const SqlitePathLength judged = SqlitePathOf(way.chosen);
+    QCOMPARE(judged.tooLong(), rc == SQLITE_CANTOPEN);
+    QCOMPARE(judged.tooLong(), !way.comesTo.isEmpty());
+    if (judged.tooLong()) {
+        QCOMPARE(judged.path, way.comesTo);
+        QCOMPARE(judged.length, qint64(way.length));
+        QCOMPARE(judged.limit, way.limit);
+    } else {
+        QCOMPARE(judged.path, way.real);
+    }
 }
 
 void TstStorage::messagesCachedPerFileAndLanguage()

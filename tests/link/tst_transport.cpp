@@ -511,11 +511,10 @@ void TstTransport::delayEndsOnReply()
     gDone = false;
     QObject scope;
     QTimer::singleShot(10, &scope, [] { gDone = true; });
-    QElapsedTimer t;
-    t.start();
-    Delay(60);
+    // A day long: only the reply ends it (a pause that ran its length would
+    // hang the test until Qt Test's watchdog fails it).
+    Delay(24 * 3600);
     QVERIFY(gDone);
-    QVERIFY(t.elapsed() < 30000);
 }
 
 void TstTransport::portDevice()

@@ -488,6 +488,7 @@ void TstTransport::stopWhileReceiving()
     QCOMPARE(bench.read(CMD_PROMOTION, 0), true);
     CloseComm(MSComm1());
     QVERIFY(InitComm(MSComm1()));
+    SetReplyTimeoutMs(kReplyRoomMs);
     QCOMPARE(bench.read(CMD_PROMOTION, 0), false);
 }
 

@@ -238,7 +238,9 @@ private slots:
         MsgRecorder msgs;
         frmPara w;
         bench->sim.setAcks(0x01, 0x0B);  // every block refused...
-        atFrame(bench->sim, 60, [this] { bench->sim.setAcks(0x02, 0x0B); });  // ...until the 30th
+        // ...until the 30th: the port is shut after each read and each refusal.
+        QObject scope;
+        atClose(&scope, 60, [this] { bench->sim.setAcks(0x02, 0x0B); });
         click(&w, "cmdDownload");
         QCOMPARE(bench->sim.received(CMD_PARAMS).size(), 31);
         QCOMPARE(msgs.asked.size(), 1);
@@ -250,9 +252,9 @@ private slots:
         MsgRecorder msgs;
         frmPara w;
         bench->sim.setFault(Fault::Silent);
-        // Room for the step below to run before the 31st request goes out.
-        SetReplyTimeoutMs(100);
-        atFrame(bench->sim, 30, [this] {
+        SetReplyTimeoutMs(kSilentMs);
+        QObject scope;
+        atClose(&scope, 30, [this] {
             bench->sim.setFault(Fault::None);
             SetReplyTimeoutMs(kTimeoutMs);
         });
@@ -301,6 +303,9 @@ private slots:
         w.show();
         bench->sim.setFault(Fault::Silent);
         SetReplyTimeoutMs(kSilentMs);
+        // The second attempt waits until it is looked at.
+        QObject scope;
+        atClose(&scope, 1, [] { SetReplyTimeoutMs(kTimeoutMs); });
         bool locked = false, stayed = false;
         atFrame(bench->sim, 2, [&] {
             locked = !w.SSTab1->isEnabled() && !w.cmdModify->isEnabled() && !w.cmdExit->isEnabled()
@@ -375,11 +380,13 @@ private slots:
         SetReplyTimeoutMs(kSilentMs);
         QString atThird;
         bool readable = false;
+        // The third attempt waits until it is looked at.
+        QObject scope;
+        atClose(&scope, 2, [] { SetReplyTimeoutMs(kTimeoutMs); });
         atFrame(bench->sim, 3, [&] {
             atThird = caption->text();
             readable = caption->isEnabled();
             bench->sim.setFault(Fault::None);
-            SetReplyTimeoutMs(kTimeoutMs);
         });
         click(&w, send ? "cmdDownload" : "cmdUpload");
         QCOMPARE(atThird, GetMessage(stage) + "  (" + AppMessage(MSG_TRANSFER_ATTEMPT).arg(3).arg(31) + ")");

@@ -115,21 +115,23 @@ public:
     }
 };
 
-// Fits the file list's columns when the dialog shows and again once the
-// folder it opens in is listed: Qt sizes them for short English texts, and
-// a size or a date cut short loses its digits. The names take the room
-// left, so the dates stay in view. The columns stay the user's to drag: a
-// press on their headers ends the fitting.
+// Fits the file list's columns to each folder's listing: when the dialog
+// shows and once each folder it shows is listed. Qt sizes them for short
+// English texts, and a size or a date cut short loses its digits or reads
+// as another number. The names take the room left, so the dates stay in
+// view. A press on the headers (a drag, a click that sorts) ends the
+// fitting: from then on the user's widths stand.
 class ColumnFitter : public QObject {
 public:
-    ColumnFitter(QFileDialog* dialog, QTreeView* list) : QObject(dialog), mList(list)
+    ColumnFitter(QFileDialog* dialog, QTreeView* list) : QObject(dialog), mDialog(dialog), mList(list)
     {
         list->installEventFilter(this);
         list->header()->viewport()->installEventFilter(this);
         if (auto* files = dialog->findChild<QFileSystemModel*>()) {
-            const QString start = dialog->directory().absolutePath();
-            connect(files, &QFileSystemModel::directoryLoaded, this, [this, start](const QString& folder) {
-                if (QDir(folder) == QDir(start))
+            // Every way into a folder (a double click, Back, Up, the "Look
+            // in" box, a typed path) lists it anew, one listed before too.
+            connect(files, &QFileSystemModel::directoryLoaded, this, [this](const QString& folder) {
+                if (QDir(folder) == mDialog->directory())
                     fit();
             });
         }
@@ -161,6 +163,7 @@ private:
                                    header->sectionSizeHint(ReadableColumns::kNameColumn)));
     }
 
+    QFileDialog* mDialog;
     QTreeView* mList;
     bool mUserSized = false;
 };

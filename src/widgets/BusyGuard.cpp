@@ -16,6 +16,15 @@ bool holdsKept(const QWidget* w, const QList<QWidget*>& keep)
     return false;
 }
 
+// A kept control or a part of one.
+bool insideKept(const QWidget* w, const QList<QWidget*>& keep)
+{
+    for (const QWidget* k : keep)
+        if (k && (k == w || k->isAncestorOf(w)))
+            return true;
+    return false;
+}
+
 // The scroll bars of a scroll area that holds a kept control: the control
 // may lie outside the part in view (a window bigger than the screen).
 bool scrollsKept(const QWidget* parent, const QWidget* w)
@@ -51,9 +60,16 @@ BusyGuard::BusyGuard(QWidget* window, const QList<QWidget*>& keep)
     if (!window)
         return;
     window->setProperty(kBusyProperty, window->property(kBusyProperty).toInt() + 1);
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && (focus == window || window->isAncestorOf(focus)))
+    // The window's own focus, also while it is not active: a question box
+    // over it has just closed and the window manager has yet to give it
+    // back.
+    QWidget* focus = window->focusWidget();
+    if (focus && focus != window && !holdsKept(focus, keep) && !insideKept(focus, keep)) {
         mFocus = focus;
+        // Taken quietly: a disabled control would pass the focus on along
+        // the chain, and a scrolled window's view would follow each step.
+        focus->clearFocus();
+    }
     disableAround(window, keep, mDisabled);
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -66,7 +82,7 @@ BusyGuard::~BusyGuard()
     for (const QPointer<QWidget>& w : mDisabled)
         if (w)
             w->setEnabled(true);
-    // A disabled control loses the focus; the user goes on where they were.
+    // The user goes on where they were, and the view stays with them.
     QWidget* now = QApplication::focusWidget();
     if (mFocus && mFocus->isEnabled() && mFocus->isVisible() && (!now || mWindow->isAncestorOf(now)))
         mFocus->setFocus();

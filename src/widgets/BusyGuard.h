@@ -7,7 +7,7 @@
 // kept (the Stop button), and the scroll bars that bring them into view,
 // is disabled and the busy cursor shows, so no click made during the wait
 // can start a second transfer. The guard's end gives back exactly what it
-// took.
+// took, the focus included.
 class BusyGuard {
 public:
     explicit BusyGuard(QWidget* window, const QList<QWidget*>& keep = {});

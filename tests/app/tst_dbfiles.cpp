@@ -30,7 +30,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -71,21 +70,25 @@ bool advisesMovingTheLog(const QString& text)
     return false;
 }
 
-// Opens the other end of a named pipe for writing until `done`, so an open
-// that blocked on it comes back and the test fails instead of hanging.
+// Tells whether anything opened a named pipe for reading while it lives,
+// and gives such an open its other end at once, so an open that would
+// block comes back and the test fails instead of hanging. A writer's open
+// that does not wait succeeds only while the pipe has a reader, one
+// blocked in its open too.
 class PipeUnblocker {
 public:
     explicit PipeUnblocker(const QString& fifo)
         : mThread([this, name = QFile::encodeName(fifo)] {
-              QElapsedTimer since;
-              since.start();
               while (!mDone) {
-                  if (since.elapsed() > 3000) {
+                  struct stat st;
+                  if (::stat(name.constData(), &st) == 0 && S_ISFIFO(st.st_mode)) {
                       const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
-                      if (fd >= 0)
+                      if (fd >= 0) {
+                          mOpened = true;
                           ::close(fd);
+                      }
                   }
-                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(10));
               }
           })
     {
@@ -95,9 +98,11 @@ public:
         mDone = true;
         mThread.join();
     }
+    bool opened() const { return mOpened; }
 
 private:
     std::atomic<bool> mDone{false};
+    std::atomic<bool> mOpened{false};
     std::thread mThread;
 };
 
@@ -544,10 +549,8 @@ void TstDbFiles::journalNamingASuperJournal()
     if (victim == "pipe")
         unblock.emplace(named);
     rec.answers << QMessageBox::Yes;
-    QElapsedTimer took;
-    took.start();
     choose(rec, chosen);
-    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(!unblock || !unblock->opened());
     unblock.reset();
     QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + GetMessage(MSG_DB_SUPER_JOURNAL).arg(chosen, journal));
     QCOMPARE(fileState(named), victimBefore);
@@ -595,8 +598,6 @@ void TstDbFiles::copyReachesNothingOutsideItsFolder()
     std::optional<PipeUnblocker> unblock;
     if (victim == "pipe")
         unblock.emplace(named);
-    QElapsedTimer took;
-    took.start();
     {
         const ConfinedVfs confined(env.file("private"));
         QSqlDatabase conn = db::OpenSide("confined", copy, confined.name());
@@ -626,8 +627,7 @@ void TstDbFiles::copyReachesNothingOutsideItsFolder()
         conn.close();
     }
     QSqlDatabase::removeDatabase("confined");
-    // An open of the pipe would have waited for its other end.
-    QVERIFY2(took.elapsed() < 1000, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(!unblock || !unblock->opened());
     unblock.reset();
     QCOMPARE(fileState(named), before);
     for (const QString& folder : outside)
@@ -787,10 +787,8 @@ void TstDbFiles::changedBetweenOfferAndYes()
         return QMessageBox::Yes;
     });
     PipeUnblocker unblock(journal);
-    QElapsedTimer took;
-    took.start();
     choose(rec, chosen);
-    QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(!unblock.opened());
     QCOMPARE(rec.asked.size(), 2);
     const QString reason =
         said == MSG_DB_FILE_CHANGED ? GetMessage(said).arg(chosen) : GetMessage(said).arg(chosen, journal);
@@ -1069,11 +1067,8 @@ void TstDbFiles::oddCompanions()
         OrdinaryUser user;
         if (ownedElsewhere && !user.active())
             QSKIP("Root's capabilities cannot be set aside here, and root may write any file.");
-        QElapsedTimer took;
-        took.start();
         choose(rec, chosen);
-        // A blocked open would have waited for the pipe's other end.
-        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(!unblock.opened());
     }
     QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" +
                                  GetMessage(MSG_DB_ODD_COMPANION).arg(chosen, companion, GetMessage(why)));

@@ -22,7 +22,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -332,11 +331,17 @@ void TstRecoveryCopy::diskTooSmallIsRefusedAtOnce()
     QVERIFY(available < needed);
     const auto before = folderState(folder);
 
+    // Whatever is made, written or removed there, if only for a moment.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder).constData(),
+                                IN_CREATE | IN_MODIFY | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)
+            >= 0);
     rec.answers << QMessageBox::Yes;
-    QElapsedTimer took;
-    took.start();
     choose(rec, chosen);
-    QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+    char events[4096];
+    QVERIFY(::read(watch, events, sizeof events) < 0);
     QCOMPARE(rec.lastText(),
              GetMessage(MSG_DB_RECOVERY_NO_SPACE).arg(chosen, SizeText(needed), SizeText(available)));
     QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);

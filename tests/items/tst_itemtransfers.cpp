@@ -119,7 +119,7 @@ void TstItemTransfers::departTransfers()
     QFETCH(int, fault);
     QFETCH(int, message);
     QFETCH(bool, replaced);
-    LinkBench bench(300);
+    LinkBench bench(fault == int(Fault::Silent) ? 300 : kReplyRoomMs);
     MsgRecorder rec;
     db::Exec("DELETE FROM depart");
     db::Exec("INSERT INTO depart (id, name, price, discounten, tax, addr, KitchenEn) VALUES (0, 'Zero', 1.5, 1, 5, 0, 2), "
@@ -274,7 +274,11 @@ void TstItemTransfers::pluRetriedPage()
     MsgRecorder rec;
     registerHolds(bench.sim, {{"21", 0}});
     bench.sim.setFault(Fault::Silent);
-    atFrame(bench.sim, 1, [&] { bench.sim.setFault(Fault::None); });
+    QObject scope;
+    atClose(&scope, 1, [&] {
+        bench.sim.setFault(Fault::None);
+        SetReplyTimeoutMs(kReplyRoomMs);
+    });
     frmPLU w;
     rec.answers = {QMessageBox::Yes};
     child<ProgressFrame>(&w, "fraProgress")->startPageBox()->setText("1");
@@ -303,12 +307,16 @@ void TstItemTransfers::pluPageFails()
     QFETCH(bool, read);
     QFETCH(int, fault);
     QFETCH(int, message);
-    LinkBench bench(250);
+    LinkBench bench(kReplyRoomMs);
     MsgRecorder rec;
     addPlu("5", "Five", 200);
     bench.sim.setFault(Fault::None, 0, 0);
     // Pages 2 and 3 answer; page 4 never does.
     bench.sim.setFault(Fault(fault), 0x03, 2);
+    // Silence is waited for briefly once page 3 is asked for: from page 4's
+    // first attempt on (its second, on a machine slow to say so).
+    if (fault == int(Fault::Silent))
+        atFrame(bench.sim, 2, [] { SetReplyTimeoutMs(250); });
     frmPLU w;
     child<QLineEdit>(&w, "txtStartPage")->setText("2");
     child<QLineEdit>(&w, "txtEndPage")->setText("6");
@@ -548,6 +556,9 @@ void TstItemTransfers::pluRetryCaptionAndBusy()
     LinkBench bench(300);
     MsgRecorder rec;
     bench.sim.setFault(Fault::Silent);
+    // The second attempt waits until it is looked at.
+    QObject scope;
+    atClose(&scope, 1, [] { SetReplyTimeoutMs(kReplyRoomMs); });
     // To look at the captions: QEV_GRAB_DIR=/tmp/x QEV_GRAB_LANG=7 tst_itemtransfers pluRetryCaptionAndBusy
     const QString grabDir = qEnvironmentVariable("QEV_GRAB_DIR");
     if (!grabDir.isEmpty())

@@ -472,7 +472,7 @@ void TstKeyWindows::keyTransfers()
     QFETCH(int, fault);
     QFETCH(int, message);
     QFETCH(bool, replaced);
-    LinkBench bench(300);
+    LinkBench bench(fault == int(Fault::Silent) ? 300 : kReplyRoomMs);
     MsgRecorder rec;
     gLang = 3;
     db::Exec("DELETE FROM hotkey");
@@ -528,7 +528,7 @@ void TstKeyWindows::readFailureRedraws()
 
 void TstKeyWindows::sendLeavesOutRowsOutsideBlock()
 {
-    LinkBench bench(300);
+    LinkBench bench(kReplyRoomMs);
     MsgRecorder rec;
     gLang = 3;
     db::Exec("DELETE FROM hotkey");

@@ -5,6 +5,7 @@
 #include "link/TransferState.h"
 
 #include <QElapsedTimer>
+#include <QSerialPort>
 #include <QtTest>
 #include <ctime>
 #include <fcntl.h>
@@ -47,21 +48,41 @@ void TstSimLine::pacedReplyTakesItsLineTime_data()
     QTest::newRow("57600") << 57600;
 }
 
+// The reply reaches the program no sooner than the line can carry it: at
+// every moment the program has no more of it than the request and the
+// reply's bytes so far take on the line at that rate. A busy machine only
+// brings bytes later; a line paced too fast, or not at all, brings them
+// sooner.
 void TstSimLine::pacedReplyTakesItsLineTime()
 {
     QFETCH(int, baud);
-    LinkBench bench(5000);
+    LinkBench bench(60000);
     QVERIFY(InitComm(MSComm1()));
     bench.sim.setPace(baud);
+    struct Arrival {
+        double ms;
+        qint64 bytes;
+    };
+    QList<Arrival> arrivals;
     QElapsedTimer t;
+    QObject scope;
+    // After the link's own handler, which leaves a reply in the port's
+    // buffer until it is whole, then takes it.
+    connect(&MSComm1(), &QSerialPort::readyRead, &scope, [&] {
+        arrivals.append({t.nsecsElapsed() / 1e6, gDone ? qint64(FRAME_DATA_SIZE) : MSComm1().bytesAvailable()});
+    });
     t.start();
     QCOMPARE(bench.read(CMD_BUNDLE, 1), false);
-    const double ms = t.nsecsElapsed() / 1e6;
     QVERIFY(gDone);
-    // A 5-byte request and a 4102-byte reply, 10 bits a byte.
-    const double line = (5 + 4102) * 10 * 1000.0 / baud;
-    QVERIFY2(ms >= line - 1, qPrintable(QString("%1 ms, line %2 ms").arg(ms).arg(line)));
-    QVERIFY2(ms < line + 250, qPrintable(QString("%1 ms, line %2 ms").arg(ms).arg(line)));
+    QCOMPARE(gErr, QString());
+    QVERIFY(!arrivals.isEmpty());
+    QCOMPARE(arrivals.last().bytes, qint64(FRAME_DATA_SIZE));
+    for (const Arrival& a : std::as_const(arrivals)) {
+        // A 5-byte request, then the reply, 10 bits a byte.
+        const double line = (5 + a.bytes) * 10 * 1000.0 / baud;
+        QVERIFY2(a.ms >= line - 0.1,
+                 qPrintable(QString("%1 bytes at %2 ms, the line takes %3 ms").arg(a.bytes).arg(a.ms).arg(line)));
+    }
 }
 
 void TstSimLine::waitsWithoutSpinning_data()

@@ -488,6 +488,7 @@ void TstTransport::stopWhileReceiving()
     QCOMPARE(bench.read(CMD_PROMOTION, 0), true);
     CloseComm(MSComm1());
     QVERIFY(InitComm(MSComm1()));
+    SetReplyTimeoutMs(kReplyRoomMs);
     QCOMPARE(bench.read(CMD_PROMOTION, 0), false);
 }
 
@@ -511,11 +512,10 @@ void TstTransport::delayEndsOnReply()
     gDone = false;
     QObject scope;
     QTimer::singleShot(10, &scope, [] { gDone = true; });
-    QElapsedTimer t;
-    t.start();
-    Delay(60);
+    // A day long: only the reply ends it (a pause that ran its length would
+    // hang the test until Qt Test's watchdog fails it).
+    Delay(24 * 3600);
     QVERIFY(gDone);
-    QVERIFY(t.elapsed() < 30000);
 }
 
 void TstTransport::portDevice()

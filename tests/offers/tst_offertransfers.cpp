@@ -140,12 +140,16 @@ void TstOfferTransfers::pageFails()
     QFETCH(bool, read);
     QFETCH(int, fault);
     QFETCH(int, message);
-    LinkBench bench(300);
+    LinkBench bench(kReplyRoomMs);
     MsgRecorder rec;
     registerHoldsMembers(bench.sim, {{"21", 0}, {"22", 100}});
     addMember("50", 7);
     // Pages 1 and 2 answer; page 3 fails, once: one attempt per page.
     bench.sim.setFault(Fault(fault), 0x03, 2);
+    // Silence is waited for briefly once page 2 is asked for: page 3's wait
+    // (in full, on a machine slow to say so).
+    if (fault == int(Fault::Silent))
+        atFrame(bench.sim, 2, [] { SetReplyTimeoutMs(300); });
     std::unique_ptr<QDialog> w;
     if (window == "member")
         w = std::make_unique<frmMember>();
@@ -377,7 +381,8 @@ void TstOfferTransfers::flashCashRead()
 {
     QFETCH(int, fault);
     QFETCH(int, message);
-    LinkBench bench(300);
+    // Room also for the silent register: the close is tried within its wait.
+    LinkBench bench(kReplyRoomMs);
     MsgRecorder rec;
     db::Exec("DELETE FROM params");
     db::Exec("INSERT INTO params (price3) VALUES (' Card ')");

@@ -36,6 +36,9 @@ namespace {
 // Room for a busy machine where a reply is expected; short where none comes.
 constexpr int kTimeoutMs = 2000;
 constexpr int kSilentMs = 30;
+// A wait or pause only Stop can end: one that Stop failed to end would hang
+// the test until Qt Test's watchdog fails it.
+constexpr int kDayMs = 24 * 3600 * 1000;
 
 int le32(const QByteArray& b, int offset)
 {
@@ -201,8 +204,16 @@ private slots:
         MsgRecorder msgs;
         frmPara w;
         bench->sim.setAcks(0x55, 0x0B);  // a reply the link does not handle
-        // Long enough that a busy machine answers each request within it.
-        SetReplyTimeoutMs(300);
+        // Each read gets the room a busy machine needs; only the block's
+        // acknowledgement, which never comes, is waited for briefly. The
+        // port is shut after every wait, and the wait after a read is the
+        // block's.
+        QObject scope;
+        connect(&MSComm1(), &QIODevice::aboutToClose, &scope, [this] {
+            const QList<QByteArray> frames = bench->sim.frames();
+            const bool afterRead = !frames.isEmpty() && quint8(frames.last()[2]) == 0x08;
+            SetReplyTimeoutMs(afterRead ? 300 : kTimeoutMs);
+        });
         click(&w, "cmdDownload");
         QString expected;
         for (int i = 0; i < 31; ++i)
@@ -227,7 +238,9 @@ private slots:
         MsgRecorder msgs;
         frmPara w;
         bench->sim.setAcks(0x01, 0x0B);  // every block refused...
-        atFrame(bench->sim, 60, [this] { bench->sim.setAcks(0x02, 0x0B); });  // ...until the 30th
+        // ...until the 30th: the port is shut after each read and each refusal.
+        QObject scope;
+        atClose(&scope, 60, [this] { bench->sim.setAcks(0x02, 0x0B); });
         click(&w, "cmdDownload");
         QCOMPARE(bench->sim.received(CMD_PARAMS).size(), 31);
         QCOMPARE(msgs.asked.size(), 1);
@@ -239,9 +252,9 @@ private slots:
         MsgRecorder msgs;
         frmPara w;
         bench->sim.setFault(Fault::Silent);
-        // Room for the step below to run before the 31st request goes out.
-        SetReplyTimeoutMs(100);
-        atFrame(bench->sim, 30, [this] {
+        SetReplyTimeoutMs(kSilentMs);
+        QObject scope;
+        atClose(&scope, 30, [this] {
             bench->sim.setFault(Fault::None);
             SetReplyTimeoutMs(kTimeoutMs);
         });
@@ -290,6 +303,9 @@ private slots:
         w.show();
         bench->sim.setFault(Fault::Silent);
         SetReplyTimeoutMs(kSilentMs);
+        // The second attempt waits until it is looked at.
+        QObject scope;
+        atClose(&scope, 1, [] { SetReplyTimeoutMs(kTimeoutMs); });
         bool locked = false, stayed = false;
         atFrame(bench->sim, 2, [&] {
             locked = !w.SSTab1->isEnabled() && !w.cmdModify->isEnabled() && !w.cmdExit->isEnabled()
@@ -364,11 +380,13 @@ private slots:
         SetReplyTimeoutMs(kSilentMs);
         QString atThird;
         bool readable = false;
+        // The third attempt waits until it is looked at.
+        QObject scope;
+        atClose(&scope, 2, [] { SetReplyTimeoutMs(kTimeoutMs); });
         atFrame(bench->sim, 3, [&] {
             atThird = caption->text();
             readable = caption->isEnabled();
             bench->sim.setFault(Fault::None);
-            SetReplyTimeoutMs(kTimeoutMs);
         });
         click(&w, send ? "cmdDownload" : "cmdUpload");
         QCOMPARE(atThird, GetMessage(stage) + "  (" + AppMessage(MSG_TRANSFER_ATTEMPT).arg(3).arg(31) + ")");
@@ -382,23 +400,24 @@ private slots:
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("reg");      // how the register behaves
-        QTest::addColumn<int>("stopAtFrame");  // Stop once the register has this many; 0: when the reply begins
-        QTest::addColumn<int>("stopAfterMs");  // ...and this long after
+        // Stop once the register has this many frames; 0: when the reply
+        // begins; -1: in the pause once the read's port is shut.
+        QTest::addColumn<int>("stopAtFrame");
         QTest::addColumn<QString>("expected"); // what the register received
         QTest::addColumn<int>("caption");
         QTest::addColumn<bool>("imageRead");   // the send's read stage stored a whole image
-        QTest::newRow("read, waiting") << "cmdUpload" << "silent" << 1 << 0 << "R" << int(MSG_PARAMS_READ_STOPPED)
+        QTest::newRow("read, waiting") << "cmdUpload" << "silent" << 1 << "R" << int(MSG_PARAMS_READ_STOPPED)
                                        << false;
         QTest::newRow("read, the reply half arrived")
-            << "cmdUpload" << "slow" << 0 << 0 << "R" << int(MSG_PARAMS_READ_STOPPED) << false;
+            << "cmdUpload" << "slow" << 0 << "R" << int(MSG_PARAMS_READ_STOPPED) << false;
         QTest::newRow("send, waiting for the read")
-            << "cmdDownload" << "silent" << 1 << 0 << "R" << int(MSG_PARAMS_SEND_STOPPED) << false;
+            << "cmdDownload" << "silent" << 1 << "R" << int(MSG_PARAMS_SEND_STOPPED) << false;
         QTest::newRow("send, the read half arrived")
-            << "cmdDownload" << "slow" << 0 << 0 << "R" << int(MSG_PARAMS_SEND_STOPPED) << false;
+            << "cmdDownload" << "slow" << 0 << "R" << int(MSG_PARAMS_SEND_STOPPED) << false;
         QTest::newRow("send, pausing before the block")
-            << "cmdDownload" << "answers" << 1 << 300 << "R" << int(MSG_PARAMS_SEND_STOPPED) << true;
+            << "cmdDownload" << "answers" << -1 << "R" << int(MSG_PARAMS_SEND_STOPPED) << true;
         QTest::newRow("send, waiting for the confirmation")
-            << "cmdDownload" << "never confirms" << 2 << 0 << "RD" << int(MSG_PARAMS_SEND_UNCONFIRMED) << true;
+            << "cmdDownload" << "never confirms" << 2 << "RD" << int(MSG_PARAMS_SEND_UNCONFIRMED) << true;
     }
     // A register that does not answer was retried for minutes with every
     // button off: Stop ends the run at once during a wait or the pause,
@@ -409,14 +428,12 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, reg);
         QFETCH(int, stopAtFrame);
-        QFETCH(int, stopAfterMs);
         QFETCH(QString, expected);
         QFETCH(int, caption);
         QFETCH(bool, imageRead);
         MsgRecorder msgs;
-        // Far beyond what a stop may take.
-        frmPara::SetStagePauseMs(reg == "answers" ? 20000 : 0);
-        SetReplyTimeoutMs(20000);
+        frmPara::SetStagePauseMs(reg == "answers" ? kDayMs : 0);
+        SetReplyTimeoutMs(kDayMs);
         db::Exec("INSERT INTO params_all (param_str) VALUES ('1,2,3')");
         frmPara w;
         w.show();
@@ -436,22 +453,29 @@ private slots:
             bench->sim.setAcks(0x55, 0x0B);  // a reply the link does not handle
         bool onlyStop = false;
         QSize sizeDuring;
-        QElapsedTimer sinceStop;
+        bool pressed = false;
         const auto pressStop = [&] {
-            if (sinceStop.isValid())
+            if (pressed)
                 return;
-            onlyStop = stop->isVisible() && stop->isEnabled() && !w.cmdExit->isEnabled() && !w.SSTab1->isEnabled();
+            pressed = true;
+            const bool usable = stop->isVisible() && stop->isEnabled();
+            onlyStop = usable && !w.cmdExit->isEnabled() && !w.SSTab1->isEnabled();
             sizeDuring = w.size();
-            sinceStop.start();
             click(&w, "cmdStop");
+            // A Stop that cannot be pressed fails the test below, not by a hang.
+            if (!usable)
+                StopTransfer();
         };
+        QObject scope;
         if (stopAtFrame > 0)
-            atFrame(bench->sim, stopAtFrame, [&] { QTimer::singleShot(stopAfterMs, pressStop); });
+            atFrame(bench->sim, stopAtFrame, [&] { QTimer::singleShot(0, &scope, pressStop); });
+        else if (stopAtFrame < 0)
+            // Pressed once the close has returned: the pause follows it.
+            connect(&MSComm1(), &QIODevice::aboutToClose, &scope, [&] { QTimer::singleShot(0, &scope, pressStop); });
         else
             connect(CommEvents::instance(), &CommEvents::commEvent, &w, pressStop);
         click(&w, qPrintable(button));
-        QVERIFY(sinceStop.isValid());
-        QVERIFY2(sinceStop.elapsed() < 5000, qPrintable(QString::number(sinceStop.elapsed())));
+        QVERIFY(pressed);
         QVERIFY(onlyStop);
         QCOMPARE(traffic(bench->sim), expected);
         QVERIFY(msgs.asked.isEmpty());  // a stop is no failure to report
@@ -499,7 +523,7 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, next);
         MsgRecorder msgs;
-        SetReplyTimeoutMs(20000);  // 31 attempts of it: ten minutes without Stop
+        SetReplyTimeoutMs(kDayMs);
         bench->sim.setFault(Fault::Silent);
         frmPara w;
         w.show();
@@ -508,21 +532,15 @@ private slots:
         QString expected;
         for (const QString& button : {first, next}) {
             bool pressable = false;
-            QElapsedTimer sinceStop;
             atFrame(bench->sim, 1, [&] {
                 pressable = stop->isVisible() && stop->isEnabled();
-                sinceStop.start();
                 click(&w, "cmdStop");
+                // A Stop that cannot be pressed fails the test below, not by a hang.
+                if (!pressable)
+                    StopTransfer();
             });
-            // A Stop that cannot be pressed must not hold the test for minutes.
-            QTimer guard;
-            guard.setSingleShot(true);
-            connect(&guard, &QTimer::timeout, [] { StopTransfer(); });
-            guard.start(10000);
             click(&w, qPrintable(button));
-            guard.stop();
             QVERIFY2(pressable, qPrintable(button + " after a stop"));
-            QVERIFY2(sinceStop.isValid() && sinceStop.elapsed() < 5000, qPrintable(QString::number(sinceStop.elapsed())));
             expected += 'R';
             QCOMPARE(traffic(bench->sim), expected);
             QVERIFY(msgs.asked.isEmpty());

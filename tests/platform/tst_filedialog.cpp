@@ -16,9 +16,12 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTreeView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -61,6 +64,73 @@ QString paintedCell(QTreeView* list, const QModelIndex& cell)
     return ReadLeftToRight(inCell).join(" | ");
 }
 
+bool setModified(const QString& path, const QDateTime& when)
+{
+    const timespec at{when.toSecsSinceEpoch(), 0};
+    const timespec times[2] = {at, at};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// A folder of files whose sizes ("1,000 KiB") and dates read long, between
+// folders whose entries read short in both: each folder's listing wants
+// columns of its own.
+struct Folders {
+    QString top;    // holds big alone, its entry dated early
+    QString big;    // files of 1,000 KiB, dated late
+    QString small;  // inside big: a file of a few bytes, dated early
+    QString bigFile;
+};
+
+Folders makeFolders(const TestEnv& env)
+{
+    Folders f{env.file("shop"), env.file("shop/stock"), env.file("shop/stock/old"),
+              env.file("shop/stock/stock 2026.db")};
+    const QDateTime early(QDate(2001, 1, 1), QTime(1, 1, 1));
+    const QDateTime late(QDate(2026, 12, 28), QTime(22, 58, 58));
+    bool made = QDir().mkpath(f.small) && writeFile(f.bigFile, 1000 * 1024)
+                && writeFile(f.big + "/stock 2025.db", 1000 * 1024) && writeFile(f.small + "/a.db", 5);
+    for (const QString& path : {f.bigFile, f.big + "/stock 2025.db"})
+        made = made && setModified(path, late);
+    for (const QString& path : {f.small + "/a.db", f.small, f.big})
+        made = made && setModified(path, early);
+    if (!made)
+        qFatal("cannot make the folders");
+    return f;
+}
+
+// Tells when a folder's listing is in: the dialog's model lists each folder
+// in a thread of its own and says when it is done. Made in the dialog's
+// first turn of events, before that word on its first folder is delivered.
+class Listing {
+public:
+    explicit Listing(QFileDialog* dialog)
+        : mDone(dialog->findChild<QFileSystemModel*>(), &QFileSystemModel::directoryLoaded)
+    {
+    }
+    bool await(const QString& folder)
+    {
+        return QTest::qWaitFor([&] {
+            for (const QList<QVariant>& done : std::as_const(mDone))
+                if (QDir(done.at(0).toString()) == QDir(folder))
+                    return true;
+            return false;
+        });
+    }
+
+private:
+    QSignalSpy mDone;
+};
+
+// Opens `folder` in the list by a double click on its row, as the user does.
+void doubleClickRow(QFileDialog* dialog, const QString& folder)
+{
+    auto* list = child<QTreeView>(dialog, "treeView");
+    QTRY_VERIFY(rowOf(dialog, folder).isValid() && !list->visualRect(rowOf(dialog, folder)).isEmpty());
+    const QPoint at = list->visualRect(rowOf(dialog, folder)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
 } // namespace
 
 class TstFileDialog : public QObject {
@@ -73,6 +143,10 @@ private slots:
     void columnEdgesDrag_data();
     void columnEdgesDrag();
     void nextQtDialogSizesItsOwnColumns();
+    void eachFolderFitted_data();
+    void eachFolderFitted();
+    void userWidthsStand_data();
+    void userWidthsStand();
 
 private:
     QTemporaryDir mConfig;
@@ -240,6 +314,142 @@ void TstFileDialog::nextQtDialogSizesItsOwnColumns()
     QHeaderView* header = child<QTreeView>(&next, "treeView")->header();
     for (int column = 0; column < header->count(); ++column)
         QCOMPARE(header->sectionResizeMode(column), QHeaderView::Interactive);
+}
+
+void TstFileDialog::eachFolderFitted_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("way");
+    QTest::newRow("English, a double click") << int(LANG_ENGLISH) << "double click";
+    QTest::newRow("Farsi, a double click") << int(LANG_FARSI) << "double click";
+    QTest::newRow("English, Up") << int(LANG_ENGLISH) << "up";
+    QTest::newRow("English, the Look in box") << int(LANG_ENGLISH) << "look in";
+    QTest::newRow("Farsi, a pasted path") << int(LANG_FARSI) << "pasted";
+    QTest::newRow("Farsi, Back to a folder listed before") << int(LANG_FARSI) << "back";
+}
+
+// A folder entered after the dialog opened elsewhere, whichever way, has
+// its sizes and dates painted whole, as its own listing words them.
+void TstFileDialog::eachFolderFitted()
+{
+    QFETCH(int, lang);
+    QFETCH(QString, way);
+    TestEnv env;
+    InLanguage shown(lang);
+    const Folders f = makeFolders(env);
+    const QString start = way == "double click" || way == "back" ? f.top : f.small;
+
+    bool looked = false;
+    onNextDialog([&](QDialog* box) {
+        auto* dialog = qobject_cast<QFileDialog*>(box);
+        auto* list = child<QTreeView>(dialog, "treeView");
+        Listing listing(dialog);
+        // The user goes elsewhere once the folder shows whole.
+        QVERIFY(listing.await(start));
+        if (way == "double click") {
+            doubleClickRow(dialog, f.big);
+        } else if (way == "up") {
+            QTest::mouseClick(child<QAbstractButton>(dialog, "toParentButton"), Qt::LeftButton);
+        } else if (way == "look in") {
+            auto* lookIn = child<QComboBox>(dialog, "lookInCombo");
+            lookIn->showPopup();
+            const QModelIndexList found = lookIn->model()->match(lookIn->model()->index(0, 0), Qt::DisplayRole,
+                                                                 ShownPath(f.big, lang), 1, Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            lookIn->view()->setCurrentIndex(found.first());
+            QTest::keyClick(lookIn->view(), Qt::Key_Return);
+        } else if (way == "pasted") {
+            auto* name = child<QLineEdit>(dialog, "fileNameEdit");
+            name->setFocus();
+            name->setText(f.big);
+            QTest::keyClick(name, Qt::Key_Return);
+        } else {
+            // Listed once already, before the folder inside it.
+            doubleClickRow(dialog, f.big);
+            QVERIFY(listing.await(f.big));
+            doubleClickRow(dialog, f.small);
+            QTRY_COMPARE(dialog->directory().absolutePath(), f.small);
+            QTRY_VERIFY(rowOf(dialog, f.small + "/a.db").isValid());
+            QTest::mouseClick(child<QAbstractButton>(dialog, "backButton"), Qt::LeftButton);
+        }
+        QTRY_COMPARE(dialog->directory().absolutePath(), f.big);
+        QVERIFY(listing.await(f.big));
+        QTRY_VERIFY(rowOf(dialog, f.bigFile).isValid() && !list->visualRect(rowOf(dialog, f.bigFile)).isEmpty());
+        // The size and the date, each as its listing words it.
+        QStringList words;
+        for (int column : {1, 3})
+            words << PathOfShown(rowOf(dialog, f.bigFile).siblingAtColumn(column).data().toString());
+        QVERIFY(!words.contains(QString()));
+        const auto painted = [&] {
+            QStringList cells;
+            for (int column : {1, 3})
+                cells << paintedCell(list, rowOf(dialog, f.bigFile).siblingAtColumn(column));
+            return cells;
+        };
+        QTRY_COMPARE(painted().join(" | "), words.join(" | "));
+        looked = true;
+    });
+    FileDialog::GetOpenFileName(nullptr, "Select", "Database (*.db)", start);
+    QVERIFY(looked);
+}
+
+void TstFileDialog::userWidthsStand_data()
+{
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<int>("dragged");  // the column whose edge is dragged; -1: the Name header clicked, which sorts
+    QTest::newRow("English, Size dragged narrower") << int(LANG_ENGLISH) << 1;
+    QTest::newRow("Farsi, Size dragged narrower") << int(LANG_FARSI) << 1;
+    QTest::newRow("Simplified Chinese, Date dragged narrower") << int(LANG_SIMPLIFIED) << 3;
+    QTest::newRow("Farsi, Name header clicked") << int(LANG_FARSI) << -1;
+}
+
+// Once the user has dragged or clicked a column header, a folder entered
+// later keeps the widths the columns had.
+void TstFileDialog::userWidthsStand()
+{
+    QFETCH(int, lang);
+    QFETCH(int, dragged);
+    TestEnv env;
+    InLanguage shown(lang);
+    const Folders f = makeFolders(env);
+
+    QList<int> before;
+    QList<int> after;
+    onNextDialog([&](QDialog* box) {
+        auto* dialog = qobject_cast<QFileDialog*>(box);
+        auto* list = child<QTreeView>(dialog, "treeView");
+        QHeaderView* header = list->header();
+        Listing listing(dialog);
+        QVERIFY(listing.await(f.small));
+        if (dragged >= 0) {
+            // A column ends at its left edge from right to left.
+            const bool leftward = header->isRightToLeft();
+            const int width = header->sectionSize(dragged);
+            const int start = header->sectionViewportPosition(dragged);
+            const QPoint from(leftward ? start : start + width - 1, header->height() / 2);
+            // Not below the least width Qt allows a column.
+            const int inward = leftward ? 10 : -10;
+            QTest::mousePress(header->viewport(), Qt::LeftButton, {}, from);
+            for (int step = 1; step <= 4; ++step)
+                QTest::mouseMove(header->viewport(), from + QPoint(inward * step / 4, 0));
+            QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, from + QPoint(inward, 0));
+            QCOMPARE(header->sectionSize(dragged), width - 10);
+        } else {
+            const QPoint middle(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+        }
+        for (int column = 0; column < header->count(); ++column)
+            before << header->sectionSize(column);
+        QTest::mouseClick(child<QAbstractButton>(dialog, "toParentButton"), Qt::LeftButton);
+        QTRY_COMPARE(dialog->directory().absolutePath(), f.big);
+        QVERIFY(listing.await(f.big));
+        QTRY_VERIFY(rowOf(dialog, f.bigFile).isValid() && !list->visualRect(rowOf(dialog, f.bigFile)).isEmpty());
+        for (int column = 0; column < header->count(); ++column)
+            after << header->sectionSize(column);
+    });
+    FileDialog::GetOpenFileName(nullptr, "Select", "Database (*.db)", f.small);
+    QVERIFY(!before.isEmpty());
+    QCOMPARE(after, before);
 }
 
 QTEST_MAIN(TstFileDialog)

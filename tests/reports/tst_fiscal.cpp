@@ -135,11 +135,13 @@ void TstFiscal::freshReadEmptiesTheTable()
 
 void TstFiscal::pausedReadContinuesWithoutLosingDays()
 {
-    LinkBench bench(300);
+    LinkBench bench(kReplyRoomMs);
     MsgRecorder rec;
     registerHolds(bench.sim);
-    // Pages 1 to 4 answer, page 5 does not.
+    // Pages 1 to 4 answer, page 5 does not; its silence is waited for
+    // briefly (or fully on a machine slow to say so).
     bench.sim.setFault(Fault::Silent, 0, 4);
+    atFrame(bench.sim, 4, [] { SetReplyTimeoutMs(300); });
     frmFiscal w;
     rec.answers = {QMessageBox::Yes};
     click(&w, "cmdUpload");
@@ -152,7 +154,9 @@ void TstFiscal::pausedReadContinuesWithoutLosingDays()
     QVERIFY(!child<QPushButton>(&w, "cmdUpload")->isEnabled());
     QVERIFY(child<QPushButton>(&w, "cmdContinue")->isEnabled());
 
+    bench.sim.setLogger({});
     bench.sim.setFault(Fault::None);
+    SetReplyTimeoutMs(kReplyRoomMs);
     rec.answers = {QMessageBox::Yes};
     click(&w, "cmdContinue");
     QCOMPARE(rec.lastText(), GetMessage(MSG_READ_SUCCEEDED));

@@ -347,9 +347,10 @@ void TstSaleData::pageTableFailsThenEveryPage()
     MsgRecorder rec;
     registerPage(bench.sim, CMD_JOURNAL, 0);
     bench.sim.setFault(Fault::Silent);
-    atFrame(bench.sim, 31, [&] {
+    QObject scope;
+    atClose(&scope, 31, [&] {
         bench.sim.setFault(Fault::None);
-        SetReplyTimeoutMs(2000);
+        SetReplyTimeoutMs(kReplyRoomMs);
     });
     frmSaleData w;
     rec.answers = {QMessageBox::Yes};
@@ -371,9 +372,10 @@ void TstSaleData::pageRetried()
     db::Exec("UPDATE info SET ver = 300");
     registerPage(bench.sim, CMD_JOURNAL, 0);
     bench.sim.setFault(Fault::Silent);
-    atFrame(bench.sim, 30, [&] {
+    QObject scope;
+    atClose(&scope, 30, [&] {
         bench.sim.setFault(Fault::None);
-        SetReplyTimeoutMs(2000);
+        SetReplyTimeoutMs(kReplyRoomMs);
     });
     frmSaleData w;
     rec.answers = {QMessageBox::Yes};
@@ -594,11 +596,13 @@ void TstSaleData::pageTableWaitShowsStageAndAttempt()
     QLabel* caption = child<QLabel>(&w, "lblProgress");
     QString atThird;
     bool readable = false;
+    // The third attempt waits until it is looked at.
+    QObject scope;
+    atClose(&scope, 2, [] { SetReplyTimeoutMs(kReplyRoomMs); });
     atFrame(bench.sim, 3, [&] {
         atThird = caption->text();
         readable = caption->isEnabled();
         bench.sim.setFault(Fault::None);
-        SetReplyTimeoutMs(2000);
     });
     rec.answers = {QMessageBox::Yes};
     click(&w, "cmdUpload");

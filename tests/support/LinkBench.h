@@ -14,6 +14,10 @@
 #include <functional>
 #include <memory>
 
+// The reply wait where the register answers: room for a busy machine. A
+// short wait is only for a register that stays silent.
+constexpr int kReplyRoomMs = 5000;
+
 // A program folder whose com1 leads through a pseudo-terminal to a
 // simulated register; the port itself is the program's own.
 class LinkBench {
@@ -74,6 +78,19 @@ inline void atFrame(SimRegister& sim, int n, std::function<void()> step)
     sim.setLogger([count, n, step](const QString&) {
         if (++*count == n)
             QMetaObject::invokeMethod(qApp, step, Qt::QueuedConnection);
+    });
+}
+
+// Runs `step` on the program's thread as its port shuts for the `n`-th time,
+// while `scope` lives. A transfer shuts the port after every attempt that
+// fails (some after every wait), so the step comes before the next attempt
+// however slow the machine; a step of atFrame may come after it.
+inline void atClose(QObject* scope, int n, std::function<void()> step)
+{
+    auto count = std::make_shared<int>(0);
+    QObject::connect(&MSComm1(), &QIODevice::aboutToClose, scope, [count, n, step] {
+        if (++*count == n)
+            step();
     });
 }
 

@@ -8,9 +8,11 @@
 #include "app/frmMain.h"
 #include "core/Database.h"
 #include "core/Globals.h"
+#include "core/Messages.h"
 #include "items/frmPLU.h"
 #include "parameters/frmPara.h"
 #include "platform/WindowRegistry.h"
+#include "support/LinkBench.h"
 #include "support/PaintedText.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
@@ -24,11 +26,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocumentFragment>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -267,6 +272,7 @@ private slots:
     void focusOrderKept_data();
     void focusOrderKept();
     void transferKeepsTheWindowScrollable();
+    void sendKeepsTheView();
 };
 
 void TstSmallScreen::initTestCase()
@@ -447,6 +453,66 @@ void TstSmallScreen::transferKeepsTheWindowScrollable()
         para->cmdStop->show();
         const QString fault = outOfReach(para->cmdStop, para->cmdStop->rect(), "Stop");
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        looked = true;
+    });
+    QVERIFY(looked);
+}
+
+namespace {
+
+// Answers each message box as the user does, once the window manager has
+// made it the active window: a click on Yes, else on OK. Keeps the texts.
+class BoxAnswerer : public QObject {
+public:
+    BoxAnswerer()
+    {
+        connect(&mPoll, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || QApplication::activeWindow() != box)
+                return;
+            QAbstractButton* yes = box->button(QMessageBox::Yes);
+            said << QTextDocumentFragment::fromHtml(box->text()).toPlainText();
+            QTest::mouseClick(yes ? yes : box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        mPoll.start(10);
+    }
+    QStringList said;
+
+private:
+    QTimer mPoll;
+};
+
+} // namespace
+
+// After PLUs are sent from a window bigger than the screen, its view stays
+// where the user had it: the question and the outcome answered in real
+// boxes, the focus goes back to Send, the button that started it.
+void TstSmallScreen::sendKeepsTheView()
+{
+    LinkBench bench(5000);
+    gLang = 3;
+    Program program;
+    bool looked = false;
+    program.open("frmPLU", [&](QDialog* d, const QString& frame) {
+        QVERIFY2(frame.isEmpty(), qPrintable(frame));
+        auto* send = child<QPushButton>(d, "cmdDownload");
+        auto* area = d->findChild<QScrollArea*>(kWindowScrollName);
+        // Scrolled to the far right, where Send still shows; an 800 pixels
+        // wide screen is too narrow for the window.
+        QScrollBar* across = area ? area->horizontalScrollBar() : nullptr;
+        QVERIFY(gScreen.width() > 800 || (across && across->maximum() > 0));
+        if (across)
+            across->setValue(across->maximum());
+        const int seen = across ? across->value() : 0;
+        QVERIFY2(notInView(send, send->rect(), "Send").isEmpty(), qPrintable(notInView(send, send->rect(), "Send")));
+
+        BoxAnswerer boxes;
+        QTest::mouseClick(send, Qt::LeftButton);
+        QCOMPARE(boxes.said, QStringList({GetMessage(MSG_CONFIRM_SEND), GetMessage(MSG_TRANSFER_SUCCEEDED)}));
+        QVERIFY(!bench.sim.frames().isEmpty());
+        QTRY_COMPARE(QApplication::focusWidget(), send);
+        if (across)
+            QCOMPARE(across->value(), seen);
         looked = true;
     });
     QVERIFY(looked);

@@ -153,7 +153,7 @@ void TstTransferOutcome::lostTextNamesEachRecordOnce()
     QFETCH(bool, retried);
     QFETCH(QString, listed);
     mEnv.reset();
-    LinkBench bench(300);
+    LinkBench bench(retried ? 300 : kReplyRoomMs);
     MsgRecorder rec;
     SetRegisterCodePage("windows-1252");
     if (baseCmd == CMD_MEMBER)
@@ -164,9 +164,13 @@ void TstTransferOutcome::lostTextNamesEachRecordOnce()
         db::Exec("INSERT INTO plu (id, name, depart, price, safestock, stockvalue, a0, memberprice, AveragePrice, sid) "
                  "VALUES ('2', ?, 1, 1, 0, 0, 0, 1, 0, 0)",
                  {QString::fromUtf8("面包")});
+    QObject scope;
     if (retried) {
         bench.sim.setFault(SimRegister::Fault::Silent);
-        atFrame(bench.sim, 1, [&] { bench.sim.setFault(SimRegister::Fault::None); });
+        atClose(&scope, 1, [&] {
+            bench.sim.setFault(SimRegister::Fault::None);
+            SetReplyTimeoutMs(kReplyRoomMs);
+        });
     }
     QWidget window;
     ProgressFrame frame(&window);

@@ -16,6 +16,7 @@
 #include "support/WindowDriver.h"
 #include "widgets/BusyGuard.h"
 #include "widgets/FormHelper.h"
+#include "widgets/ScrolledWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,8 +29,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeEdit>
 #include <QTabWidget>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
@@ -44,6 +48,7 @@ private slots:
     void busyGuardKeepsOnlyStop();
     void busyGuardsNest();
     void busyGuardGivesFocusBack();
+    void busyGuardKeepsTheView();
     void windowsStayOnScreen_data();
     void windowsStayOnScreen();
     void placementKeepsTheFrameOnScreen_data();
@@ -218,6 +223,42 @@ void TstWidgets::busyGuardGivesFocusBack()
         QVERIFY(QApplication::focusWidget() != box);
     }
     QCOMPARE(QApplication::focusWidget(), box);
+}
+
+// In a window scrolled for a small screen, a wait moves the view nowhere:
+// the control that had the focus does not pass it along the row of
+// controls being disabled, which the view would follow, and gets it back.
+void TstWidgets::busyGuardKeepsTheView()
+{
+    QDialog w;
+    auto* layout = new QHBoxLayout(&w);
+    QList<QPushButton*> row;
+    for (int i = 0; i < 12; ++i) {
+        row << new QPushButton(QString("button %1").arg(i), &w);
+        row.last()->setMinimumWidth(120);
+        layout->addWidget(row.last());
+    }
+    auto* stop = new QPushButton("stop", &w);
+    layout->addWidget(stop);
+    w.setFixedSize(w.sizeHint());
+    QVERIFY(w.width() > 1200);
+    ScrollIfTooBig(&w, QRect(0, 0, 800, 600), QMargins());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QScrollBar* across = child<QScrollArea>(w, kWindowScrollName)->horizontalScrollBar();
+    across->setValue(across->maximum() / 2);
+    // A control in the middle of the view, clicked.
+    QPushButton* send = row[6];
+    QVERIFY(send->visibleRegion().boundingRect() == send->rect());
+    QTest::mouseClick(send, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), send);
+    const int seen = across->value();
+    {
+        BusyGuard guard(&w, {stop});
+        QCOMPARE(across->value(), seen);
+    }
+    QCOMPARE(QApplication::focusWidget(), send);
+    QCOMPARE(across->value(), seen);
 }
 
 namespace {

@@ -327,8 +327,12 @@ bool frmPara::SaveData()
 
 void frmPara::EnableControls(bool on)
 {
+    if (!on)
+        mFocusBefore = TakeFocusQuietly(this);
     for (QWidget* w : lockedControls())
         w->setEnabled(on);
+    if (on)
+        GiveFocusBack(this, mFocusBefore);
 }
 
 void frmPara::cmdModify_Click()

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 
 class ParaPage;
 class QLabel;
@@ -69,4 +70,5 @@ private:
 
     QList<ParaPage*> mPages;
     QHash<QString, QWidget*> mControls;
+    QPointer<QWidget> mFocusBefore;  // while a run has the controls locked
 };

@@ -64,12 +64,8 @@ BusyGuard::BusyGuard(QWidget* window, const QList<QWidget*>& keep)
     // over it has just closed and the window manager has yet to give it
     // back.
     QWidget* focus = window->focusWidget();
-    if (focus && focus != window && !holdsKept(focus, keep) && !insideKept(focus, keep)) {
-        mFocus = focus;
-        // Taken quietly: a disabled control would pass the focus on along
-        // the chain, and a scrolled window's view would follow each step.
-        focus->clearFocus();
-    }
+    if (focus && !holdsKept(focus, keep) && !insideKept(focus, keep))
+        mFocus = TakeFocusQuietly(window);
     disableAround(window, keep, mDisabled);
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -82,11 +78,24 @@ BusyGuard::~BusyGuard()
     for (const QPointer<QWidget>& w : mDisabled)
         if (w)
             w->setEnabled(true);
-    // The user goes on where they were, and the view stays with them.
-    QWidget* now = QApplication::focusWidget();
-    if (mFocus && mFocus->isEnabled() && mFocus->isVisible() && (!now || mWindow->isAncestorOf(now)))
-        mFocus->setFocus();
+    GiveFocusBack(mWindow, mFocus);
     mWindow->setProperty(kBusyProperty, mWindow->property(kBusyProperty).toInt() - 1);
+}
+
+QWidget* TakeFocusQuietly(QWidget* window)
+{
+    QWidget* focus = window ? window->focusWidget() : nullptr;
+    if (!focus || focus == window)
+        return nullptr;
+    focus->clearFocus();
+    return focus;
+}
+
+void GiveFocusBack(QWidget* window, QWidget* focus)
+{
+    const QWidget* now = QApplication::focusWidget();
+    if (window && focus && focus->isEnabled() && focus->isVisible() && (!now || window->isAncestorOf(now)))
+        focus->setFocus();
 }
 
 bool BusyGuard::IsBusy(const QWidget* window)

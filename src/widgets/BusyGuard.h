@@ -23,3 +23,11 @@ private:
     QList<QPointer<QWidget>> mDisabled;
     QPointer<QWidget> mFocus;  // given back at the end
 };
+
+// The focus of `window`, also while a box over it has just closed, taken
+// quietly: a control being disabled would pass it on along the chain, and a
+// scrolled window's view would follow each step. Null when it has none.
+QWidget* TakeFocusQuietly(QWidget* window);
+// Gives `focus` back where the user can still use it, so the user goes on
+// where they were and the view stays with them.
+void GiveFocusBack(QWidget* window, QWidget* focus);

@@ -272,7 +272,8 @@ private slots:
     void focusOrderKept_data();
     void focusOrderKept();
     void transferKeepsTheWindowScrollable();
-    void sendKeepsTheView();
+    void transferKeepsTheView_data();
+    void transferKeepsTheView();
 };
 
 void TstSmallScreen::initTestCase()
@@ -484,35 +485,55 @@ private:
 
 } // namespace
 
-// After PLUs are sent from a window bigger than the screen, its view stays
-// where the user had it: the question and the outcome answered in real
-// boxes, the focus goes back to Send, the button that started it.
-void TstSmallScreen::sendKeepsTheView()
+void TstSmallScreen::transferKeepsTheView_data()
 {
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QList<int>>("boxes");
+    QTest::newRow("PLUs sent") << "frmPLU" << "cmdDownload"
+                               << QList<int>{MSG_CONFIRM_SEND, MSG_TRANSFER_SUCCEEDED};
+    // The parameter window locks its own controls before the run.
+    QTest::newRow("parameters read") << "frmPara" << "cmdUpload" << QList<int>{MSG_READ_SUCCEEDED};
+}
+
+// After a transfer run from a window bigger than the screen, its view stays
+// where the user had it: the question and the outcome answered in real
+// boxes, the focus goes back to the button that started it.
+void TstSmallScreen::transferKeepsTheView()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, button);
+    QFETCH(QList<int>, boxes);
     LinkBench bench(5000);
     gLang = 3;
     Program program;
     bool looked = false;
-    program.open("frmPLU", [&](QDialog* d, const QString& frame) {
+    program.open(window, [&](QDialog* d, const QString& frame) {
         QVERIFY2(frame.isEmpty(), qPrintable(frame));
-        auto* send = child<QPushButton>(d, "cmdDownload");
+        auto* start = child<QPushButton>(d, button);
         auto* area = d->findChild<QScrollArea*>(kWindowScrollName);
-        // Scrolled to the far right, where Send still shows; an 800 pixels
-        // wide screen is too narrow for the window.
+        // Scrolled to the far right and the bottom, where the button still
+        // shows; an 800 pixels wide screen is too narrow for the window.
         QScrollBar* across = area ? area->horizontalScrollBar() : nullptr;
+        QScrollBar* down = area ? area->verticalScrollBar() : nullptr;
         QVERIFY(gScreen.width() > 800 || (across && across->maximum() > 0));
-        if (across)
-            across->setValue(across->maximum());
-        const int seen = across ? across->value() : 0;
-        QVERIFY2(notInView(send, send->rect(), "Send").isEmpty(), qPrintable(notInView(send, send->rect(), "Send")));
+        for (QScrollBar* bar : {across, down})
+            if (bar)
+                bar->setValue(bar->maximum());
+        const QPoint seen = area ? QPoint(across->value(), down->value()) : QPoint();
+        const QString hidden = notInView(start, start->rect(), button);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden));
 
-        BoxAnswerer boxes;
-        QTest::mouseClick(send, Qt::LeftButton);
-        QCOMPARE(boxes.said, QStringList({GetMessage(MSG_CONFIRM_SEND), GetMessage(MSG_TRANSFER_SUCCEEDED)}));
+        BoxAnswerer answerer;
+        QTest::mouseClick(start, Qt::LeftButton);
+        QStringList said;
+        for (int msg : boxes)
+            said << GetMessage(msg);
+        QCOMPARE(answerer.said, said);
         QVERIFY(!bench.sim.frames().isEmpty());
-        QTRY_COMPARE(QApplication::focusWidget(), send);
-        if (across)
-            QCOMPARE(across->value(), seen);
+        QTRY_COMPARE(QApplication::focusWidget(), start);
+        if (area)
+            QCOMPARE(QPoint(across->value(), down->value()), seen);
         looked = true;
     });
     QVERIFY(looked);

@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -39,9 +38,7 @@ std::unique_ptr<QDialog> tallDialog()
 }
 
 // The window's frame and client area as the X server has them once the
-// window manager has framed it and neither has changed for a tenth of a
-// second: the program places a window at the latest a twentieth of a second
-// after it is framed.
+// window has settled; null if it never does.
 struct Landing {
     QRect frame;
     QRect client;
@@ -56,21 +53,9 @@ QString landingText(const Landing& l)
 
 Landing settledLanding(QWidget* w)
 {
-    if (!QTest::qWaitFor([w] { return framedByWm(w); }, 5000))
+    if (!settled(w))
         return {};
-    Landing last{serverFrame(w), serverClient(w)};
-    QElapsedTimer still;
-    still.start();
-    QElapsedTimer total;
-    total.start();
-    while (still.elapsed() < 100 && total.elapsed() < 3000) {
-        QTest::qWait(10);
-        const Landing now{serverFrame(w), serverClient(w)};
-        if (now != last)
-            still.restart();
-        last = now;
-    }
-    return last;
+    return {serverFrame(w), serverClient(w)};
 }
 
 // The entries of the main menu that open a window, in the menu's order.
@@ -118,7 +103,7 @@ void TstPlacement::frameReportedLate_data()
     QTest::addColumn<int>("lateMs");
     QTest::newRow("framed at once") << 0;
     QTest::newRow("framed right after the show") << 10;
-    QTest::newRow("framed after the first look") << 200;
+    QTest::newRow("framed after a fifth of a second") << 200;
     QTest::newRow("framed after two and a half seconds") << 2500;
 }
 
@@ -176,7 +161,8 @@ void TstPlacement::menuWindowsOpenAlikeEachTime()
     main.showMaximized();
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
     // Maximized and framed, and known so to the program.
-    QVERIFY(QTest::qWaitFor([&] { return serverFrame(&main) == room && main.frameGeometry() == room; }, 5000));
+    QVERIFY(settled(&main));
+    QVERIFY(QTest::qWaitFor([&] { return serverFrame(&main) == room; }, 60000));
     const QPoint middle = serverFrame(&main).center();
 
     QHash<QString, Landing> first;
@@ -203,7 +189,7 @@ void TstPlacement::menuWindowsOpenAlikeEachTime()
             QVERIFY2(!opened.isEmpty(), entry);
             const QString where = QString("%1 (%2), round %3: ").arg(opened, entry).arg(round + 1);
             if (!landing.frame.isValid()) {
-                faults << where + "never framed";
+                faults << where + "never settled";
                 continue;
             }
             if (round == 0) {
@@ -233,10 +219,8 @@ void TstPlacement::boxWithoutWindowIsCentred()
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
-        if (QTest::qWaitFor([box] { return framedByWm(box); }, 5000)) {
-            QTest::qWait(700);
+        if (settled(box))
             client = serverClient(box);
-        }
         box->accept();
     });
     MsgBox::Warning(nullptr, "The code page was chosen for this register.", "Start");

@@ -11,12 +11,16 @@
 #include "platform/MsgBox.h"
 #include "support/TestEnv.h"
 #include "support/XSession.h"
+#include "widgets/ScrolledWindow.h"
 #include "widgets/WindowBehaviour.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -27,6 +31,8 @@ constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
 XSession* gSession = nullptr;
+// The frame openbox draws around a main window shown normal.
+QMargins gWindowFrame;
 
 // A dialog nearly as tall as the screen.
 std::unique_ptr<QDialog> tallDialog()
@@ -69,6 +75,40 @@ const char* const kMenuWindows[] = {
 };
 constexpr int kRounds = 20;
 
+// A dialog of fixed size, or of that size at least, with a button in each
+// corner.
+std::unique_ptr<QDialog> dialogOf(const QSize& size, bool fixed)
+{
+    auto d = std::make_unique<QDialog>();
+    d->setWindowTitle("Sized");
+    if (fixed)
+        d->setFixedSize(size);
+    else
+        d->setMinimumSize(size);
+    const int right = size.width() - 100;
+    const int bottom = size.height() - 40;
+    for (const QPoint& at : {QPoint(10, 10), QPoint(right, 10), QPoint(10, bottom), QPoint(right, bottom)})
+        (new QPushButton("Corner", d.get()))->setGeometry(QRect(at, QSize(90, 30)));
+    return d;
+}
+
+// Opens the window of a menu entry of `main` and gives where it settled.
+Landing landingOf(frmMain& main, const char* entry, const std::function<void()>& shown = {})
+{
+    Landing landing;
+    QTimer::singleShot(0, [&] {
+        if (shown)
+            shown();
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        landing = settledLanding(dialog);
+        dialog->reject();
+    });
+    main.findChild<QAction*>(entry)->trigger();
+    return landing;
+}
+
 } // namespace
 
 class TstPlacement : public QObject {
@@ -80,6 +120,10 @@ private slots:
     void frameReportedLate();
     void windowOpenedRightAfterAnotherCloses();
     void menuWindowsOpenAlikeEachTime();
+    void centredOnMainWindowShownNormal_data();
+    void centredOnMainWindowShownNormal();
+    void tooBigOneWayOnly_data();
+    void tooBigOneWayOnly();
 };
 
 void TstPlacement::initTestCase()
@@ -96,6 +140,13 @@ void TstPlacement::initTestCase()
         framed = QTest::qWaitFor([&] { return framedByWm(&probe); }, 2000);
     }
     QVERIFY2(framed, "openbox frames no window");
+    QWidget window;
+    window.show();
+    QVERIFY(settled(&window));
+    const QRect outer = serverFrame(&window);
+    const QRect client = serverClient(&window);
+    gWindowFrame = QMargins(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+                            outer.bottom() - client.bottom());
 }
 
 void TstPlacement::frameReportedLate_data()
@@ -208,6 +259,84 @@ void TstPlacement::menuWindowsOpenAlikeEachTime()
     for (const QString& fault : faults)
         qWarning("%s", qPrintable(fault));
     QVERIFY2(faults.isEmpty(), qPrintable(QString("%1 openings amiss, listed above").arg(faults.size())));
+}
+
+void TstPlacement::centredOnMainWindowShownNormal_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("mainFramedFirst");
+    for (const char* entry : {"mnuSelectDb", "mnuAbout", "mnuComm"}) {
+        QTest::addRow("%s over the framed main window", entry) << entry << true;
+        QTest::addRow("%s opened before the main window is framed", entry) << entry << false;
+    }
+}
+
+// A window opened over a main window shown normal, off the screen's centre,
+// is centred on that main window's frame: also when it opens before the
+// window manager has framed the main window.
+void TstPlacement::centredOnMainWindowShownNormal()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, mainFramedFirst);
+    TestEnv env;
+    gLang = 3;
+    RegisterAllWindows();
+    frmMain main;
+    const QRect outer(0, 0, 600, 450);
+    main.setGeometry(outer.marginsRemoved(gWindowFrame));
+    if (!mainFramedFirst)
+        gSession->pauseWm();
+    main.show();
+    if (mainFramedFirst)
+        QVERIFY(settled(&main));
+    const Landing landing = landingOf(main, qPrintable(entry), [] { gSession->resumeWm(); });
+    QVERIFY(landing.frame.isValid());
+    QVERIFY(settled(&main));
+    QCOMPARE(serverFrame(&main), outer);
+    const QPoint off = landing.frame.center() - outer.center();
+    QVERIFY2(qAbs(off.x()) <= 3 && qAbs(off.y()) <= 3,
+             qPrintable(landingText(landing) + " is not centred on the main window at " + rectText(outer)));
+}
+
+void TstPlacement::tooBigOneWayOnly_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("fixed");
+    QTest::newRow("fixed size, taller than the screen") << QSize(500, kScreenHeight + 200) << true;
+    QTest::newRow("fixed size, wider than the screen") << QSize(kScreenWidth + 200, 400) << true;
+    QTest::newRow("least size taller than the screen") << QSize(500, kScreenHeight + 200) << false;
+    QTest::newRow("least size wider than the screen") << QSize(kScreenWidth + 200, 400) << false;
+}
+
+// A window too big for the screen one way only fills the screen that way
+// and scrolls there; the other way it is as big as its content and the
+// scroll bar across it, with no bar along it.
+void TstPlacement::tooBigOneWayOnly()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, fixed);
+    auto d = dialogOf(size, fixed);
+    d->show();
+    QVERIFY(settled(d.get()));
+    const Landing landing = settledLanding(d.get());
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    auto* area = d->findChild<QScrollArea*>(kWindowScrollName);
+    QVERIFY(area);
+    QScrollBar* down = area->verticalScrollBar();
+    QScrollBar* across = area->horizontalScrollBar();
+    const QMargins frame(landing.client.left() - landing.frame.left(), landing.client.top() - landing.frame.top(),
+                         landing.frame.right() - landing.client.right(),
+                         landing.frame.bottom() - landing.client.bottom());
+    if (size.height() > kScreenHeight) {
+        QVERIFY(down->isVisible());
+        QVERIFY(!across->isVisible());
+        QCOMPARE(landing.client.size(), QSize(size.width() + down->width(), room.height() - frame.top() - frame.bottom()));
+    } else {
+        QVERIFY(across->isVisible());
+        QVERIFY(!down->isVisible());
+        QCOMPARE(landing.client.size(), QSize(room.width() - frame.left() - frame.right(), size.height() + across->height()));
+    }
+    QVERIFY(room.contains(landing.frame));
 }
 
 // A message box with no window under it (a warning at start-up) is centred

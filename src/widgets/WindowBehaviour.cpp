@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
@@ -40,6 +41,7 @@ struct PlacementState {
     QMargins frame;
     bool byProgram = false;  // placed by the program, else by the window manager
     bool centred = false;    // centred by the program until it settles
+    bool painted = false;    // painted since the show
 };
 Q_DECLARE_METATYPE(PlacementState)
 
@@ -208,8 +210,8 @@ bool near(const QRect& a, const QRect& b, int slack)
 
 // Moves a window's placement on by what the window system says now: once
 // the window manager has framed it, a window the program places is placed
-// again by the real frame; it has settled once the window system has it
-// where it was put, frame included.
+// again by the real frame; it has settled once it has been painted and the
+// window system has it where it was put, frame included.
 void advance(QWidget* window)
 {
     PlacementState placement = placementOf(window);
@@ -234,7 +236,7 @@ void advance(QWidget* window)
     // where it was put, by Qt's rounding.
     const int slack = handle->devicePixelRatio() == 1.0 ? 0 : 1;
     const QRect outer = meant.marginsAdded(state.frame);
-    if (placement.stage == WindowStage::Framed && near(state.client, meant, slack)
+    if (placement.stage == WindowStage::Framed && placement.painted && near(state.client, meant, slack)
         && state.outer.marginsAdded(QMargins(slack, slack, slack, slack)).contains(outer)) {
         placement.stage = WindowStage::Settled;
         placement.centred = false;
@@ -249,6 +251,18 @@ public:
         : QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed)
     {
     }
+};
+
+// Sent once a window's paint, and what it set off, is done.
+class PaintedEvent : public QEvent {
+public:
+    explicit PaintedEvent(QWidget* shown) : QEvent(type()), window(shown) {}
+    static QEvent::Type type()
+    {
+        static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return registered;
+    }
+    const QPointer<QWidget> window;
 };
 
 class WindowBehaviour : public QObject {
@@ -277,6 +291,13 @@ public:
                 settleSize(dialog);
             }
             return false;
+        case QEvent::Expose:
+            // Qt paints the window as it takes this in. What the paint sets
+            // off (a list fitting its columns, the layout growing the
+            // window) is posted, ahead of this word of a lower priority.
+            if (auto* window = placedWindow(widgetOf(watched)); window && static_cast<QWindow*>(watched)->isExposed())
+                QCoreApplication::postEvent(this, new PaintedEvent(window), Qt::LowEventPriority);
+            return false;
         case QEvent::Move:
         case QEvent::Resize:
             if (auto* window = placedWindow(watched); window && window->windowHandle()
@@ -297,6 +318,13 @@ public:
         default:
             return false;
         }
+    }
+
+    void customEvent(QEvent* event) override
+    {
+        if (event->type() == PaintedEvent::type())
+            if (QWidget* window = static_cast<PaintedEvent*>(event)->window)
+                painted(window);
     }
 
     // What the window system reports of a top-level window.
@@ -343,6 +371,16 @@ private:
         setPlacement(window, placement);
         if (placement.byProgram)
             place(window, placement.client);
+        advance(window);
+    }
+
+    static void painted(QWidget* window)
+    {
+        PlacementState placement = placementOf(window);
+        if (placement.stage == WindowStage::None || placement.painted)
+            return;
+        placement.painted = true;
+        setPlacement(window, placement);
         advance(window);
     }
 

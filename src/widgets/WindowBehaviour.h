@@ -27,9 +27,9 @@ void KeepWindowOnScreen(QWidget* window);
 // How far the program has got with placing a shown window. Placed: put,
 // before it was mapped, where it goes by the frame the window manager is
 // expected to draw. Framed: the window manager has framed it, and it has
-// been placed again by that frame. Settled: shown by the window system
-// where it was put; it moves no more unless the program or the user moves
-// it. A window the window manager places goes the same way, but for
+// been placed again by that frame. Settled: painted, and shown by the window
+// system where it was put; it moves no more unless the program or the user
+// moves it. A window the window manager places goes the same way, but for
 // the placing.
 enum class WindowStage { None, Placed, Framed, Settled };
 WindowStage StageOf(const QWidget* window);

@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 
@@ -75,6 +76,28 @@ const char* const kMenuWindows[] = {
 };
 constexpr int kRounds = 20;
 
+// A dialog whose content grows as it is first painted, as a list does that
+// fits its columns to rows it reads while it shows.
+class GrowsWhenPainted : public QDialog {
+public:
+    explicit GrowsWhenPainted(QWidget* parent) : QDialog(parent)
+    {
+        setObjectName("grows");
+        setWindowTitle("Grows");
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new Sheet(this));
+    }
+
+private:
+    class Sheet : public QWidget {
+    public:
+        explicit Sheet(QWidget* parent) : QWidget(parent) { setMinimumSize(200, 100); }
+
+    protected:
+        void paintEvent(QPaintEvent*) override { setMinimumSize(600, 400); }
+    };
+};
+
 // A dialog of fixed size, or of that size at least, with a button in each
 // corner.
 std::unique_ptr<QDialog> dialogOf(const QSize& size, bool fixed)
@@ -122,6 +145,7 @@ private slots:
     void menuWindowsOpenAlikeEachTime();
     void centredOnMainWindowShownNormal_data();
     void centredOnMainWindowShownNormal();
+    void grownWhenPaintedIsCentred();
     void tooBigOneWayOnly_data();
     void tooBigOneWayOnly();
 };
@@ -296,6 +320,43 @@ void TstPlacement::centredOnMainWindowShownNormal()
     const QPoint off = landing.frame.center() - outer.center();
     QVERIFY2(qAbs(off.x()) <= 3 && qAbs(off.y()) <= 3,
              qPrintable(landingText(landing) + " is not centred on the main window at " + rectText(outer)));
+}
+
+// A dialog that grows as it is first painted is centred on the main window
+// by the size it grew to, each time it opens, the window manager busy.
+void TstPlacement::grownWhenPaintedIsCentred()
+{
+    TestEnv env;
+    gLang = 3;
+    frmMain main;
+    main.showMaximized();
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(settled(&main));
+    QVERIFY(QTest::qWaitFor([&] { return serverFrame(&main) == room; }, 60000));
+    struct Busy {
+        Busy() { gSession->beginBusyWm(); }
+        ~Busy() { gSession->endBusyWm(); }
+    } busy;
+    Landing first;
+    for (int round = 0; round < 5; ++round) {
+        GrowsWhenPainted dialog(&main);
+        Landing landing;
+        QTimer::singleShot(0, [&] {
+            landing = settledLanding(&dialog);
+            dialog.reject();
+        });
+        dialog.exec();
+        QVERIFY2(landing.frame.isValid(), "never settled");
+        QVERIFY2(landing.client.width() >= 600 && landing.client.height() >= 400, qPrintable(landingText(landing)));
+        const QPoint off = landing.frame.center() - room.center();
+        QVERIFY2(qAbs(off.x()) <= 3 && qAbs(off.y()) <= 3,
+                 qPrintable(QString("round %1: %2 is not centred").arg(round + 1).arg(landingText(landing))));
+        if (round == 0)
+            first = landing;
+        QVERIFY2(landing == first, qPrintable(QString("round %1: %2, not %3")
+                                                  .arg(round + 1)
+                                                  .arg(landingText(landing), landingText(first))));
+    }
 }
 
 void TstPlacement::tooBigOneWayOnly_data()

@@ -4,9 +4,9 @@
 // mapped goes at once into a provisional frame and gets its real frame, with
 // _NET_FRAME_EXTENTS, only a while later. The provisional frame is of one
 // pixel (its sides, read from the window tree, come out negative) or bigger
-// than the window (they come out positive, and wrong). Until then it answers the
-// window's moves and resizes as a window manager does. For tests of where
-// windows land when the frame comes late.
+// than the window (they come out positive, and wrong). Until then it answers
+// the window's moves and resizes as a window manager does. For tests of
+// where windows land when the frame comes late.
 #include <QMargins>
 #include <QRect>
 #include <QString>

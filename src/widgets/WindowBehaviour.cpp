@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/Regional.h"
+#include "platform/WindowFrame.h"
 #include "widgets/ScrolledWindow.h"
 
 #include <QApplication>
@@ -11,54 +12,75 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpacerItem>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QWindow>
+
+// How far the program has got with placing a window, from the show that
+// placed it until it is hidden.
+struct PlacementState {
+    WindowStage stage = WindowStage::None;
+    // Where the program last put the client area. The window system's
+    // reports are not taken for it: while the window manager reparents the
+    // window they may give the corner where it makes its frames, or a size
+    // the window had before Qt's last request.
+    QRect client;
+    // Qt's geometry of the window when the program last placed it or the
+    // window system last reported it: what the program changes it from.
+    QRect seen;
+    // The window manager's frame once it has framed the window, else the
+    // one it is expected to draw.
+    QMargins frame;
+    bool byProgram = false;  // placed by the program, else by the window manager
+    bool centred = false;    // centred by the program until it settles
+    bool painted = false;    // painted since the show
+};
+Q_DECLARE_METATYPE(PlacementState)
 
 namespace {
 
 // Room beside a title for the window's icon and close button.
 constexpr int kTitleFrame = 160;
-// How often the frame of a window just shown is looked for: often at first,
-// then less often, for as long as the window shows without one.
-constexpr int kFrameLookMs = 50;
-constexpr int kQuickLooks = 40;
-constexpr int kSlowLookMs = 500;
 
-// Where the program placed a window's client area, from just before the
-// window is mapped until the window manager has framed it. Meanwhile the
-// window system's reports are not taken for the window's place: while the
-// window manager reparents the window they may give the corner where it
-// makes its frames, or a size the window had before Qt's last request.
-constexpr const char* kPlaced = "qevPlaced";
-// The number of the show whose frame is looked for.
-constexpr const char* kFrameLook = "qevFrameLook";
+constexpr const char* kPlacement = "qevPlacement";
 
-// The frame as the window system has it now, null while none is known: a
-// widget's own copy is renewed only when the window moves or grows, and a
-// window manager may frame a window without either; while it reparents the
-// window the extents read may be nonsense.
-QMargins frameOf(const QWidget* window)
+// Set while the program places a window: the moves and growth that sets off
+// are its own.
+bool gPlacing = false;
+
+PlacementState placementOf(const QWidget* window)
 {
-    QMargins frame;
-    if (const QWindow* handle = window->windowHandle()) {
-        frame = handle->frameMargins();
-    } else {
-        const QRect outer = window->frameGeometry();
-        const QRect inner = window->geometry();
-        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
-    }
-    if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
-        return {};
-    return frame;
+    return window->property(kPlacement).value<PlacementState>();
+}
+
+void setPlacement(QWidget* window, const PlacementState& placement)
+{
+    window->setProperty(kPlacement,
+                        placement.stage == WindowStage::None ? QVariant() : QVariant::fromValue(placement));
+}
+
+// The frames the window manager drew around the program's windows, by kind
+// of window: what the next window of a kind is likely to get. Not the frame
+// of the window under a dialog: a maximized window has no side borders.
+QHash<quint64, QMargins>& framesSeen()
+{
+    static QHash<quint64, QMargins> seen;
+    return seen;
+}
+
+// A window of fixed size gets no handle to resize it by.
+quint64 kindOf(const QWidget* window)
+{
+    const bool fixed = window->minimumSize() == window->maximumSize();
+    return quint64(window->windowFlags() & (Qt::WindowType_Mask | Qt::FramelessWindowHint)) | (quint64(fixed) << 32);
 }
 
 // The window a dialog opens over, if it shows.
@@ -68,29 +90,55 @@ const QWidget* windowUnder(const QWidget* window)
     return under && under->isVisible() ? under : nullptr;
 }
 
-// The window's frame if it has one, else the one the window manager is
-// likely to draw: that of the window under it.
+// The frame a shown window has, or is expected to get; null while unknown.
+QMargins frameOf(const QWidget* window)
+{
+    const PlacementState placement = placementOf(window);
+    if (placement.stage != WindowStage::None)
+        return placement.frame;
+    const WindowFrameState state = FrameStateOf(window->windowHandle());
+    return state.framed ? state.frame : QMargins();
+}
+
+// The window's frame once the window manager has drawn it, else the one it
+// drew around the last window of the kind, else that of the window under it.
 QMargins expectedFrame(const QWidget* window)
 {
-    const QMargins frame = frameOf(window);
-    if (!frame.isNull())
-        return frame;
+    const PlacementState placement = placementOf(window);
+    if (placement.stage == WindowStage::Framed || placement.stage == WindowStage::Settled)
+        return placement.frame;
+    const auto seen = framesSeen().constFind(kindOf(window));
+    if (seen != framesSeen().cend())
+        return *seen;
     const QWidget* under = windowUnder(window);
     return under ? frameOf(under) : QMargins();
 }
 
+// Where a shown window lies, its frame included: where the program puts it
+// until it settles, else where the window system has it.
+QRect outerRectOf(const QWidget* window)
+{
+    const PlacementState placement = placementOf(window);
+    if (placement.byProgram
+        && (placement.stage == WindowStage::Placed || placement.stage == WindowStage::Framed))
+        return placement.client.marginsAdded(placement.frame);
+    const WindowFrameState state = FrameStateOf(window->windowHandle());
+    if (state.framed && state.client.isValid())
+        return state.client.marginsAdded(state.frame);
+    return window->geometry().marginsAdded(frameOf(window));
+}
+
 // Places `window`, its client area meant for `client`, so that its whole
 // frame lies in its screen's available area; `frame` is null while unknown.
-// A window that fits is not moved.
-void keepOnScreen(QWidget* window, const QRect& client, const QMargins& frame)
+// A window that fits is not moved. Gives where the client area went.
+QRect keepOnScreen(QWidget* window, const QRect& client, const QMargins& frame)
 {
-    static bool busy = false;
-    if (busy || !window->isWindow())
-        return;
+    if (gPlacing || !window->isWindow())
+        return client;
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
-        return;
-    busy = true;
+        return client;
+    gPlacing = true;
     const QRect room = screen->availableGeometry();
     // A window too big for the room gets its content scrollable and a new
     // size, which then stands for the one asked.
@@ -99,30 +147,101 @@ void keepOnScreen(QWidget* window, const QRect& client, const QMargins& frame)
     const QSize wanted = window->size() != before ? window->size() : client.size();
     const QSize size = FittedClientSize(room, frame, wanted, window->minimumSize());
     const QRect placed(PlacedClientPos(room, frame, QRect(client.topLeft(), size)), size);
-    if (window->property(kPlaced).isValid())
-        window->setProperty(kPlaced, placed);
     // The client area is placed: a move by the frame's corner would go by
-    // the widget's own copy of the frame, which may be out of date.
+    // Qt's copy of the frame, which may be out of date.
     QWindow* handle = window->windowHandle();
     if (placed != window->geometry())
         window->setGeometry(placed);
     else if (handle && placed.topLeft() != handle->position())
         handle->setGeometry(placed);
-    busy = false;
+    gPlacing = false;
+    // Its least and greatest size had the last word.
+    return window->geometry();
 }
 
-// The client area of a window the program placed centred on the window
-// under it, else on its screen's available area, its frame as expected.
-QPoint centredClientPos(const QWidget* window, const QMargins& frame)
+// The client area of a window of `size` centred on the window under it,
+// else on its screen's available area, its frame as expected.
+QPoint centredClientPos(const QWidget* window, const QSize& size, const QMargins& frame)
 {
     QRect over;
     if (const QWidget* under = windowUnder(window))
-        over = under->geometry().marginsAdded(frameOf(under));
+        over = outerRectOf(under);
     else if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
         over = screen->availableGeometry();
-    const QRect outer = QRect(QPoint(), window->size()).marginsAdded(frame);
+    const QRect outer = QRect(QPoint(), size).marginsAdded(frame);
     const QPoint corner = over.center() - QPoint(outer.width() / 2, outer.height() / 2);
     return corner + QPoint(frame.left(), frame.top());
+}
+
+// Puts a window the program places where it goes, its client area meant
+// for `client`: centred while it has not settled, and whole on the screen
+// by the frame it has or is expected to get.
+void place(QWidget* window, const QRect& client)
+{
+    PlacementState placement = placementOf(window);
+    QRect placed(client.topLeft(), client.size().expandedTo(window->minimumSize()).boundedTo(window->maximumSize()));
+    // Again where that made it scrollable: its size changed, and with it
+    // the frame it is likely to get (a window of fixed size gets no handle).
+    for (int pass = 0; pass < 2; ++pass) {
+        if (placement.stage == WindowStage::Placed)
+            placement.frame = expectedFrame(window);
+        if (placement.centred)
+            placed.moveTopLeft(centredClientPos(window, placed.size(), placement.frame));
+        const QSize asked = placed.size();
+        const quint64 kind = kindOf(window);
+        placed = keepOnScreen(window, placed, placement.frame);
+        if (placed.size() == asked && kindOf(window) == kind)
+            break;
+    }
+    placement.client = placed;
+    placement.seen = window->geometry();
+    // The window system is to show it there before it counts as settled.
+    if (placement.stage == WindowStage::Settled)
+        placement.stage = WindowStage::Framed;
+    setPlacement(window, placement);
+}
+
+// Whether `a` lies where `b` does, each side within `slack` pixels.
+bool near(const QRect& a, const QRect& b, int slack)
+{
+    return qAbs(a.left() - b.left()) <= slack && qAbs(a.top() - b.top()) <= slack
+           && qAbs(a.right() - b.right()) <= slack && qAbs(a.bottom() - b.bottom()) <= slack;
+}
+
+// Moves a window's placement on by what the window system says now: once
+// the window manager has framed it, a window the program places is placed
+// again by the real frame; it has settled once it has been painted and the
+// window system has it where it was put, frame included.
+void advance(QWidget* window)
+{
+    PlacementState placement = placementOf(window);
+    if (gPlacing || placement.stage == WindowStage::None || placement.stage == WindowStage::Settled)
+        return;
+    QWindow* handle = window->windowHandle();
+    const WindowFrameState state = FrameStateOf(handle);
+    if (state.framed && (placement.stage == WindowStage::Placed || state.frame != placement.frame)) {
+        placement.stage = WindowStage::Framed;
+        placement.frame = state.frame;
+        if (!(handle->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            framesSeen().insert(kindOf(window), state.frame);
+        setPlacement(window, placement);
+        if (placement.byProgram) {
+            place(window, placement.client);
+            placement = placementOf(window);
+        }
+    }
+    const QRect meant = placement.byProgram ? placement.client : window->geometry();
+    // The window manager's frame window may be bigger than its frame (room
+    // for a shadow) but not elsewhere. A scaled window may lie a pixel off
+    // where it was put, by Qt's rounding.
+    const int slack = handle->devicePixelRatio() == 1.0 ? 0 : 1;
+    const QRect outer = meant.marginsAdded(state.frame);
+    if (placement.stage == WindowStage::Framed && placement.painted && near(state.client, meant, slack)
+        && state.outer.marginsAdded(QMargins(slack, slack, slack, slack)).contains(outer)) {
+        placement.stage = WindowStage::Settled;
+        placement.centred = false;
+        setPlacement(window, placement);
+    }
 }
 
 // The room a layout keeps for its window's title.
@@ -132,6 +251,18 @@ public:
         : QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed)
     {
     }
+};
+
+// Sent once a window's paint, and what it set off, is done.
+class PaintedEvent : public QEvent {
+public:
+    explicit PaintedEvent(QWidget* shown) : QEvent(type()), window(shown) {}
+    static QEvent::Type type()
+    {
+        static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return registered;
+    }
+    const QPointer<QWidget> window;
 };
 
 class WindowBehaviour : public QObject {
@@ -154,37 +285,64 @@ public:
             if (watched->isWindowType()) {
                 // Sent just before the window is mapped, after the widget's
                 // own show (Qt's centring, a message box sizing itself).
-                if (auto* window = placedWindow(QWidget::find(static_cast<QWindow*>(watched)->winId())))
+                if (auto* window = placedWindow(widgetOf(watched)))
                     placeForMapping(window);
             } else if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isWindow()) {
                 settleSize(dialog);
             }
             return false;
+        case QEvent::Expose:
+            // Qt paints the window as it takes this in. What the paint sets
+            // off (a list fitting its columns, the layout growing the
+            // window) is posted, ahead of this word of a lower priority.
+            if (auto* window = placedWindow(widgetOf(watched)); window && static_cast<QWindow*>(watched)->isExposed())
+                QCoreApplication::postEvent(this, new PaintedEvent(window), Qt::LowEventPriority);
+            return false;
         case QEvent::Move:
         case QEvent::Resize:
-            // The program's own moves and growth; the window system's
-            // reports (the user's moves included) are left as they are.
-            if (event->spontaneous())
-                return false;
-            // Before its window is mapped, it is placed once it has its size.
             if (auto* window = placedWindow(watched); window && window->windowHandle()
-                                                      && window->windowHandle()->isVisible())
-                keepInPlace(window, event->type() == QEvent::Move);
+                                                      && window->windowHandle()->isVisible()) {
+                // The window system's reports (the user's moves included)
+                // are left as they are: they only tell how far it has got.
+                if (event->spontaneous())
+                    reported(window);
+                else
+                    keepInPlace(window, event->type() == QEvent::Move);
+            }
             return false;
         case QEvent::Hide:
-            // A window hidden before it was framed is placed anew when it
-            // shows again.
-            if (auto* window = placedWindow(watched)) {
-                window->setProperty(kPlaced, QVariant());
-                window->setProperty(kFrameLook, QVariant());
-            }
+            // A window is placed anew each time it shows.
+            if (auto* window = placedWindow(watched))
+                setPlacement(window, {});
             return false;
         default:
             return false;
         }
     }
 
+    void customEvent(QEvent* event) override
+    {
+        if (event->type() == PaintedEvent::type())
+            if (QWidget* window = static_cast<PaintedEvent*>(event)->window)
+                painted(window);
+    }
+
+    // What the window system reports of a top-level window.
+    static void frameChanged(QWindow* handle)
+    {
+        if (auto* window = placedWindow(QWidget::find(handle->winId())))
+            advance(window);
+    }
+
 private:
+    static QWidget* widgetOf(QObject* watched)
+    {
+        if (!watched->isWindowType())
+            return nullptr;
+        auto* handle = static_cast<QWindow*>(watched);
+        return handle->handle() ? QWidget::find(handle->winId()) : nullptr;
+    }
+
     // Its size settled before Qt centres it and before it is mapped: lists
     // fit their columns as they show, and the layout takes them in now, not
     // after the window manager has placed the window by a smaller size.
@@ -195,60 +353,74 @@ private:
             layout->activate();
     }
 
-    // Where a window goes, decided once before it is mapped: a dialog not
-    // placed by the program is centred on the window under it, by the frame
-    // that window has; then kept on the screen. A window the window manager
+    // Where a window goes, decided before it is mapped by the frame it is
+    // expected to get: a dialog not placed by the program is centred on the
+    // window under it; then kept on the screen. A window the window manager
     // places (no position asked) is left to it.
     static void placeForMapping(QWidget* window)
     {
         const bool positioned = window->testAttribute(Qt::WA_Moved);
-        if (!positioned && !qobject_cast<QDialog*>(window))
-            return;
-        const QMargins frame = expectedFrame(window);
-        QRect client = window->geometry();
-        if (!positioned)
-            client.moveTopLeft(centredClientPos(window, frame));
-        window->setProperty(kPlaced, client);
-        keepOnScreen(window, client, frame);
-        static int shows = 0;
-        window->setProperty(kFrameLook, ++shows);
-        lookForFrame(window, shows, 0);
+        const bool dialog = qobject_cast<QDialog*>(window);
+        PlacementState placement;
+        placement.frame = expectedFrame(window);
+        placement.stage = WindowStage::Placed;
+        placement.byProgram = positioned || dialog;
+        placement.centred = !positioned && dialog;
+        placement.client = window->geometry();
+        placement.seen = window->geometry();
+        setPlacement(window, placement);
+        if (placement.byProgram)
+            place(window, placement.client);
+        advance(window);
     }
 
-    // Kept on the screen when the program moves or grows it. Until it is
-    // framed, the place is the one the program gave it, whatever the window
-    // system reported meanwhile.
+    static void painted(QWidget* window)
+    {
+        PlacementState placement = placementOf(window);
+        if (placement.stage == WindowStage::None || placement.painted)
+            return;
+        placement.painted = true;
+        setPlacement(window, placement);
+        advance(window);
+    }
+
+    static void reported(QWidget* window)
+    {
+        PlacementState placement = placementOf(window);
+        if (placement.stage == WindowStage::None || placement.stage == WindowStage::Settled)
+            return;
+        placement.seen = window->geometry();
+        setPlacement(window, placement);
+        advance(window);
+    }
+
+    // Kept on the screen when the program moves or grows it, and centred
+    // again while it is centred. Until it settles, the part of its place
+    // the program did not change is the one it was given, whatever the
+    // window system reported meanwhile.
     static void keepInPlace(QWidget* window, bool moved)
     {
+        if (gPlacing)
+            return;
+        PlacementState placement = placementOf(window);
         QRect client = window->geometry();
-        const QVariant placed = window->property(kPlaced);
-        if (placed.isValid()) {
-            const QRect meant = placed.toRect();
-            client = moved ? QRect(client.topLeft(), meant.size()) : QRect(meant.topLeft(), client.size());
+        if (placement.stage == WindowStage::None) {
+            keepOnScreen(window, client, expectedFrame(window));
+            return;
         }
-        keepOnScreen(window, client, expectedFrame(window));
-    }
-
-    // No event says when the window manager has framed a window (it may do
-    // so without moving it), so it is looked for until it is, however late;
-    // the window then goes where the program placed it, moved only as far
-    // as its real frame needs.
-    static void lookForFrame(QWidget* window, int show, int looks)
-    {
-        const int wait = looks < kQuickLooks ? kFrameLookMs : kSlowLookMs;
-        QTimer::singleShot(wait, window, [window, show, looks] {
-            if (window->property(kFrameLook).toInt() != show || !window->isVisible())
-                return;
-            const QMargins frame = frameOf(window);
-            if (frame.isNull()) {
-                lookForFrame(window, show, looks + 1);
-                return;
-            }
-            const QRect placed = window->property(kPlaced).toRect();
-            window->setProperty(kFrameLook, QVariant());
-            window->setProperty(kPlaced, QVariant());
-            keepOnScreen(window, placed, frame);
-        });
+        if (placement.byProgram && placement.stage != WindowStage::Settled) {
+            if (moved && client.size() == placement.seen.size())
+                client.setSize(placement.client.size());
+            else if (!moved && client.topLeft() == placement.seen.topLeft())
+                client.moveTopLeft(placement.client.topLeft());
+        }
+        // Placed by the program from now on, where it asked.
+        if (moved)
+            placement.centred = false;
+        placement.byProgram = true;
+        setPlacement(window, placement);
+        place(window, client);
+        advance(window);
     }
 
     // A window the program places (not a menu, tooltip or the desktop).
@@ -430,8 +602,19 @@ QPoint PlacedClientPos(const QRect& room, const QMargins& frame, const QRect& cl
 
 void KeepWindowOnScreen(QWidget* window)
 {
-    if (window)
+    if (!window)
+        return;
+    if (placementOf(window).stage == WindowStage::None) {
         keepOnScreen(window, window->geometry(), expectedFrame(window));
+        return;
+    }
+    place(window, window->geometry());
+    advance(window);
+}
+
+WindowStage StageOf(const QWidget* window)
+{
+    return window ? placementOf(window).stage : WindowStage::None;
 }
 
 void InstallWindowBehaviour()
@@ -441,4 +624,5 @@ void InstallWindowBehaviour()
         return;
     behaviour = new WindowBehaviour(qApp);
     qApp->installEventFilter(behaviour);
+    OnWindowFrameChange(&WindowBehaviour::frameChanged);
 }

@@ -1,11 +1,12 @@
 #pragma once
 // A window manager of the test's own, on its own X connection and thread,
 // that frames windows late the way a busy one does: a window asked to be
-// mapped goes at once into a frame of one pixel (whose sides, read from the
-// window tree, come out negative) and gets its real frame, with
-// _NET_FRAME_EXTENTS, only a while later. Until then it answers the
-// window's moves and resizes as a window manager does. For tests of where
-// windows land when the frame comes late.
+// mapped goes at once into a provisional frame and gets its real frame, with
+// _NET_FRAME_EXTENTS, only a while later. The provisional frame is of one
+// pixel (its sides, read from the window tree, come out negative) or bigger
+// than the window (they come out positive, and wrong). Until then it answers
+// the window's moves and resizes as a window manager does. For tests of
+// where windows land when the frame comes late.
 #include <QMargins>
 #include <QRect>
 #include <QString>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <poll.h>
 #include <thread>
 #include <xcb/xcb.h>
@@ -69,10 +71,22 @@ public:
     // How many windows got their real frame so far.
     int framed() const { return mFramed; }
 
+    // For the windows mapped from now on: the real frame, and how much
+    // wider and taller than the window the provisional one is (none: one
+    // pixel).
+    void setFrames(const QMargins& frame, int provisionalOverlap)
+    {
+        const std::lock_guard<std::mutex> lock(mSettings);
+        mFrame = frame;
+        mOverlap = provisionalOverlap;
+    }
+
 private:
     struct Client {
         xcb_window_t frame = 0;
         QRect area;  // the client area, in root coordinates
+        QMargins sides;  // of the real frame
+        int overlap = 0;  // of the provisional frame beyond the window
         std::chrono::steady_clock::time_point due;
         bool framed = false;
     };
@@ -123,9 +137,9 @@ private:
         }
     }
 
-    // Into a frame of one pixel at the window's place, the window at its
+    // Into the provisional frame at the window's place, the window at its
     // corner: read from the window tree, the frame's right and bottom sides
-    // come out negative.
+    // come out negative for a frame of one pixel.
     void manage(xcb_window_t window)
     {
         if (mClients.count(window)) {
@@ -137,11 +151,18 @@ private:
             return;
         Client client;
         client.area = QRect(g->x, g->y, g->width, g->height);
+        {
+            const std::lock_guard<std::mutex> lock(mSettings);
+            client.sides = mFrame;
+            client.overlap = mOverlap;
+        }
         free(g);
         client.frame = xcb_generate_id(mConn);
         const uint32_t events = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_create_window(mConn, XCB_COPY_FROM_PARENT, client.frame, mRoot, static_cast<int16_t>(client.area.x()),
-                          static_cast<int16_t>(client.area.y()), 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        const QRect outer = outerOf(client);
+        xcb_create_window(mConn, XCB_COPY_FROM_PARENT, client.frame, mRoot, static_cast<int16_t>(outer.x()),
+                          static_cast<int16_t>(outer.y()), static_cast<uint16_t>(outer.width()),
+                          static_cast<uint16_t>(outer.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                           XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
         xcb_reparent_window(mConn, window, client.frame, 0, 0);
         xcb_map_window(mConn, window);
@@ -155,19 +176,29 @@ private:
     void frameFully(xcb_window_t window, Client& client)
     {
         client.framed = true;
-        const uint32_t extents[] = {static_cast<uint32_t>(mFrame.left()), static_cast<uint32_t>(mFrame.right()),
-                                    static_cast<uint32_t>(mFrame.top()), static_cast<uint32_t>(mFrame.bottom())};
+        const QMargins& sides = client.sides;
+        const uint32_t extents[] = {static_cast<uint32_t>(sides.left()), static_cast<uint32_t>(sides.right()),
+                                    static_cast<uint32_t>(sides.top()), static_cast<uint32_t>(sides.bottom())};
         xcb_change_property(mConn, XCB_PROP_MODE_REPLACE, window, mExtents, XCB_ATOM_CARDINAL, 32, 4, extents);
-        const uint32_t inside[] = {static_cast<uint32_t>(mFrame.left()), static_cast<uint32_t>(mFrame.top())};
+        const uint32_t inside[] = {static_cast<uint32_t>(sides.left()), static_cast<uint32_t>(sides.top())};
         xcb_configure_window(mConn, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, inside);
         place(window, client);
         ++mFramed;
     }
 
     // The frame around the client area, as far as the window is framed.
+    static QRect outerOf(const Client& client)
+    {
+        if (client.framed)
+            return client.area.marginsAdded(client.sides);
+        const QSize provisional = client.overlap > 0 ? client.area.size() + QSize(client.overlap, client.overlap)
+                                                     : QSize(1, 1);
+        return {client.area.topLeft(), provisional};
+    }
+
     void place(xcb_window_t window, const Client& client)
     {
-        const QRect outer = client.framed ? client.area.marginsAdded(mFrame) : QRect(client.area.topLeft(), QSize(1, 1));
+        const QRect outer = outerOf(client);
         const uint32_t values[] = {static_cast<uint32_t>(outer.x()), static_cast<uint32_t>(outer.y()),
                                    static_cast<uint32_t>(outer.width()), static_cast<uint32_t>(outer.height())};
         xcb_configure_window(mConn, client.frame,
@@ -253,7 +284,9 @@ private:
     xcb_window_t mRoot = 0;
     xcb_window_t mCheck = 0;
     xcb_atom_t mExtents = XCB_ATOM_NONE;
+    std::mutex mSettings;
     QMargins mFrame;
+    int mOverlap = 0;
     std::chrono::milliseconds mLate{0};
     std::map<xcb_window_t, Client> mClients;
     std::thread mThread;

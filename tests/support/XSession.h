@@ -2,6 +2,8 @@
 // An X server of the test's own (Xvfb on a free display, at a size the test
 // chooses) with openbox on it, and what the server says of a window: where
 // its frame and client area lie. For tests of where windows land.
+#include "widgets/WindowBehaviour.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
@@ -244,15 +246,20 @@ inline QString rectText(const QRect& r)
     return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-// What is wrong with where the window's frame lies, once the window
-// manager has framed it and the program has had time to answer (it watches
-// the window manager's moves for half a second after the frame is known).
+// Whether the window has settled (the program has placed it, by the frame
+// the window manager drew, and the server shows it there), waiting for it
+// as long as a busy machine may take.
+inline bool settled(QWidget* w)
+{
+    return QTest::qWaitFor([w] { return StageOf(w) == WindowStage::Settled && framedByWm(w); }, 60000);
+}
+
+// What is wrong with where the window's frame lies once it has settled.
 inline QString offScreen(QWidget* w)
 {
     const QRect room = w->screen()->availableGeometry();
-    if (!QTest::qWaitFor([w] { return framedByWm(w); }, 5000))
-        return "never framed";
-    QTest::qWait(700);
+    if (!settled(w))
+        return QString("never settled: frame at %1").arg(rectText(serverFrame(w)));
     const QRect frame = serverFrame(w);
     return room.contains(frame) ? QString() : QString("frame at %1 in %2").arg(rectText(frame), rectText(room));
 }

@@ -11,14 +11,18 @@
 #include "platform/MsgBox.h"
 #include "support/TestEnv.h"
 #include "support/XSession.h"
+#include "widgets/ScrolledWindow.h"
 #include "widgets/WindowBehaviour.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 
@@ -28,6 +32,8 @@ constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
 XSession* gSession = nullptr;
+// The frame openbox draws around a main window shown normal.
+QMargins gWindowFrame;
 
 // A dialog nearly as tall as the screen.
 std::unique_ptr<QDialog> tallDialog()
@@ -39,9 +45,7 @@ std::unique_ptr<QDialog> tallDialog()
 }
 
 // The window's frame and client area as the X server has them once the
-// window manager has framed it and neither has changed for a tenth of a
-// second: the program places a window at the latest a twentieth of a second
-// after it is framed.
+// window has settled; null if it never does.
 struct Landing {
     QRect frame;
     QRect client;
@@ -56,21 +60,9 @@ QString landingText(const Landing& l)
 
 Landing settledLanding(QWidget* w)
 {
-    if (!QTest::qWaitFor([w] { return framedByWm(w); }, 5000))
+    if (!settled(w))
         return {};
-    Landing last{serverFrame(w), serverClient(w)};
-    QElapsedTimer still;
-    still.start();
-    QElapsedTimer total;
-    total.start();
-    while (still.elapsed() < 100 && total.elapsed() < 3000) {
-        QTest::qWait(10);
-        const Landing now{serverFrame(w), serverClient(w)};
-        if (now != last)
-            still.restart();
-        last = now;
-    }
-    return last;
+    return {serverFrame(w), serverClient(w)};
 }
 
 // The entries of the main menu that open a window, in the menu's order.
@@ -84,6 +76,62 @@ const char* const kMenuWindows[] = {
 };
 constexpr int kRounds = 20;
 
+// A dialog whose content grows as it is first painted, as a list does that
+// fits its columns to rows it reads while it shows.
+class GrowsWhenPainted : public QDialog {
+public:
+    explicit GrowsWhenPainted(QWidget* parent) : QDialog(parent)
+    {
+        setObjectName("grows");
+        setWindowTitle("Grows");
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new Sheet(this));
+    }
+
+private:
+    class Sheet : public QWidget {
+    public:
+        explicit Sheet(QWidget* parent) : QWidget(parent) { setMinimumSize(200, 100); }
+
+    protected:
+        void paintEvent(QPaintEvent*) override { setMinimumSize(600, 400); }
+    };
+};
+
+// A dialog of fixed size, or of that size at least, with a button in each
+// corner.
+std::unique_ptr<QDialog> dialogOf(const QSize& size, bool fixed)
+{
+    auto d = std::make_unique<QDialog>();
+    d->setWindowTitle("Sized");
+    if (fixed)
+        d->setFixedSize(size);
+    else
+        d->setMinimumSize(size);
+    const int right = size.width() - 100;
+    const int bottom = size.height() - 40;
+    for (const QPoint& at : {QPoint(10, 10), QPoint(right, 10), QPoint(10, bottom), QPoint(right, bottom)})
+        (new QPushButton("Corner", d.get()))->setGeometry(QRect(at, QSize(90, 30)));
+    return d;
+}
+
+// Opens the window of a menu entry of `main` and gives where it settled.
+Landing landingOf(frmMain& main, const char* entry, const std::function<void()>& shown = {})
+{
+    Landing landing;
+    QTimer::singleShot(0, [&] {
+        if (shown)
+            shown();
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        landing = settledLanding(dialog);
+        dialog->reject();
+    });
+    main.findChild<QAction*>(entry)->trigger();
+    return landing;
+}
+
 } // namespace
 
 class TstPlacement : public QObject {
@@ -95,6 +143,11 @@ private slots:
     void frameReportedLate();
     void windowOpenedRightAfterAnotherCloses();
     void menuWindowsOpenAlikeEachTime();
+    void centredOnMainWindowShownNormal_data();
+    void centredOnMainWindowShownNormal();
+    void grownWhenPaintedIsCentred();
+    void tooBigOneWayOnly_data();
+    void tooBigOneWayOnly();
 };
 
 void TstPlacement::initTestCase()
@@ -111,6 +164,13 @@ void TstPlacement::initTestCase()
         framed = QTest::qWaitFor([&] { return framedByWm(&probe); }, 2000);
     }
     QVERIFY2(framed, "openbox frames no window");
+    QWidget window;
+    window.show();
+    QVERIFY(settled(&window));
+    const QRect outer = serverFrame(&window);
+    const QRect client = serverClient(&window);
+    gWindowFrame = QMargins(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+                            outer.bottom() - client.bottom());
 }
 
 void TstPlacement::frameReportedLate_data()
@@ -118,7 +178,7 @@ void TstPlacement::frameReportedLate_data()
     QTest::addColumn<int>("lateMs");
     QTest::newRow("framed at once") << 0;
     QTest::newRow("framed right after the show") << 10;
-    QTest::newRow("framed after the first look") << 200;
+    QTest::newRow("framed after a fifth of a second") << 200;
     QTest::newRow("framed after two and a half seconds") << 2500;
 }
 
@@ -176,7 +236,8 @@ void TstPlacement::menuWindowsOpenAlikeEachTime()
     main.showMaximized();
     const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
     // Maximized and framed, and known so to the program.
-    QVERIFY(QTest::qWaitFor([&] { return serverFrame(&main) == room && main.frameGeometry() == room; }, 5000));
+    QVERIFY(settled(&main));
+    QVERIFY(QTest::qWaitFor([&] { return serverFrame(&main) == room; }, 60000));
     const QPoint middle = serverFrame(&main).center();
 
     QHash<QString, Landing> first;
@@ -203,7 +264,7 @@ void TstPlacement::menuWindowsOpenAlikeEachTime()
             QVERIFY2(!opened.isEmpty(), entry);
             const QString where = QString("%1 (%2), round %3: ").arg(opened, entry).arg(round + 1);
             if (!landing.frame.isValid()) {
-                faults << where + "never framed";
+                faults << where + "never settled";
                 continue;
             }
             if (round == 0) {
@@ -224,6 +285,121 @@ void TstPlacement::menuWindowsOpenAlikeEachTime()
     QVERIFY2(faults.isEmpty(), qPrintable(QString("%1 openings amiss, listed above").arg(faults.size())));
 }
 
+void TstPlacement::centredOnMainWindowShownNormal_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("mainFramedFirst");
+    for (const char* entry : {"mnuSelectDb", "mnuAbout", "mnuComm"}) {
+        QTest::addRow("%s over the framed main window", entry) << entry << true;
+        QTest::addRow("%s opened before the main window is framed", entry) << entry << false;
+    }
+}
+
+// A window opened over a main window shown normal, off the screen's centre,
+// is centred on that main window's frame: also when it opens before the
+// window manager has framed the main window.
+void TstPlacement::centredOnMainWindowShownNormal()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, mainFramedFirst);
+    TestEnv env;
+    gLang = 3;
+    RegisterAllWindows();
+    frmMain main;
+    const QRect outer(0, 0, 600, 450);
+    main.setGeometry(outer.marginsRemoved(gWindowFrame));
+    if (!mainFramedFirst)
+        gSession->pauseWm();
+    main.show();
+    if (mainFramedFirst)
+        QVERIFY(settled(&main));
+    const Landing landing = landingOf(main, qPrintable(entry), [] { gSession->resumeWm(); });
+    QVERIFY(landing.frame.isValid());
+    QVERIFY(settled(&main));
+    QCOMPARE(serverFrame(&main), outer);
+    const QPoint off = landing.frame.center() - outer.center();
+    QVERIFY2(qAbs(off.x()) <= 3 && qAbs(off.y()) <= 3,
+             qPrintable(landingText(landing) + " is not centred on the main window at " + rectText(outer)));
+}
+
+// A dialog that grows as it is first painted is centred on the main window
+// by the size it grew to, each time it opens, the window manager busy.
+void TstPlacement::grownWhenPaintedIsCentred()
+{
+    TestEnv env;
+    gLang = 3;
+    frmMain main;
+    main.showMaximized();
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(settled(&main));
+    QVERIFY(QTest::qWaitFor([&] { return serverFrame(&main) == room; }, 60000));
+    struct Busy {
+        Busy() { gSession->beginBusyWm(); }
+        ~Busy() { gSession->endBusyWm(); }
+    } busy;
+    Landing first;
+    for (int round = 0; round < 5; ++round) {
+        GrowsWhenPainted dialog(&main);
+        Landing landing;
+        QTimer::singleShot(0, [&] {
+            landing = settledLanding(&dialog);
+            dialog.reject();
+        });
+        dialog.exec();
+        QVERIFY2(landing.frame.isValid(), "never settled");
+        QVERIFY2(landing.client.width() >= 600 && landing.client.height() >= 400, qPrintable(landingText(landing)));
+        const QPoint off = landing.frame.center() - room.center();
+        QVERIFY2(qAbs(off.x()) <= 3 && qAbs(off.y()) <= 3,
+                 qPrintable(QString("round %1: %2 is not centred").arg(round + 1).arg(landingText(landing))));
+        if (round == 0)
+            first = landing;
+        QVERIFY2(landing == first, qPrintable(QString("round %1: %2, not %3")
+                                                  .arg(round + 1)
+                                                  .arg(landingText(landing), landingText(first))));
+    }
+}
+
+void TstPlacement::tooBigOneWayOnly_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("fixed");
+    QTest::newRow("fixed size, taller than the screen") << QSize(500, kScreenHeight + 200) << true;
+    QTest::newRow("fixed size, wider than the screen") << QSize(kScreenWidth + 200, 400) << true;
+    QTest::newRow("least size taller than the screen") << QSize(500, kScreenHeight + 200) << false;
+    QTest::newRow("least size wider than the screen") << QSize(kScreenWidth + 200, 400) << false;
+}
+
+// A window too big for the screen one way only fills the screen that way
+// and scrolls there; the other way it is as big as its content and the
+// scroll bar across it, with no bar along it.
+void TstPlacement::tooBigOneWayOnly()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, fixed);
+    auto d = dialogOf(size, fixed);
+    d->show();
+    QVERIFY(settled(d.get()));
+    const Landing landing = settledLanding(d.get());
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    auto* area = d->findChild<QScrollArea*>(kWindowScrollName);
+    QVERIFY(area);
+    QScrollBar* down = area->verticalScrollBar();
+    QScrollBar* across = area->horizontalScrollBar();
+    const QMargins frame(landing.client.left() - landing.frame.left(), landing.client.top() - landing.frame.top(),
+                         landing.frame.right() - landing.client.right(),
+                         landing.frame.bottom() - landing.client.bottom());
+    if (size.height() > kScreenHeight) {
+        QVERIFY(down->isVisible());
+        QVERIFY(!across->isVisible());
+        QCOMPARE(landing.client.size(), QSize(size.width() + down->width(), room.height() - frame.top() - frame.bottom()));
+    } else {
+        QVERIFY(across->isVisible());
+        QVERIFY(!down->isVisible());
+        QCOMPARE(landing.client.size(), QSize(room.width() - frame.left() - frame.right(), size.height() + across->height()));
+    }
+    QVERIFY(room.contains(landing.frame));
+}
+
 // A message box with no window under it (a warning at start-up) is centred
 // on the screen.
 void TstPlacement::boxWithoutWindowIsCentred()
@@ -233,10 +409,8 @@ void TstPlacement::boxWithoutWindowIsCentred()
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
             return;
-        if (QTest::qWaitFor([box] { return framedByWm(box); }, 5000)) {
-            QTest::qWait(700);
+        if (settled(box))
             client = serverClient(box);
-        }
         box->accept();
     });
     MsgBox::Warning(nullptr, "The code page was chosen for this register.", "Start");

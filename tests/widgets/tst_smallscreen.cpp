@@ -234,9 +234,9 @@ public:
         InstallWindowBehaviour();
         RegisterAllWindows();
         main.showMaximized();
-        if (!QTest::qWaitFor([this] { return framedByWm(&main); }, 5000))
-            qFatal("the main window was never framed");
-        QTest::qWait(300);
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        if (!settled(&main) || !QTest::qWaitFor([&] { return serverFrame(&main) == room; }, 60000))
+            qFatal("the main window was never framed maximized");
     }
     ~Program() { WindowRegistry::Clear(); }
 

@@ -1,14 +1,17 @@
-// What another local account can do to a backup made in a folder it may
-// write too: a sticky folder as /tmp, or one shared with a group. The
-// program runs as the shop's account, the other account in a process of its
-// own that acts the moment a name appears there. And what a backup leaves
-// when it fails: nothing.
+// What another local account can do to a backup or an export made in a
+// folder it may write too: a sticky folder as /tmp, or one shared with a
+// group. The program runs as the shop's account, the other account in a
+// process of its own that acts the moment a name appears there. And what a
+// backup or an export leaves when it fails: nothing.
 #include "core/Database.h"
 #include "core/DbFiles.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/MsgIds.h"
 #include "core/Regional.h"
+#include "items/PluSheet.h"
+#include "platform/DocumentOpener.h"
+#include "platform/SheetReader.h"
 #include "support/DbPeer.h"
 #include "support/Mount.h"
 #include "support/TestEnv.h"
@@ -74,7 +77,8 @@ struct Stage {
         const QString db = program + "/qev.db";
         if (!made || !QFile::copy(QEV_BUILT_DB, db))
             return false;
-        // A marker to find in the backup, and items to give it some size.
+        // A marker to find in the backup, and items enough for a sheet that
+        // takes a moment to write.
         if (!peer(db, QString("INSERT INTO depart (id, name) VALUES (9, 'shared'); DELETE FROM plu;"
                               "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1)"
                               "INSERT INTO plu (id, name, price) SELECT printf('%06d', x), 'Item ' || x, 1.5 FROM n")
@@ -233,9 +237,15 @@ class TstSharedFolders : public QObject {
 private slots:
     void backup_data();
     void backup();
+    void exportSheet_data();
+    void exportSheet();
     void withoutProc_data();
     void withoutProc();
+    void exportTakesAFreeName();
+    void exportFailureLeavesNothing_data();
+    void exportFailureLeavesNothing();
     void backupOnAFullDiskLeavesNothing();
+    void exportOnAnExfatStick();
 };
 
 void TstSharedFolders::backup_data()
@@ -275,10 +285,51 @@ void TstSharedFolders::backup()
     QCOMPARE(stage.leftOver({"backup.db", "backup.db.seen"}), QStringList());
 }
 
+void TstSharedFolders::exportSheet_data()
+{
+    addRows();
+}
+
+// The export makes a new file whatever the other account does: it never
+// writes through a link, into a pipe or into a file that was there before,
+// and the file ends with the bits a new document gets.
+void TstSharedFolders::exportSheet()
+{
+    QFETCH(bool, sticky);
+    QFETCH(QString, act);
+    if (!secondAccount())
+        QSKIP("Only root can run a process as a second account.");
+    Stage stage;
+    QVERIFY(stage.make(sticky));
+    Intruder other(stage, act);
+    QVERIFY(other.ready());
+    if (!other.prompt())
+        QSKIP("The other account's process cannot be given real-time priority here.");
+    const QString outcome = runAsShopUser(stage, "027", "export", stage.shared);
+    const QStringList deeds = other.deeds();
+    QVERIFY2(!outcome.isEmpty(), qPrintable("The export never returned; the other account did: " + deeds.join(", ")));
+    QVERIFY2(attempted(sticky, act, deeds), qPrintable(deeds.join(", ")));
+    QVERIFY2(outcome.startsWith("done " + stage.shared + "/PLU_"), qPrintable(outcome));
+    QCOMPARE(contentOf(stage.notes), QByteArray(kNotes));
+    const QString path = outcome.mid(5);
+    const QString sheet = placed(path);
+    struct stat st;
+    QCOMPARE(::lstat(QFile::encodeName(sheet).constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(st.st_uid, kShopUser);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    const SheetData read = ReadFirstSheet(sheet);
+    QCOMPARE(read.rowCount(), kItems + 1);
+    QCOMPARE(read.text(kItems, 1), QString("Item %1").arg(kItems));
+    const QString name = QFileInfo(path).fileName();
+    QCOMPARE(stage.leftOver({name, name + ".seen"}), QStringList());
+}
+
 void TstSharedFolders::withoutProc_data()
 {
     QTest::addColumn<QString>("work");
     QTest::newRow("backup") << "backup";
+    QTest::newRow("export") << "export";
 }
 
 // The private folder is reached through /proc/self/fd: without /proc the
@@ -298,6 +349,113 @@ void TstSharedFolders::withoutProc()
     const QString why = GetMessage(MSG_NO_PROC_FOR_PRIVATE_FOLDER).arg(ShownPath(stage.shared, CatalogueLanguage()));
     QCOMPARE(outcome, "failed " + why);
     QCOMPARE(stage.leftOver({}), QStringList());
+}
+
+// Names taken meanwhile, by a file, a folder or a link to nowhere, are
+// passed over: the export takes the next free one and replaces nothing.
+void TstSharedFolders::exportTakesAFreeName()
+{
+    TestEnv env;
+    const QString folder = env.file("Documents");
+    const QDateTime before = QDateTime::currentDateTime();
+    QStringList taken;
+    const QString path = WriteExportFile("PLU", ".xlsx", [&](const QString& made) {
+        for (QDateTime at = before; at <= QDateTime::currentDateTime().addSecs(1); at = at.addSecs(1)) {
+            const QString first = folder + '/' + ExportFileName("PLU", ".xlsx", at, 1);
+            const QString second = folder + '/' + ExportFileName("PLU", ".xlsx", at, 2);
+            QFile file(first);
+            if (file.open(QIODevice::WriteOnly))
+                file.write("another's");
+            QDir().mkdir(second);
+            QFile::link(folder + "/nowhere", folder + '/' + ExportFileName("PLU", ".xlsx", at, 3));
+            taken << QFileInfo(first).fileName();
+        }
+        QFile file(made);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write("the export") != 10)
+            throw QevError(75, file.errorString());
+    });
+    QVERIFY2(path.endsWith("_4.xlsx"), qPrintable(path));
+    QCOMPARE(contentOf(path), QByteArray("the export"));
+    for (const QString& name : taken)
+        QCOMPARE(contentOf(folder + '/' + name), QByteArray("another's"));
+    QVERIFY(!QFileInfo::exists(folder + "/nowhere"));
+}
+
+void TstSharedFolders::exportFailureLeavesNothing_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("the disk fills") << "full";
+    QTest::newRow("every name taken") << "taken";
+    QTest::newRow("the writer gives up") << "thrown";
+}
+
+// An export that fails says why and leaves nothing of its own in the
+// folder: no file, no private folder.
+void TstSharedFolders::exportFailureLeavesNothing()
+{
+    QFETCH(QString, failure);
+    TestEnv env;
+    QString folder = env.file("Documents");
+    std::unique_ptr<Mount> disk;
+    if (failure == "full") {
+        folder = env.file("small");
+        disk = Mount::memoryDisk(folder, 64 << 10);
+        if (!disk->mounted())
+            QSKIP("Only root mounts a disk of a given size.");
+        SetExportFolder(folder);
+        db::Exec("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 5000)"
+                 "INSERT INTO plu (id, name, price) SELECT printf('%06d', x), 'Item ' || x, 1.5 FROM n");
+    }
+    QVERIFY(QDir().mkpath(folder));
+    QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QString said;
+    const QDateTime start = QDateTime::currentDateTime();
+    try {
+        if (failure == "full") {
+            ExportPluWorkbook(gLang, {});
+        } else {
+            WriteExportFile("PLU", ".xlsx", [&](const QString& made) {
+                if (failure == "thrown")
+                    throw QevError(75, "given up");
+                // Every name this export may take, taken by another program
+                // before it is done.
+                for (QDateTime at = start; at <= QDateTime::currentDateTime().addSecs(1); at = at.addSecs(1)) {
+                    for (int n = 1; n <= 1000; ++n) {
+                        QFile file(folder + '/' + ExportFileName("PLU", ".xlsx", at, n));
+                        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                            before << QFileInfo(file).fileName();
+                    }
+                }
+                QFile file(made);
+                if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                    throw QevError(75, file.errorString());
+            });
+        }
+        QFAIL("The export did not fail.");
+    } catch (const QevError& e) {
+        said = e.description();
+    }
+    if (failure == "thrown") {
+        QCOMPARE(said, QString("given up"));
+    } else if (failure == "taken") {
+        // Said with the folder and the first and last names of the export's
+        // own second.
+        bool named = false;
+        for (QDateTime at = start; at <= QDateTime::currentDateTime(); at = at.addSecs(1)) {
+            named = named || said == GetMessage(MSG_EXPORT_NAMES_TAKEN)
+                                         .arg(ShownPath(folder, CatalogueLanguage()),
+                                              LeftToRightRun(ExportFileName("PLU", ".xlsx", at, 1)),
+                                              LeftToRightRun(ExportFileName("PLU", ".xlsx", at, 1000)));
+        }
+        QVERIFY2(named, qPrintable(said));
+    } else {
+        // Named as the file would have been, never by the private folder.
+        QVERIFY2(said.startsWith("Cannot write " + folder + "/PLU_") && said.contains("ZIP_ERRNO"), qPrintable(said));
+    }
+    QStringList after = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    before.sort();
+    after.sort();
+    QCOMPARE(after, before);
 }
 
 // A disk that takes the copy's pages but fills before the copy stands on
@@ -320,6 +478,30 @@ void TstSharedFolders::backupOnAFullDiskLeavesNothing()
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList());
     QVERIFY(db::IsOpen());
+}
+
+// On a stick whose file system cannot rename without replacing, the export
+// still takes a name of its own and is whole there.
+void TstSharedFolders::exportOnAnExfatStick()
+{
+    TestEnv env;
+    const QString folder = env.file("stick");
+    ExfatStick stick(env.file("stick.img"), folder, 64 << 20);
+    if (!stick.mounted())
+        QSKIP(qPrintable(stick.why()));
+    SetExportFolder(folder);
+    db::Exec("INSERT INTO plu (id, name, price) VALUES ('000001', 'On the stick', 2.5)");
+    const QString first = ExportPluWorkbook(gLang, {});
+    const QString second = ExportPluWorkbook(gLang, {});
+    QVERIFY(first != second);
+    for (const QString& path : {first, second}) {
+        const SheetData read = ReadFirstSheet(path);
+        QCOMPARE(read.rowCount(), 2);
+        QCOMPARE(read.text(1, 1), QString("On the stick"));
+    }
+    QStringList expected{QFileInfo(first).fileName(), QFileInfo(second).fileName()};
+    expected.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), expected);
 }
 
 QTEST_GUILESS_MAIN(TstSharedFolders)

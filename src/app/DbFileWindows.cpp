@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/Messages.h"
 #include "core/MsgIds.h"
+#include "core/PrivateFolder.h"
 #include "platform/FileDialog.h"
 #include "platform/FormFont.h"
 #include "platform/MsgBox.h"
@@ -171,6 +172,8 @@ void frmBackupDb::cmdSave_Click()
         QString text = GetMessage(111463);
         if (const auto* space = dynamic_cast<const BackupNoSpace*>(&e))
             text += "\n" + NoSpaceReason(*space);
+        else if (dynamic_cast<const NoDescriptorPath*>(&e))
+            text += "\n" + e.description();
         MsgBox::Critical(this, text, AppMessage(MSG_ERROR_TITLE));
         return;
     }

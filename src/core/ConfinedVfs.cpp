@@ -16,6 +16,7 @@ struct ConfinedVfsState {
     sqlite3_vfs* inner = nullptr;
     QByteArray name;
     QList<QByteArray> folders;  // each ends in '/'
+    bool asGiven = false;
     // Names given to SQLite's temporary files, which it keeps while they are open.
     std::deque<QByteArray> tempNames;
 };
@@ -85,6 +86,12 @@ int xAccess(sqlite3_vfs* vfs, const char* name, int flags, int* result)
 int xFullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out)
 {
     ConfinedVfsState& s = stateOf(vfs);
+    if (s.asGiven) {
+        if (!inside(s, name) || qstrlen(name) >= uint(size))
+            return SQLITE_CANTOPEN;
+        qstrcpy(out, name);
+        return SQLITE_OK;
+    }
     const int rc = s.inner->xFullPathname(s.inner, name, size, out);
     if ((rc == SQLITE_OK || rc == SQLITE_OK_SYMLINK) && !inside(s, out))
         return SQLITE_CANTOPEN;
@@ -147,7 +154,7 @@ int xCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* now)
 
 } // namespace
 
-ConfinedVfs::ConfinedVfs(const QString& folder)
+ConfinedVfs::ConfinedVfs(const QString& folder, Paths paths)
     : d(new ConfinedVfsState)
 {
     d->inner = sqlite3_vfs_find(nullptr);
@@ -156,7 +163,8 @@ ConfinedVfs::ConfinedVfs(const QString& folder)
     d->name = "qev-confined-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
     const QString given = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     d->folders << QFile::encodeName(given) + '/';
-    const QString real = QFileInfo(folder).canonicalFilePath();
+    d->asGiven = paths == AsGiven;
+    const QString real = d->asGiven ? QString() : QFileInfo(folder).canonicalFilePath();
     if (!real.isEmpty() && real != given)
         d->folders << QFile::encodeName(real) + '/';
     sqlite3_vfs& v = d->vfs;

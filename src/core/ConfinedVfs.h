@@ -14,8 +14,13 @@ constexpr char kConfinedTempPrefix[] = ".temp-";
 
 class ConfinedVfs {
 public:
-    // `folder` exists; its path and its real path (links resolved) count.
-    explicit ConfinedVfs(const QString& folder);
+    // Resolved: `folder` exists; its path and its real path (links
+    // resolved) count. AsGiven: paths below `folder` go to SQLite as they
+    // are, never resolved through its links: a folder reached by its
+    // descriptor ("/proc/self/fd/N") is not reached again by its name,
+    // which another account may have given to a folder of its own.
+    enum Paths { Resolved, AsGiven };
+    explicit ConfinedVfs(const QString& folder, Paths paths = Resolved);
     ~ConfinedVfs();
     ConfinedVfs(const ConfinedVfs&) = delete;
     ConfinedVfs& operator=(const ConfinedVfs&) = delete;

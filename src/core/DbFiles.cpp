@@ -6,6 +6,7 @@
 #include "core/DbUpgrade.h"
 #include "core/Globals.h"
 #include "core/Messages.h"
+#include "core/PrivateFolder.h"
 #include "core/RecoveryCopy.h"
 #include "core/Regional.h"
 #include "core/RegularFile.h"
@@ -18,7 +19,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QUuid>
 
 #include <cerrno>
@@ -891,18 +891,25 @@ void BackupDatabase(const QString& target)
             throw BackupNoSpace(needed, qint64(available), info.absolutePath());
     }
 
-    // A temporary file beside the target, renamed over it once whole, so a
-    // failed copy damages neither file.
-    QTemporaryFile tmp(QDir(info.absolutePath()).filePath(".qev-backup-XXXXXX"));
-    tmp.setAutoRemove(true);
-    if (!tmp.open())
-        throw QevError(75, tmp.errorString());
-    tmp.close();
-    const QByteArray tmpName = QFile::encodeName(tmp.fileName());
+    // The copy is made in a private folder in the target's folder and
+    // renamed over the target once whole, so a failed copy damages neither
+    // file. Nothing another account puts in the target's folder (a pipe or a
+    // link beside the copy, a folder of its own under the private folder's
+    // name) is reached: the folder is reached by its descriptor, and SQLite
+    // opens nothing outside it.
+    PrivateFolder work(info.absolutePath());
+    const QString copy = work.descriptorPath() + "/c";
+    // Owner-only, as the backup has always been made.
+    const int made = ::openat(work.fd(), "c", O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made < 0)
+        throw QevError(75, QString::fromLocal8Bit(std::strerror(errno)));
+    ::close(made);
 
+    const ConfinedVfs confined(work.descriptorPath(), ConfinedVfs::AsGiven);
     QString error;
     sqlite3* dest = nullptr;
-    int rc = sqlite3_open_v2(tmpName.constData(), &dest, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(copy).constData(), &dest, SQLITE_OPEN_READWRITE,
+                             confined.name().toUtf8().constData());
     if (rc == SQLITE_OK) {
         // The online backup takes a consistent copy of the file as the
         // connection sees it, the write-ahead log included.
@@ -923,18 +930,15 @@ void BackupDatabase(const QString& target)
         error = QString::fromUtf8(dest ? sqlite3_errmsg(dest) : sqlite3_errstr(rc));
     if (sqlite3_close(dest) != SQLITE_OK && error.isEmpty())
         error = "The backup file could not be closed.";
-    if (!error.isEmpty()) {
-        // A copy that failed (a full disk) may leave its journal behind.
-        removeWithLogs(tmpName);
+    // A copy that failed (a full disk) goes with its folder.
+    if (!error.isEmpty())
         throw QevError(75, error);
-    }
 
     // SQLite synced the copy at its commit; the rename replaces an existing
-    // file in one step.
-    if (::rename(tmpName.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
+    // file in one step, and never writes through a link at the name.
+    if (::renameat(work.fd(), "c", work.parentFd(), QFile::encodeName(info.fileName()).constData()) != 0)
         throw QevError(75, QString::fromLocal8Bit(std::strerror(errno)));
-    tmp.setAutoRemove(false);
-    syncFolder(info.absolutePath());
+    ::fsync(work.parentFd());
 }
 
 void InitData()

@@ -199,10 +199,12 @@ FileIdentities OpenDatabaseIdentities();
 // drop every lock SQLite holds on it.
 bool IsOpenDatabaseFile(const QString& path);
 // Copies the open database to `target` through SQLite's online backup into a
-// temporary file in the target's folder, renamed over the target once
-// whole, so a failed copy damages neither file and leaves nothing behind.
-// Refuses the open file and its companions, and (BackupNoSpace) a copy
-// bigger than the free space of the target's disk.
+// private folder in the target's folder (PrivateFolder, reached by its
+// descriptor), renamed over the target once whole, so a failed copy
+// damages neither file and leaves nothing behind, and nothing another
+// account puts in that folder is opened. Refuses the open file and its
+// companions, (BackupNoSpace) a copy bigger than the free space of the
+// target's disk, and (NoDescriptorPath) any copy where there is no /proc.
 void BackupDatabase(const QString& target);
 
 // Empties the ten data tables in one transaction.

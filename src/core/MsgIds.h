@@ -144,6 +144,11 @@ constexpr int MSG_DB_RECOVERY_PATH_TOO_LONG = 112077;
 constexpr int MSG_DB_FILE_CHANGED = 112084;     // the chosen file itself
 // "%2" what the copy needs, "%3" the free space beside the file.
 constexpr int MSG_DB_RECOVERY_NO_SPACE = 112085;
+// A backup or an export refused: its private folder in "%1" can only be
+// reached by its descriptor through /proc, and there is none.
+constexpr int MSG_NO_PROC_FOR_PRIVATE_FOLDER = 112088;
+// An export whose every name is taken: "%1" the folder, "%2" the first name, "%3" the last.
+constexpr int MSG_EXPORT_NAMES_TAKEN = 112089;
 // "%1" the stored text, "%2" the code page used for now.
 constexpr int MSG_CODE_PAGE_STORED_UNKNOWN = 112074;
 // A value start-up reads is unusable ("%1" the file, "%2" table, "%3" column).

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <string>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,9 +26,9 @@
 
 namespace {
 
-// A private folder: the prefix and mkdtemp's six letters or digits. Earlier
+// A private folder: the prefix and six letters or digits. Earlier
 // versions named theirs with the longer prefix and their copy "copy.db".
-const char kPrefix[] = ".qev-";
+constexpr auto& kPrefix = kPrivateFolderPrefix;
 const char kEarlierPrefix[] = ".qev-recover-";
 const char kCopyName[] = "c";
 const char kEarlierCopyName[] = "copy.db";
@@ -69,28 +68,6 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The names in the folder open as `dir` that begin with `prefix`, "." and
-// ".." left out; none when it cannot be listed.
-std::vector<std::string> namesIn(int dir, const char* prefix = "")
-{
-    std::vector<std::string> names;
-    const int listFd = ::dup(dir);
-    DIR* list = listFd < 0 ? nullptr : ::fdopendir(listFd);
-    if (!list) {
-        if (listFd >= 0)
-            ::close(listFd);
-        return names;
-    }
-    const size_t length = std::strlen(prefix);
-    while (const dirent* e = ::readdir(list)) {
-        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 &&
-            std::strncmp(e->d_name, prefix, length) == 0)
-            names.emplace_back(e->d_name);
-    }
-    ::closedir(list);
-    return names;
-}
-
 // A private folder's name, of this version or an earlier one.
 bool recoveryFolderName(const std::string& name)
 {
@@ -118,29 +95,6 @@ bool recoveryFileName(const std::string& name)
     const size_t length = std::strlen(kConfinedTempPrefix);
     return name.size() > length && name.compare(0, length, kConfinedTempPrefix) == 0 &&
            std::all_of(name.begin() + length, name.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Removes what the folder open as `dir` holds, never following a link and
-// never entering another file system.
-void removeContents(int dir, dev_t dev, int depth = 0)
-{
-    for (const std::string& name : namesIn(dir)) {
-        struct stat st;
-        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (!S_ISDIR(st.st_mode)) {
-            ::unlinkat(dir, name.c_str(), 0);
-            continue;
-        }
-        if (st.st_dev != dev || depth > 16)
-            continue;
-        const Fd sub(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat opened;
-        if (sub.fd < 0 || ::fstat(sub.fd, &opened) != 0 || !sameFile(st, opened))
-            continue;
-        removeContents(sub.fd, dev, depth + 1);
-        ::unlinkat(dir, name.c_str(), AT_REMOVEDIR);
-    }
 }
 
 // Calls `run(from, to)` for each run of data in the first `size` bytes of
@@ -230,53 +184,9 @@ void copyData(int in, const struct stat& st, int out)
 
 } // namespace
 
-RecoveryFolder::RecoveryFolder(const QString& parent)
-{
-    // A cleaner may come upon the folder between mkdtemp and the lock: the
-    // folder counts as made only once it is locked and still in its place.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray name = QFile::encodeName(parent) + '/' + kPrefix + "XXXXXX";
-        if (!::mkdtemp(name.data()))
-            fail(errno);
-        const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            if (errno == ENOENT)
-                continue;
-            const int error = errno;
-            ::rmdir(name.constData());
-            fail(error);
-        }
-        // A cleaner holds it and takes it away. A file system without
-        // these locks gets the folder unlocked: no cleaner there can tell
-        // an abandoned folder, so none is removed.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-            ::close(fd);
-            continue;
-        }
-        struct stat opened, there;
-        if (::fstat(fd, &opened) == 0 && opened.st_nlink > 0 && ::lstat(name.constData(), &there) == 0 &&
-            sameFile(opened, there)) {
-            mPath = QFile::decodeName(name);
-            mFd = fd;
-            return;
-        }
-        ::close(fd);
-    }
-    fail(EAGAIN);
-}
-
 QString RecoveryFolder::copyPath() const
 {
-    return mPath + '/' + kCopyName;
-}
-
-RecoveryFolder::~RecoveryFolder()
-{
-    struct stat st;
-    if (::fstat(mFd, &st) == 0)
-        removeContents(mFd, st.st_dev);
-    ::rmdir(QFile::encodeName(mPath).constData());
-    ::close(mFd);
+    return path() + '/' + kCopyName;
 }
 
 void RemoveAbandonedRecoveryFolders(const QString& parent)
@@ -285,7 +195,7 @@ void RemoveAbandonedRecoveryFolders(const QString& parent)
     struct stat parentStat;
     if (dir.fd < 0 || ::fstat(dir.fd, &parentStat) != 0)
         return;
-    for (const std::string& name : namesIn(dir.fd, kPrefix)) {
+    for (const std::string& name : NamesInFolder(dir.fd, kPrefix)) {
         if (!recoveryFolderName(name))
             continue;
         // A link is no folder of ours, and neither is another file system.
@@ -301,7 +211,7 @@ void RemoveAbandonedRecoveryFolders(const QString& parent)
         // Anything but the files a recovery makes, each a file and not a
         // link, is someone else's: the folder stays as it is. Only what was
         // looked at goes; a folder that holds more by then stays.
-        const std::vector<std::string> names = namesIn(folder.fd);
+        const std::vector<std::string> names = NamesInFolder(folder.fd);
         const bool onlyRecoveryFiles = std::all_of(names.begin(), names.end(), [&folder](const std::string& file) {
             struct stat st;
             return recoveryFileName(file) && ::fstatat(folder.fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -375,9 +285,13 @@ void CheckRecoveredNameLength(const QString& name)
 
 bool PlaceUnderNewName(const QString& copy, const QString& name)
 {
-    const QByteArray from = QFile::encodeName(copy);
-    const QByteArray to = QFile::encodeName(name);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    return PlaceUnderNewName(AT_FDCWD, QFile::encodeName(copy).constData(), AT_FDCWD,
+                             QFile::encodeName(name).constData());
+}
+
+bool PlaceUnderNewName(int fromDir, const char* from, int toDir, const char* to)
+{
+    if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
         return true;
     if (errno == EEXIST)
         return false;
@@ -386,11 +300,11 @@ bool PlaceUnderNewName(const QString& copy, const QString& name)
     // A file system without it (exFAT and FAT have no hard links either):
     // the name is taken by a file made where no file is, and the copy
     // written into it.
-    const Fd in(::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const Fd in(::openat(fromDir, from, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
     if (in.fd < 0 || ::fstat(in.fd, &st) != 0)
         fail(errno);
-    const Fd out(::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const Fd out(::openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.fd < 0 && errno == EEXIST)
         return false;
     if (out.fd < 0)
@@ -402,8 +316,9 @@ bool PlaceUnderNewName(const QString& copy, const QString& name)
     } catch (...) {
         // Half a copy goes, as long as the name still leads to it.
         struct stat made, there;
-        if (::fstat(out.fd, &made) == 0 && ::lstat(to.constData(), &there) == 0 && sameFile(made, there))
-            ::unlink(to.constData());
+        if (::fstat(out.fd, &made) == 0 && ::fstatat(toDir, to, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(made, there))
+            ::unlinkat(toDir, to, 0);
         throw;
     }
     return true;

@@ -1,8 +1,10 @@
 #pragma once
 // The private folder a recovered copy is made in, beside the chosen file,
 // and the copy of a file into it: holes kept, the free space checked first;
-// the copy's name beside the chosen file, and the name put on it.
+// the copy's name beside the chosen file, and the naming that replaces
+// nothing, which exports take their names by too.
 #include "core/Errors.h"
+#include "core/PrivateFolder.h"
 #include "core/RegularFile.h"
 
 #include <QString>
@@ -37,26 +39,15 @@ public:
     int limit;
 };
 
-// A folder ".qev-XXXXXX" in `parent`, locked (flock) by this process for as
-// long as the object lives and removed with all it holds when it goes. A
-// maker that was killed leaves it unlocked, and
-// RemoveAbandonedRecoveryFolders then takes it away. Throws QevError with
-// the system's reason when it cannot be made.
-class RecoveryFolder {
+// The private folder of a recovered copy (see PrivateFolder), beside the
+// chosen file.
+class RecoveryFolder : public PrivateFolder {
 public:
-    explicit RecoveryFolder(const QString& parent);
-    ~RecoveryFolder();
-    RecoveryFolder(const RecoveryFolder&) = delete;
-    RecoveryFolder& operator=(const RecoveryFolder&) = delete;
-    QString path() const { return mPath; }
+    using PrivateFolder::PrivateFolder;
     // Where the copy is made: a path never longer than the copy's name
     // beside the chosen file (RecoveredName), so that SQLite takes the one
     // wherever it takes the other.
     QString copyPath() const;
-
-private:
-    QString mPath;
-    int mFd = -1;
 };
 
 // Removes, with what they hold, the private folders in `parent` whose maker
@@ -94,3 +85,7 @@ void CheckRecoveredNameLength(const QString& name);
 // FUSE drivers, network shares) a new file is made under the name and the
 // copy written into it. Throws QevError with the system's reason.
 bool PlaceUnderNewName(const QString& copy, const QString& name);
+// The same for `from` in the folder open as `fromDir` and `to` in the one
+// open as `toDir`: the folders are reached by their descriptors, whatever
+// their names by now.
+bool PlaceUnderNewName(int fromDir, const char* from, int toDir, const char* to);

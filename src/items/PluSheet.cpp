@@ -11,7 +11,6 @@
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
 
-#include <QFile>
 #include <QLocale>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -105,14 +104,8 @@ void writePluSheet(const QString& path, int lang, const std::function<void(int, 
 
 QString ExportPluWorkbook(int lang, const std::function<void(int done, int total)>& progress)
 {
-    const QString path = UniqueExportPath("PLU", ".xlsx");
-    try {
-        writePluSheet(path, lang, progress);
-    } catch (...) {
-        QFile::remove(path);
-        throw;
-    }
-    return path;
+    return WriteExportFile("PLU", ".xlsx",
+                           [lang, &progress](const QString& path) { writePluSheet(path, lang, progress); });
 }
 
 QString LooseSaleText(int a0, int lang)

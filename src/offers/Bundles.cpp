@@ -7,7 +7,6 @@
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
 
-#include <QFile>
 
 namespace {
 
@@ -210,12 +209,6 @@ void writeBundleSheet(const QString& path, const std::function<void(int, int)>& 
 
 QString ExportBundleWorkbook(const std::function<void(int done, int total)>& progress)
 {
-    const QString path = UniqueExportPath(GetMessage(MSG_BUNDLE_MANAGEMENT), "xlsx");
-    try {
-        writeBundleSheet(path, progress);
-    } catch (...) {
-        QFile::remove(path);
-        throw;
-    }
-    return path;
+    return WriteExportFile(GetMessage(MSG_BUNDLE_MANAGEMENT), "xlsx",
+                           [&progress](const QString& path) { writeBundleSheet(path, progress); });
 }

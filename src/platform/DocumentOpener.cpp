@@ -2,6 +2,9 @@
 
 #include "core/Errors.h"
 #include "core/Messages.h"
+#include "core/MsgIds.h"
+#include "core/PrivateFolder.h"
+#include "core/RecoveryCopy.h"
 #include "core/Regional.h"
 
 #include <QDateTime>
@@ -9,6 +12,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <memory>
+
+namespace {
+// The file `write` makes in the private folder.
+const char kMadeName[] = "c";
+} // namespace
 
 namespace DocumentOpener {
 namespace {
@@ -32,7 +42,7 @@ bool OpenDocument(const QString& path)
     return h ? h(path) : false;
 }
 
-QString UniqueExportPath(const QString& baseName, const QString& suffix)
+QString ExportFileName(const QString& baseName, const QString& suffix, const QDateTime& at, int n)
 {
     // Only characters that are safe in a file name on every desktop; marks
     // stay with their letters (Thai vowels and tones).
@@ -52,28 +62,48 @@ QString UniqueExportPath(const QString& baseName, const QString& suffix)
     }
     if (!ext.isEmpty() && !ext.startsWith('.'))
         ext.prepend('.');
+    return base + "_" + at.toString("yyyyMMdd_HHmmss") + (n > 1 ? "_" + QString::number(n) : QString()) + ext;
+}
 
+QString WriteExportFile(const QString& baseName, const QString& suffix,
+                        const std::function<void(const QString& path)>& write)
+{
     const QString folder = ExportFolder();
     if (folder.isEmpty())
         throw QevError(76, AppMessage(MSG_NO_DOCUMENTS_FOLDER));
     if (!QDir().mkpath(folder))
         throw QevError(76, "Cannot create the folder " + ShownPath(folder, CatalogueLanguage()));
-    const QDir dir(folder);
-    const QString stem = base + "_" + QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss");
-    // Created here, exclusively, so no existing file or link is ever taken.
-    QString error;
-    for (int n = 1; n < 1000; ++n) {
-        const QString path = dir.absoluteFilePath(stem + (n > 1 ? "_" + QString::number(n) : QString()) + ext);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return path;
-        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
-            error = file.errorString();
-            break;
-        }
+    const QDateTime at = QDateTime::currentDateTime();
+    std::unique_ptr<PrivateFolder> work;
+    try {
+        work = std::make_unique<PrivateFolder>(folder);
+    } catch (const QevError& e) {
+        throw QevError(75,
+                       "Cannot create a file in " + ShownPath(folder, CatalogueLanguage()) + ": " + e.description());
     }
-    throw QevError(75, "Cannot create a file in " + ShownPath(folder, CatalogueLanguage())
-                           + (error.isEmpty() ? QString() : ": " + error));
+    // Written where no one else reaches, whatever the folder's name by then;
+    // what fails goes with the folder.
+    const QString made = work->descriptorPath() + '/' + kMadeName;
+    try {
+        write(made);
+    } catch (const QevError& e) {
+        // The private path means nothing to the user: the file is named as
+        // it would have been.
+        QString text = e.description();
+        const QString named = QDir(folder).absoluteFilePath(ExportFileName(baseName, suffix, at, 1));
+        throw QevError(e.number(), text.replace(made, named));
+    }
+    constexpr int kNames = 1000;
+    for (int n = 1; n <= kNames; ++n) {
+        const QString name = ExportFileName(baseName, suffix, at, n);
+        if (PlaceUnderNewName(work->fd(), kMadeName, work->parentFd(), QFile::encodeName(name).constData()))
+            return QDir(folder).absoluteFilePath(name);
+    }
+    // The names read left to right, as the folder does.
+    throw QevError(75, GetMessage(MSG_EXPORT_NAMES_TAKEN)
+                           .arg(ShownPath(folder, CatalogueLanguage()),
+                                LeftToRightRun(ExportFileName(baseName, suffix, at, 1)),
+                                LeftToRightRun(ExportFileName(baseName, suffix, at, kNames))));
 }
 
 namespace {

@@ -4,7 +4,6 @@
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
 
-#include <QFile>
 
 #include <cmath>
 
@@ -140,12 +139,6 @@ void WriteListingWorkbook(const ListingReport& report, const QString& path)
 
 QString ExportListingWorkbook(const ListingReport& report, const QString& baseName)
 {
-    const QString path = UniqueExportPath(baseName, QStringLiteral(".xlsx"));
-    try {
-        WriteListingWorkbook(report, path);
-    } catch (...) {
-        QFile::remove(path);
-        throw;
-    }
-    return path;
+    return WriteExportFile(baseName, QStringLiteral(".xlsx"),
+                           [&report](const QString& path) { WriteListingWorkbook(report, path); });
 }

@@ -71,5 +71,5 @@ ReportDocument ListingDocument(const ListingReport& report, const QDate& printed
 // row 3 the headers with the column widths, the rows from row 4, then the
 // total lines. Throws SheetError.
 void WriteListingWorkbook(const ListingReport& report, const QString& path);
-// Writes it as a new file of its own (see UniqueExportPath); returns its path.
+// Writes it as a new file of its own (see WriteExportFile); returns its path.
 QString ExportListingWorkbook(const ListingReport& report, const QString& baseName);

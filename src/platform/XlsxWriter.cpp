@@ -5,6 +5,7 @@
 #include "core/Regional.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -82,6 +83,8 @@ XlsxWriter::XlsxWriter(const QString& path, Mode mode)
 {
     lxw_workbook_options options{};
     options.constant_memory = mode == Mode::RowByRow ? LXW_TRUE : LXW_FALSE;
+    mTempFolder = QFile::encodeName(QFileInfo(path).path());
+    options.tmpdir = mTempFolder.data();
     mBook = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!mBook)
         throw SheetError("Cannot create the workbook " + ShownPath(path, CatalogueLanguage()));

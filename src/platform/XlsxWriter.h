@@ -19,7 +19,8 @@ struct lxw_format;
 // A new workbook written to `path`. Rows and columns count from 0. Texts are
 // always written as texts (a text starting with "=" stays a text), numbers as
 // numbers. Nothing is on disk until close() succeeds; every failure throws
-// SheetError.
+// SheetError. The library's own temporary files go into the folder of
+// `path`, never into a folder shared with others such as /tmp.
 class XlsxWriter {
 public:
     // RowByRow keeps only the current row in memory (libxlsxwriter's
@@ -52,6 +53,7 @@ private:
     lxw_worksheet* sheet(const char* what) const;
 
     QString mPath;
+    QByteArray mTempFolder;  // the library keeps a pointer to it
     lxw_workbook* mBook = nullptr;
     lxw_worksheet* mSheet = nullptr;
     lxw_format* mCentred = nullptr;

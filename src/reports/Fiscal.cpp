@@ -6,7 +6,6 @@
 #include "platform/Spreadsheet.h"
 #include "reports/ReportCommon.h"
 
-#include <QFile>
 #include <QSqlQuery>
 
 QVector<QDate> FiscalDates()
@@ -43,8 +42,7 @@ void ClearFiscal()
 QString ExportFiscalWorkbook(const std::function<void(int done, int total)>& progress)
 {
     const QString title = GetMessage(MSG_FISCAL_DATA);
-    const QString path = UniqueExportPath(title.isEmpty() ? QStringLiteral("fiscal") : title, ".xlsx");
-    try {
+    return WriteExportFile(title.isEmpty() ? QStringLiteral("fiscal") : title, ".xlsx", [&](const QString& path) {
         XlsxWriter w(path);
         w.addSheet(title);
         const int headers[] = {111362, 111363, 111364, 111365, 111382, 111366, 111367};
@@ -72,9 +70,5 @@ QString ExportFiscalWorkbook(const std::function<void(int done, int total)>& pro
             }
         }
         w.close();
-    } catch (...) {
-        QFile::remove(path);
-        throw;
-    }
-    return path;
+    });
 }

@@ -277,6 +277,7 @@ private slots:
     void backupOntoACompanionReachedAnotherWay_data();
     void backupOntoACompanionReachedAnotherWay();
     void backupFreeSpaceCountsEveryPage();
+    void backupWithoutProcSaysWhy();
     void freeSpaceSizesInTheInterfaceLanguage_data();
     void freeSpaceSizesInTheInterfaceLanguage();
 };
@@ -1618,6 +1619,34 @@ void TstDbFiles::backupFreeSpaceCountsEveryPage()
     QCOMPARE(rec.lastText(), GetMessage(111463) + "\n" + NoSpaceReason(BackupNoSpace(needed, available, folder)));
     QVERIFY(rec.lastText().contains(SizeText(needed)));
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// The backup reaches its private folder only through /proc: without it the
+// window says so, and nothing is written.
+void TstDbFiles::backupWithoutProcSaysWhy()
+{
+    TestEnv env;
+    MsgRecorder rec;
+    db::Exec("INSERT INTO depart (id, name) VALUES (9, 'backed up')");
+    const QString folder = env.file("backups");
+    QVERIFY(QDir().mkpath(folder));
+    frmBackupDb w;
+    rec.files << folder + "/backup.db";
+    click(&w, "Command1");
+    {
+        HiddenProc hidden;
+        if (!hidden.hidden())
+            QSKIP("Only root hides /proc from a thread.");
+        click(&w, "cmdSave");
+    }
+    const QString why = GetMessage(MSG_NO_PROC_FOR_PRIVATE_FOLDER).arg(ShownPath(folder, CatalogueLanguage()));
+    QCOMPARE(rec.lastText(), GetMessage(111463) + "\n" + why);
+    QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    // With /proc the same backup is made.
+    click(&w, "cmdSave");
+    QCOMPARE(rec.lastText(), GetMessage(111268));
+    QCOMPARE(peer(folder + "/backup.db", "SELECT name FROM depart WHERE id = 9"), QString("backed up"));
 }
 
 void TstDbFiles::freeSpaceSizesInTheInterfaceLanguage_data()

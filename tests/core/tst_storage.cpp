@@ -484,6 +484,7 @@ void TstStorage::backupIsWholeInWalMode()
     QVERIFY(!QFile::exists(target + "-wal"));
     QVERIFY(!QFile::exists(target + "-journal"));
     QCOMPARE(QDir(env.dir()).entryList({".qev-backup-*"}, QDir::Files | QDir::Hidden).size(), 0);
+    QCOMPARE(QDir(env.dir()).entryList({".qev-*"}, QDir::AllEntries | QDir::Hidden | QDir::System).size(), 0);
     db::Open(target);
     QCOMPARE(Sql("PRAGMA integrity_check").toString(), QString("ok"));
     QCOMPARE(Sql("PRAGMA journal_mode").toString(), QString("delete"));

@@ -1061,14 +1061,16 @@ void TstSpreadsheet::exportPathsAndOpener()
     QTemporaryDir docs;
     SetExportFolder(docs.filePath("Documents"));  // made when missing
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    const QString a = UniqueExportPath("PLU", ".xlsx");
-    {
-        QFile f(a);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("kept");
-    }
-    const QString b = UniqueExportPath("PLU", ".xlsx");
-    const QString odd = UniqueExportPath("../部门/报表:1", "xlsx");
+    const auto writing = [](const QByteArray& text) {
+        return [text](const QString& path) {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(text) != text.size())
+                throw QevError(75, f.errorString());
+        };
+    };
+    const QString a = WriteExportFile("PLU", ".xlsx", writing("kept"));
+    const QString b = WriteExportFile("PLU", ".xlsx", writing("second"));
+    const QString odd = WriteExportFile("../部门/报表:1", "xlsx", writing("odd"));
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
     static const QRegularExpression named(R"(^(PLU|_部门_报表_1)_(\d{8}_\d{6})(_\d+)?\.xlsx$)");
     for (const QString& p : {a, b, odd}) {
@@ -1084,6 +1086,12 @@ void TstSpreadsheet::exportPathsAndOpener()
     QFile kept(a);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("kept"));
+    QFile second(b);
+    QVERIFY(second.open(QIODevice::ReadOnly));
+    QCOMPARE(second.readAll(), QByteArray("second"));
+    // Nothing but the three files is left in the folder.
+    const QDir folder(docs.filePath("Documents"));
+    QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
     SetExportFolder({});
     QVERIFY(!ExportFolder().isEmpty());
 

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <utility>
+#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -41,6 +42,29 @@ private:
     }
     QByteArray mAt;
     bool mMounted = false;
+};
+
+// /proc hidden from the calling thread while it lives (root only): the
+// thread gets a mount namespace of its own, where an empty folder lies over
+// /proc; the real one shows again when it ends. Do the work on that thread.
+class HiddenProc {
+public:
+    HiddenProc()
+    {
+        mHidden = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                  ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0;
+    }
+    ~HiddenProc()
+    {
+        if (mHidden)
+            ::umount2("/proc", MNT_DETACH);
+    }
+    HiddenProc(const HiddenProc&) = delete;
+    HiddenProc& operator=(const HiddenProc&) = delete;
+    bool hidden() const { return mHidden; }
+
+private:
+    bool mHidden = false;
 };
 
 // An exFAT memory stick as shops carry their files on, mounted at `at`

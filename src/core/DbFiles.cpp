@@ -303,16 +303,6 @@ void syncFile(const QString& path)
     ::close(fd);
 }
 
-// A rename or link reaches the disk with its folder.
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // What an odd companion is, said in the refusal.
 int companionMessage(int kind)
 {
@@ -746,6 +736,9 @@ QString SwitchToRecoveredCopy(const QString& path, const FileStamp& judgedFile, 
     for (const QString& suffix : logs)
         logFiles << base + suffix;
     CheckRecoverySpace(base, logFiles, folder, OpenDatabaseIdentities());
+    // The folder is reached by its descriptor: in a folder others may write,
+    // another account may rename it and put a folder of its own (a link or
+    // a pipe in it) under its name.
     RecoveryFolder work(folder);
     const QString copy = work.copyPath();
     CopyKeepingHoles(base, copy, OpenDatabaseIdentities());
@@ -766,7 +759,7 @@ QString SwitchToRecoveredCopy(const QString& path, const FileStamp& judgedFile, 
         // SQLite finishes or undoes the change as it opens the copy; what it
         // made must be whole and of this layout, and stand without a log.
         // Whatever the log says, SQLite reaches no file outside the folder.
-        const ConfinedVfs confined(work.path());
+        const ConfinedVfs confined(work.descriptorPath(), ConfinedVfs::AsGiven);
         onSideConnection(copy, false, confined.name(), [](QSqlDatabase& conn) {
             refuseOtherLayouts(conn);
             QSqlQuery mode(conn);
@@ -800,10 +793,12 @@ QString SwitchToRecoveredCopy(const QString& path, const FileStamp& judgedFile, 
     while (target.isEmpty()) {
         const QString name = freeRecoveredName(path);
         CheckRecoveredNameLength(name);
-        if (PlaceUnderNewName(copy, name))
+        if (PlaceUnderNewName(work.fd(), RecoveryFolder::copyName(), work.parentFd(),
+                              QFile::encodeName(QFileInfo(name).fileName()).constData()))
             target = name;
     }
-    syncFolder(folder);
+    // The new name reaches the disk with its folder.
+    ::fsync(work.parentFd());
     try {
         SwitchDatabase(target);
     } catch (...) {

@@ -33,12 +33,6 @@ const char kEarlierPrefix[] = ".qev-recover-";
 const char kCopyName[] = "c";
 const char kEarlierCopyName[] = "copy.db";
 const char kRecovered[] = " (recovered)";
-// Beside the chosen file, the copy's path in its private folder is never
-// longer than the copy's own name there (the chosen file's name, a letter
-// at least, and " (recovered)"): SQLite takes the one wherever it takes the
-// other.
-static_assert(sizeof kPrefix - 1 + 6 + 1 + sizeof kCopyName - 1 <= 1 + sizeof kRecovered - 1,
-              "the private copy's path outgrows the recovered name's");
 
 QString reason(int error)
 {
@@ -186,7 +180,12 @@ void copyData(int in, const struct stat& st, int out)
 
 QString RecoveryFolder::copyPath() const
 {
-    return path() + '/' + kCopyName;
+    return descriptorPath() + '/' + kCopyName;
+}
+
+const char* RecoveryFolder::copyName()
+{
+    return kCopyName;
 }
 
 void RemoveAbandonedRecoveryFolders(const QString& parent)
@@ -281,12 +280,6 @@ void CheckRecoveredNameLength(const QString& name)
     const SqlitePathLength path = SqlitePathOf(name);
     if (path.tooLong())
         throw RecoveryPathTooLong(path.path, path.length, path.limit);
-}
-
-bool PlaceUnderNewName(const QString& copy, const QString& name)
-{
-    return PlaceUnderNewName(AT_FDCWD, QFile::encodeName(copy).constData(), AT_FDCWD,
-                             QFile::encodeName(name).constData());
 }
 
 bool PlaceUnderNewName(int fromDir, const char* from, int toDir, const char* to)

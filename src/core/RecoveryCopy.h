@@ -44,10 +44,13 @@ public:
 class RecoveryFolder : public PrivateFolder {
 public:
     using PrivateFolder::PrivateFolder;
-    // Where the copy is made: a path never longer than the copy's name
-    // beside the chosen file (RecoveredName), so that SQLite takes the one
-    // wherever it takes the other.
+    // Where the copy is made, reached through the folder's descriptor: a
+    // folder another account put under the folder's name is never reached,
+    // and the path is short enough for SQLite wherever the folder lies.
+    // Throws NoDescriptorPath without /proc.
     QString copyPath() const;
+    // The copy's name in the folder.
+    static const char* copyName();
 };
 
 // Removes, with what they hold, the private folders in `parent` whose maker
@@ -79,13 +82,11 @@ QString RecoveredName(const QString& chosen, int n);
 // than it takes.
 void CheckRecoveredNameLength(const QString& name);
 
-// Puts the finished copy `copy` under the new name `name`, never replacing
-// a file there: false, and nothing changed, when `name` is taken. Where the
-// file system cannot rename without replacing (exFAT and FAT through their
-// FUSE drivers, network shares) a new file is made under the name and the
-// copy written into it. Throws QevError with the system's reason.
-bool PlaceUnderNewName(const QString& copy, const QString& name);
-// The same for `from` in the folder open as `fromDir` and `to` in the one
-// open as `toDir`: the folders are reached by their descriptors, whatever
-// their names by now.
+// Puts the finished copy `from`, in the folder open as `fromDir`, under the
+// new name `to` in the folder open as `toDir`, never replacing a file there:
+// false, and nothing changed, when `to` is taken. The folders are reached by
+// their descriptors, whatever their names by now. Where the file system
+// cannot rename without replacing (exFAT and FAT through their FUSE
+// drivers, network shares) a new file is made under the name and the copy
+// written into it. Throws QevError with the system's reason.
 bool PlaceUnderNewName(int fromDir, const char* from, int toDir, const char* to);

@@ -1,7 +1,9 @@
-// qev_test_shopuser <uid> <gid> <umask> <program folder> backup|export <where> [--no-proc]:
+// qev_test_shopuser <uid> <gid> <umask> <program folder> backup|export|recover <where> [--no-proc]:
 // the program run by the shop's own account. Drops to <uid>:<gid> with the
 // umask (octal), opens qev.db in <program folder>, and backs it up to the
-// file <where> or exports its PLU list into the folder <where>. With
+// file <where>, exports its PLU list into the folder <where>, or chooses the
+// file <where>, left in the middle of a change, and takes its recovered
+// copy as the user does when it is offered. With
 // --no-proc it runs where /proc is an empty folder (a mount namespace of its
 // own). Prints "done <path>" or "failed <reason>"; exits 77 when no mount
 // namespace can be made here.
@@ -27,8 +29,8 @@
 int main(int argc, char** argv)
 {
     if (argc < 7) {
-        std::fprintf(stderr, "usage: qev_test_shopuser <uid> <gid> <umask> <program folder> backup|export <where> "
-                             "[--no-proc]\n");
+        std::fprintf(stderr, "usage: qev_test_shopuser <uid> <gid> <umask> <program folder> backup|export|recover "
+                             "<where> [--no-proc]\n");
         return 2;
     }
     const uid_t uid = uid_t(std::atol(argv[1]));
@@ -52,6 +54,15 @@ int main(int argc, char** argv)
         QString path = where;
         if (std::strcmp(argv[5], "backup") == 0) {
             BackupDatabase(where);
+        } else if (std::strcmp(argv[5], "recover") == 0) {
+            try {
+                SwitchDatabase(where);
+                throw QevError(0, "no recovery was offered");
+            } catch (const DatabaseRefused& offer) {
+                if (offer.why != DatabaseRefused::Leftover)
+                    throw;
+                path = SwitchToRecoveredCopy(where, offer.stamp, offer.companions);
+            }
         } else {
             SetExportFolder(where);
             path = ExportPluWorkbook(gLang, {});

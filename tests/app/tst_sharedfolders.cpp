@@ -1,8 +1,8 @@
-// What another local account can do to a backup or an export made in a
-// folder it may write too: a sticky folder as /tmp, or one shared with a
-// group. The program runs as the shop's account, the other account in a
-// process of its own that acts the moment a name appears there. And what a
-// backup or an export leaves when it fails: nothing.
+// What another local account can do to a backup, an export or a recovered
+// copy made in a folder it may write too: a sticky folder as /tmp, or one
+// shared with a group. The program runs as the shop's account, the other
+// account in a process of its own that acts the moment a name appears
+// there. And what a backup or an export leaves when it fails: nothing.
 #include "core/Database.h"
 #include "core/DbFiles.h"
 #include "core/Globals.h"
@@ -239,6 +239,8 @@ private slots:
     void backup();
     void exportSheet_data();
     void exportSheet();
+    void recoveredCopy_data();
+    void recoveredCopy();
     void withoutProc_data();
     void withoutProc();
     void exportTakesAFreeName();
@@ -323,6 +325,63 @@ void TstSharedFolders::exportSheet()
     QCOMPARE(read.text(kItems, 1), QString("Item %1").arg(kItems));
     const QString name = QFileInfo(path).fileName();
     QCOMPARE(stage.leftOver({name, name + ".seen"}), QStringList());
+}
+
+void TstSharedFolders::recoveredCopy_data()
+{
+    addRows();
+}
+
+// A shop's file left in the middle of a change in the shared folder: its
+// recovered copy is made in the program's private folder there and reached
+// by its descriptor, whatever the other account puts beside it or under the
+// folder's name. Where the other account puts a link under the finished
+// copy's name (a folder without the sticky bit lets it move the copy aside),
+// the link is refused as no database and the file it leads to is untouched.
+void TstSharedFolders::recoveredCopy()
+{
+    QFETCH(bool, sticky);
+    QFETCH(QString, act);
+    if (!secondAccount())
+        QSKIP("Only root can run a process as a second account.");
+    Stage stage;
+    QVERIFY(stage.make(sticky));
+    const QString shop = stage.shared + "/shop.db";
+    QVERIFY(QFile::copy(QEV_BUILT_DB, shop));
+    // Its writer killed in a change bigger than its cache: the journal is hot.
+    QVERIFY(peer(shop, "DELETE FROM plu; WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 5000)"
+                       "INSERT INTO plu (id, name, price) SELECT printf('%06d', x), 'Item ' || x, 1.0 FROM n")
+                .isEmpty());
+    QVERIFY(peerLeaves(shop, "PRAGMA cache_size = 10; BEGIN; UPDATE plu SET price = 1.1 WHERE rowid <= 3000"));
+    QVERIFY(QFileInfo(shop + "-journal").size() > 0);
+    QVERIFY(own(shop, kShopUser, kTeam, 0600) && own(shop + "-journal", kShopUser, kTeam, 0600));
+    const QString target = stage.shared + "/shop (recovered).db";
+    Intruder other(stage, act);
+    QVERIFY(other.ready());
+    if (!other.prompt())
+        QSKIP("The other account's process cannot be given real-time priority here.");
+    const QString outcome = runAsShopUser(stage, "022", "recover", shop);
+    const QStringList deeds = other.deeds();
+    QVERIFY2(!outcome.isEmpty(), qPrintable("The recovery never returned; the other account did: " + deeds.join(", ")));
+    QVERIFY2(attempted(sticky, act, deeds), qPrintable(deeds.join(", ")));
+    QCOMPARE(contentOf(stage.notes), QByteArray(kNotes));
+    const QString copy = placed(target);
+    if (!sticky && act == "links") {
+        QVERIFY2(outcome.startsWith("failed "), qPrintable(outcome));
+        QVERIFY(!QFileInfo(target).isSymLink());
+    } else {
+        QCOMPARE(outcome, "done " + target);
+    }
+    struct stat st;
+    QCOMPARE(::lstat(QFile::encodeName(copy).constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(st.st_uid, kShopUser);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    // The change taken back out.
+    QCOMPARE(peer(copy, "SELECT count(*) FROM plu WHERE price = 1.1"), QString("0"));
+    QCOMPARE(stage.leftOver({"shop.db", "shop.db-journal", QFileInfo(target).fileName(),
+                             QFileInfo(target).fileName() + ".seen"}),
+             QStringList());
 }
 
 void TstSharedFolders::withoutProc_data()

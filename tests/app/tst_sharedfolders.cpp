@@ -229,6 +229,43 @@ bool secondAccount()
     return ::geteuid() == 0;
 }
 
+// What the program said as the shop's user ("done <path>", "failed
+// <reason>") while the other account was at work, and what that did.
+struct Attack {
+    QString outcome;
+    QStringList deeds;
+    bool prompt = true;  // false: the other account cannot win the races here
+};
+
+// Runs `work` on `where` as the shop's user while the other account does
+// `act`: the program returned, the other account did what the folder lets
+// it, and the user's other files are untouched.
+void underAttack(const Stage& stage, bool sticky, const QString& act, const QString& umask, const QString& work,
+                 const QString& where, Attack& attack)
+{
+    Intruder other(stage, act);
+    QVERIFY(other.ready());
+    attack.prompt = other.prompt();
+    if (!attack.prompt)
+        return;
+    attack.outcome = runAsShopUser(stage, umask, work, where);
+    attack.deeds = other.deeds();
+    QVERIFY2(!attack.outcome.isEmpty(),
+             qPrintable("The program never returned; the other account did: " + attack.deeds.join(", ")));
+    QVERIFY2(attempted(sticky, act, attack.deeds), qPrintable(attack.deeds.join(", ")));
+    QCOMPARE(contentOf(stage.notes), QByteArray(kNotes));
+}
+
+// A file of the shop's user's own, not a link, with the bits `mode`.
+void shopUsersFile(const QString& path, mode_t mode)
+{
+    struct stat st;
+    QCOMPARE(::lstat(QFile::encodeName(path).constData(), &st), 0);
+    QVERIFY(S_ISREG(st.st_mode));
+    QCOMPARE(st.st_uid, kShopUser);
+    QCOMPARE(st.st_mode & 07777, mode);
+}
+
 } // namespace
 
 class TstSharedFolders : public QObject {
@@ -267,22 +304,17 @@ void TstSharedFolders::backup()
     Stage stage;
     QVERIFY(stage.make(sticky));
     const QString target = stage.shared + "/backup.db";
-    Intruder other(stage, act);
-    QVERIFY(other.ready());
-    if (!other.prompt())
+    Attack attack;
+    underAttack(stage, sticky, act, "022", "backup", target, attack);
+    if (QTest::currentTestFailed())
+        return;
+    if (!attack.prompt)
         QSKIP("The other account's process cannot be given real-time priority here.");
-    const QString outcome = runAsShopUser(stage, "022", "backup", target);
-    const QStringList deeds = other.deeds();
-    QVERIFY2(!outcome.isEmpty(), qPrintable("The backup never returned; the other account did: " + deeds.join(", ")));
-    QVERIFY2(attempted(sticky, act, deeds), qPrintable(deeds.join(", ")));
-    QCOMPARE(outcome, "done " + target);
-    QCOMPARE(contentOf(stage.notes), QByteArray(kNotes));
+    QCOMPARE(attack.outcome, "done " + target);
     const QString backup = placed(target);
-    struct stat st;
-    QCOMPARE(::lstat(QFile::encodeName(backup).constData(), &st), 0);
-    QVERIFY(S_ISREG(st.st_mode));
-    QCOMPARE(st.st_uid, kShopUser);
-    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    shopUsersFile(backup, 0600);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(peer(backup, "SELECT name FROM depart WHERE id = 9"), QString("shared"));
     QCOMPARE(stage.leftOver({"backup.db", "backup.db.seen"}), QStringList());
 }
@@ -303,23 +335,18 @@ void TstSharedFolders::exportSheet()
         QSKIP("Only root can run a process as a second account.");
     Stage stage;
     QVERIFY(stage.make(sticky));
-    Intruder other(stage, act);
-    QVERIFY(other.ready());
-    if (!other.prompt())
+    Attack attack;
+    underAttack(stage, sticky, act, "027", "export", stage.shared, attack);
+    if (QTest::currentTestFailed())
+        return;
+    if (!attack.prompt)
         QSKIP("The other account's process cannot be given real-time priority here.");
-    const QString outcome = runAsShopUser(stage, "027", "export", stage.shared);
-    const QStringList deeds = other.deeds();
-    QVERIFY2(!outcome.isEmpty(), qPrintable("The export never returned; the other account did: " + deeds.join(", ")));
-    QVERIFY2(attempted(sticky, act, deeds), qPrintable(deeds.join(", ")));
-    QVERIFY2(outcome.startsWith("done " + stage.shared + "/PLU_"), qPrintable(outcome));
-    QCOMPARE(contentOf(stage.notes), QByteArray(kNotes));
-    const QString path = outcome.mid(5);
+    QVERIFY2(attack.outcome.startsWith("done " + stage.shared + "/PLU_"), qPrintable(attack.outcome));
+    const QString path = attack.outcome.mid(5);
     const QString sheet = placed(path);
-    struct stat st;
-    QCOMPARE(::lstat(QFile::encodeName(sheet).constData(), &st), 0);
-    QVERIFY(S_ISREG(st.st_mode));
-    QCOMPARE(st.st_uid, kShopUser);
-    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    shopUsersFile(sheet, 0640);
+    if (QTest::currentTestFailed())
+        return;
     const SheetData read = ReadFirstSheet(sheet);
     QCOMPARE(read.rowCount(), kItems + 1);
     QCOMPARE(read.text(kItems, 1), QString("Item %1").arg(kItems));
@@ -356,27 +383,22 @@ void TstSharedFolders::recoveredCopy()
     QVERIFY(QFileInfo(shop + "-journal").size() > 0);
     QVERIFY(own(shop, kShopUser, kTeam, 0600) && own(shop + "-journal", kShopUser, kTeam, 0600));
     const QString target = stage.shared + "/shop (recovered).db";
-    Intruder other(stage, act);
-    QVERIFY(other.ready());
-    if (!other.prompt())
+    Attack attack;
+    underAttack(stage, sticky, act, "022", "recover", shop, attack);
+    if (QTest::currentTestFailed())
+        return;
+    if (!attack.prompt)
         QSKIP("The other account's process cannot be given real-time priority here.");
-    const QString outcome = runAsShopUser(stage, "022", "recover", shop);
-    const QStringList deeds = other.deeds();
-    QVERIFY2(!outcome.isEmpty(), qPrintable("The recovery never returned; the other account did: " + deeds.join(", ")));
-    QVERIFY2(attempted(sticky, act, deeds), qPrintable(deeds.join(", ")));
-    QCOMPARE(contentOf(stage.notes), QByteArray(kNotes));
-    const QString copy = placed(target);
     if (!sticky && act == "links") {
-        QVERIFY2(outcome.startsWith("failed "), qPrintable(outcome));
+        QVERIFY2(attack.outcome.startsWith("failed "), qPrintable(attack.outcome));
         QVERIFY(!QFileInfo(target).isSymLink());
     } else {
-        QCOMPARE(outcome, "done " + target);
+        QCOMPARE(attack.outcome, "done " + target);
     }
-    struct stat st;
-    QCOMPARE(::lstat(QFile::encodeName(copy).constData(), &st), 0);
-    QVERIFY(S_ISREG(st.st_mode));
-    QCOMPARE(st.st_uid, kShopUser);
-    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    const QString copy = placed(target);
+    shopUsersFile(copy, 0600);
+    if (QTest::currentTestFailed())
+        return;
     // The change taken back out.
     QCOMPARE(peer(copy, "SELECT count(*) FROM plu WHERE price = 1.1"), QString("0"));
     QCOMPARE(stage.leftOver({"shop.db", "shop.db-journal", QFileInfo(target).fileName(),

@@ -7,7 +7,6 @@
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
 
-
 namespace {
 
 QString columns()

@@ -4,7 +4,6 @@
 #include "platform/DocumentOpener.h"
 #include "platform/Spreadsheet.h"
 
-
 #include <cmath>
 
 ListingCell ListingCell::text(const QString& t)

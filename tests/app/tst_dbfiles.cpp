@@ -21,6 +21,7 @@
 #include "platform/XlsxWriter.h"
 #include "platform/WindowRegistry.h"
 #include "support/DbPeer.h"
+#include "support/FolderWatch.h"
 #include "support/Mount.h"
 #include "support/MsgRecorder.h"
 #include "support/SelectDb.h"
@@ -49,7 +50,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -734,9 +734,7 @@ void TstDbFiles::changedBetweenOfferAndYes()
     struct stat judged;
     QCOMPARE(::stat(QFile::encodeName(chosen).constData(), &judged), 0);
     // Whatever is made beside the file once it changed, if only for a moment.
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    QVERIFY(watch >= 0);
-    auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    FolderWatch watch;
     bool changed = false;
     MsgBox::SetResponder([&](const MsgBoxRequest& r) {
         rec.asked.append(r);
@@ -784,7 +782,7 @@ void TstDbFiles::changedBetweenOfferAndYes()
                 QFile::rename(otherFile, keptFile);
             ::rename(QFile::encodeName(keptFile).constData(), QFile::encodeName(chosen).constData());
         }
-        ::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE);
+        watch.watch(folder);
         return QMessageBox::Yes;
     });
     PipeUnblocker unblock(journal);
@@ -796,8 +794,8 @@ void TstDbFiles::changedBetweenOfferAndYes()
     QCOMPARE(rec.lastText(), GetMessage(111464) + "\n" + reason);
     QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
     // No private folder, no copy: nothing was made.
-    char events[4096];
-    QCOMPARE(::read(watch, events, sizeof events), ssize_t(-1));
+    QVERIFY(watch.watching());
+    QVERIFY(!watch.seen());
     if (change.startsWith("restore")) {
         // Of the file's stamp, only its change time and perhaps its inode tell.
         QVERIFY(changed);

@@ -13,6 +13,7 @@
 #include "core/MsgIds.h"
 #include "core/RecoveryCopy.h"
 #include "support/DbPeer.h"
+#include "support/FolderWatch.h"
 #include "support/LongPath.h"
 #include "support/Mount.h"
 #include "support/MsgRecorder.h"
@@ -37,7 +38,6 @@
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/fanotify.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
@@ -332,16 +332,11 @@ void TstRecoveryCopy::diskTooSmallIsRefusedAtOnce()
     const auto before = folderState(folder);
 
     // Whatever is made, written or removed there, if only for a moment.
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    QVERIFY(watch >= 0);
-    auto closeWatch = qScopeGuard([watch] { ::close(watch); });
-    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder).constData(),
-                                IN_CREATE | IN_MODIFY | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)
-            >= 0);
+    const FolderWatch watch(folder, IN_CREATE | IN_MODIFY | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO);
+    QVERIFY(watch.watching());
     rec.answers << QMessageBox::Yes;
     choose(rec, chosen);
-    char events[4096];
-    QVERIFY(::read(watch, events, sizeof events) < 0);
+    QVERIFY(!watch.seen());
     QCOMPARE(rec.lastText(),
              GetMessage(MSG_DB_RECOVERY_NO_SPACE).arg(chosen, SizeText(needed), SizeText(available)));
     QCOMPARE(rec.asked.last().icon, QMessageBox::Critical);
@@ -898,14 +893,11 @@ void TstRecoveryCopy::chosenPathAsLongAsSQLiteTakes()
     const auto before = folderState(folder);
 
     // Whatever is made beside the file, if only for a moment.
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    QVERIFY(watch >= 0);
-    auto closeWatch = qScopeGuard([watch] { ::close(watch); });
-    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE) >= 0);
+    const FolderWatch watch(folder);
+    QVERIFY(watch.watching());
     rec.answers << QMessageBox::Yes;
     choose(rec, chosen);
-    char events[4096];
-    const bool made = ::read(watch, events, sizeof events) > 0;
+    const bool made = watch.seen();
     if (copy.isEmpty()) {
         // Named by its real path, as SQLite would have it.
         const QString refused = taken ? folder + "/shop (recovered 2).db" : first;
@@ -963,15 +955,12 @@ void TstRecoveryCopy::chosenPathSQLiteWouldNotOpen()
     QCOMPARE(QFileInfo(way.chosen).canonicalFilePath(), way.real);
     const QString folder = QFileInfo(way.real).path();
     const auto before = folderState(folder);
-    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    QVERIFY(watch >= 0);
-    auto closeWatch = qScopeGuard([watch] { ::close(watch); });
-    QVERIFY(::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE) >= 0);
+    const FolderWatch watch(folder);
+    QVERIFY(watch.watching());
 
     rec.answers << QMessageBox::Yes;
     choose(rec, way.chosen);
-    char events[4096];
-    const bool made = ::read(watch, events, sizeof events) > 0;
+    const bool made = watch.seen();
     if (way.comesTo.isEmpty()) {
         const QString copy = QFileInfo(way.chosen).absolutePath() + "/shop (recovered).db";
         QCOMPARE(rec.lastText(), left ? RecoveredNotice(copy) : QString());
